@@ -1,0 +1,231 @@
+#include "app/convert/convert_command.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "app/tracker_choice.h"
+#include "c3d/archive.h"
+#include "input/c3d_stream.h"
+#include "input/rate_text.h"
+#include "input/tmot_reader.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vantrel-convert [--tracker NAME|CODE] [--rate TEXT] [--items LIST] [--radians] "
+    "[--metric] [-o OUT.c3d] INPUT";
+
+template <typename Integer>
+std::optional<Integer> parseInteger(std::string_view text) {
+  Integer value{};
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> trackerRowByArgument(std::string_view text) {
+  for (int row = 0; row < kTrackerCount; ++row) {
+    if (trackerName(row) == text) {
+      return row;
+    }
+  }
+  const std::optional<TrackerCode> code = parseInteger<TrackerCode>(text);
+  const int row = code ? trackerRow(*code) : -1;
+  return row < 0 ? std::nullopt : std::optional<int>(row);
+}
+
+std::optional<OutputItemCode> itemByArgument(std::string_view text) {
+  for (int row = 0; row < kOutputItemCount; ++row) {
+    if (outputItemName(row) == text) {
+      return outputItemCode(row);
+    }
+  }
+  return parseInteger<OutputItemCode>(text);
+}
+
+std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std::ostream& err) {
+  std::vector<OutputItemCode> items;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    const std::optional<OutputItemCode> item = itemByArgument(name);
+    if (!item) {
+      err << "vantrel-convert: unknown output item '" << name << "'\n";
+      return std::nullopt;
+    }
+    items.push_back(*item);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty()) {
+      err << "vantrel-convert: empty output item in '--items'\n";
+      return std::nullopt;
+    }
+  }
+  return items;
+}
+
+std::string_view extensionOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+std::string defaultOutput(std::string_view input) {
+  const std::string_view extension = extensionOf(input);
+  const std::size_t stem = input.size() - (extension.empty() ? 0 : extension.size() + 1);
+  return std::string(input.substr(0, stem)) + ".c3d";
+}
+
+struct StoredSettings {
+  float frameRate;
+  bool inchUnits;
+  std::vector<OutputItemCode> items;
+};
+
+bool usage(std::ostream& err, std::string_view reason) {
+  err << "vantrel-convert: " << reason << "\n" << kUsage << "\n";
+  return false;
+}
+
+}  // namespace
+
+std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
+                                                    std::ostream& err) {
+  ConvertOptions options;
+  bool haveInput = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool takesValue = arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
+    if (takesValue && i + 1 == args.size()) {
+      usage(err, std::string(arg) + " needs a value");
+      return std::nullopt;
+    }
+    if (arg == "--tracker") {
+      const std::optional<int> row = trackerRowByArgument(args[++i]);
+      if (!row) {
+        usage(err, "unknown tracker '" + std::string(args[i]) + "'");
+        return std::nullopt;
+      }
+      options.tracker = trackerCode(*row);
+    } else if (arg == "--rate") {
+      options.rateText = std::string(args[++i]);
+    } else if (arg == "--items") {
+      options.items = parseItems(args[++i], err);
+      if (!options.items) {
+        return std::nullopt;
+      }
+    } else if (arg == "-o") {
+      options.output = std::string(args[++i]);
+    } else if (arg == "--radians") {
+      options.radians = true;
+    } else if (arg == "--metric") {
+      options.metric = true;
+    } else if (arg.starts_with("-") && arg != "-") {
+      usage(err, "unknown option '" + std::string(arg) + "'");
+      return std::nullopt;
+    } else if (haveInput) {
+      usage(err, "more than one INPUT");
+      return std::nullopt;
+    } else {
+      options.input = std::string(arg);
+      haveInput = true;
+    }
+  }
+  if (!haveInput) {
+    usage(err, "no INPUT given");
+    return std::nullopt;
+  }
+  if (options.output.empty()) {
+    options.output = defaultOutput(options.input);
+  }
+  return options;
+}
+
+namespace {
+
+// As the window's Open of a .tmot file: the stored settings are read and processed.
+bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path,
+                      StoredSettings& stored) {
+  if (extensionOf(path) != "tmot" ||
+      !readTmotSettings(converter, input.bytes.get(), input.length)) {
+    return false;
+  }
+  stored = {converter.frameRate, converter.inchUnits, converter.outputItems};
+  return converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+}
+
+// As choosing a tracker in the window and pressing Process.
+bool processWithTracker(C3DStream& converter, const ConvertOptions& options) {
+  const TrackerChoice& choice = trackerChoice(trackerRow(*options.tracker));
+  converter.trackerCode = choice.code;
+  converter.outputItems = options.items.value_or(choice.defaultItems);
+  const std::string_view rateText = options.rateText ? std::string_view(*options.rateText)
+                                                     : choice.rateText.value_or(" ");
+  return converter.process(!options.radians, !options.metric, parseRateText(rateText));
+}
+
+bool overridesGiven(const ConvertOptions& options) {
+  return options.rateText || options.items || options.radians || options.metric;
+}
+
+bool processWithOverrides(C3DStream& converter, const ConvertOptions& options,
+                          const StoredSettings& stored) {
+  converter.outputItems = options.items.value_or(stored.items);
+  const float rate = options.rateText ? parseRateText(*options.rateText) : stored.frameRate;
+  return converter.process(!options.radians, options.metric ? false : stored.inchUnits, rate);
+}
+
+void printAnalysis(const C3DStream& converter, const std::string& output, std::ostream& out) {
+  out << "frame rate: " << converter.frameRate << " Hz\n"
+      << "sensors: " << converter.sensorCount << "\n"
+      << "events: " << converter.eventCount << "\n"
+      << "frames: " << converter.frameCount << "\n"
+      << "written: " << output << "\n";
+}
+
+}  // namespace
+
+int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+               std::ostream& err) {
+  const std::optional<InputBuffer> input = readWholeFile(files, options.input);
+  if (!input) {
+    err << "vantrel-convert: cannot read '" << options.input << "'\n";
+    return kConvertFailed;
+  }
+  C3DStream converter;
+  StoredSettings stored{};
+  const bool settingsOpen = openWithSettings(converter, *input, options.input, stored);
+  bool processed = settingsOpen;
+  if (options.tracker) {
+    if (!settingsOpen) {
+      converter.loadStream(input->bytes.get(), input->length);
+    }
+    if (*options.tracker == kUnknownTracker) {
+      err << "vantrel-convert: the tracker 'Unknown' cannot be processed\n";
+      return kConvertFailed;
+    }
+    processed = processWithTracker(converter, options);
+  } else if (!settingsOpen) {
+    err << "vantrel-convert: '" << options.input
+        << "' holds no usable tracker settings; name one with --tracker\n";
+    return kConvertFailed;
+  } else if (overridesGiven(options)) {
+    processed = processWithOverrides(converter, options, stored);
+  }
+  if (!processed || !converter.buildC3D()) {
+    err << "vantrel-convert: no complete frame found in '" << options.input << "'\n";
+    return kConvertFailed;
+  }
+  if (!saveC3D(converter, files, options.output)) {
+    err << "vantrel-convert: cannot write '" << options.output << "'\n";
+    return kConvertFailed;
+  }
+  printAnalysis(converter, options.output, out);
+  return kConvertOk;
+}
+
+}  // namespace vantrel

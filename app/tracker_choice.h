@@ -1,0 +1,25 @@
+// What choosing a tracker sets up: the frame-rate text, the controls enabled and the output
+// items that its records usually carry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "input/catalogue.h"
+
+namespace vantrel {
+
+struct TrackerChoice {
+  TrackerCode code;
+  // Text put into the frame-rate box, with the control mask; none for "Unknown".
+  std::optional<std::string_view> rateText;
+  std::optional<std::uint8_t> mask;
+  std::vector<OutputItemCode> defaultItems;
+};
+
+// The choice for the tracker of catalogue row `row`.
+const TrackerChoice& trackerChoice(int row);
+
+}  // namespace vantrel

@@ -1,0 +1,82 @@
+#include <bit>
+
+#include "input/c3d_stream.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 512;
+
+}  // namespace
+
+std::int32_t C3DStream::appendByte(std::uint8_t value) {
+  outputBytes.push_back(value);
+  return 1;
+}
+
+std::int32_t C3DStream::appendWord(std::uint16_t value) {
+  outputBytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  outputBytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  return 2;
+}
+
+std::int32_t C3DStream::appendFloat(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) {
+    outputBytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
+  return 4;
+}
+
+std::int32_t C3DStream::appendZeroWords(std::int32_t count) {
+  if (count <= 0) {
+    return 0;
+  }
+  outputBytes.insert(outputBytes.end(), 2 * static_cast<std::size_t>(count), 0);
+  return 2 * count;
+}
+
+std::int32_t C3DStream::padToBlock() {
+  const std::size_t padding = (kBlockSize - outputBytes.size() % kBlockSize) % kBlockSize;
+  outputBytes.insert(outputBytes.end(), padding, 0);
+  return static_cast<std::int32_t>(padding);
+}
+
+void C3DStream::openReadRange() {
+  readBegin = readPos = outputBytes.data();
+  readEnd = outputBytes.data() + outputBytes.size();
+}
+
+void C3DStream::rewindReadRange() { readPos = readBegin; }
+
+std::streamsize C3DStream::showmanyc() { return readEnd - readPos; }
+
+C3DStream::int_type C3DStream::underflow() {
+  if (readPos == readEnd) {
+    return traits_type::eof();
+  }
+  return traits_type::to_int_type(static_cast<char>(*readPos));
+}
+
+C3DStream::int_type C3DStream::uflow() {
+  if (readPos == readEnd) {
+    return traits_type::eof();
+  }
+  return traits_type::to_int_type(static_cast<char>(*readPos++));
+}
+
+C3DStream::int_type C3DStream::pbackfail(int_type c) {
+  if (readPos == readBegin) {
+    return traits_type::eof();
+  }
+  const char previous = static_cast<char>(readPos[-1]);
+  if (!traits_type::eq_int_type(c, traits_type::eof()) &&
+      !traits_type::eq(traits_type::to_char_type(c), previous)) {
+    return traits_type::eof();
+  }
+  --readPos;
+  return traits_type::to_int_type(previous);
+}
+
+}  // namespace vantrel

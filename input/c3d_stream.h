@@ -1,0 +1,110 @@
+// The converter: one conversion from a raw record stream to a C3D file.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/catalogue.h"
+#include "input/record_layout.h"
+
+namespace vantrel {
+
+// Source number of an external-sync event; any other number names a stylus button.
+inline constexpr std::int32_t kSyncEventSource = 255;
+
+class C3DStream : public std::basic_streambuf<char> {
+ public:
+  C3DStream();
+  ~C3DStream() override;
+  C3DStream(const C3DStream&) = delete;
+  C3DStream& operator=(const C3DStream&) = delete;
+
+  // Refers to the bytes without copying them; they must outlive the next load.
+  void loadStream(const std::uint8_t* bytes, std::uint32_t length);
+  void beginProcessing(bool degrees, bool inches, float rate);
+  bool process(bool degrees, bool inches, float rate);
+  bool buildRecordLayout();
+  bool decodeSamples();
+
+  // Points per frame: an origin, plus three axis tips when the records carry an orientation.
+  std::uint16_t pointCount() const;
+
+  std::int32_t appendByte(std::uint8_t value);
+  std::int32_t appendWord(std::uint16_t value);
+  std::int32_t appendFloat(float value);
+  std::int32_t appendZeroWords(std::int32_t count);
+  std::int32_t padToBlock();
+
+  std::int32_t writeHeader();
+  std::int32_t writeParameters();
+  std::int32_t writeGroup(const char* name, const char* description, int group);
+  std::int32_t writeParameter(const char* name, const char* description, int group,
+                              int elementSize, const void* value);
+  std::int32_t writeLabels();
+  std::int32_t writeDescriptions();
+  std::int32_t writeUnits(const char* units);
+  void writePointData();
+  void writeSensorPoints(std::int16_t sensor, bool fresh);
+  bool buildC3D();
+  // Serves the built bytes from the first one again, after a save that failed part way.
+  void rewindReadRange();
+
+  std::vector<OutputItemCode> outputItems;
+  TrackerCode trackerCode = kUnknownTracker;
+  std::int32_t frameCount = 0;
+  float frameRate = 0.0f;
+  // Wider than the header's event list so that a long recording's count never wraps.
+  std::int32_t eventCount = 0;
+  std::vector<float> eventTimes;
+  std::vector<std::int32_t> eventSources;
+  std::int16_t sensorCount = 0;
+  std::vector<const std::uint8_t*> currentPositions;
+  std::vector<const std::uint8_t*> currentOrientations;
+  std::vector<std::uint32_t> sensorNumbers;
+  bool anglesInDegrees = true;
+  bool inchUnits = true;
+  std::vector<std::uint8_t> outputBytes;
+  const std::uint8_t* streamBytes = nullptr;
+  std::uint32_t streamLength = 0;
+  std::int32_t headerSize = 0;
+  std::int32_t parameterSize = 0;
+  std::int32_t dataStartWordPos = 0;
+  std::int32_t dataStartValuePos = 0;
+  float zeroSample[3] = {0.0f, 0.0f, 0.0f};
+  RecordLayout recordLayout{};
+  const std::uint8_t* readBegin = nullptr;
+  const std::uint8_t* readPos = nullptr;
+  const std::uint8_t* readEnd = nullptr;
+
+ protected:
+  std::streamsize showmanyc() override;
+  int_type underflow() override;
+  int_type uflow() override;
+  int_type pbackfail(int_type c) override;
+
+ private:
+  void clearResults();
+  void countFramesAndEvents();
+  void openReadRange();
+  std::int32_t appendText(std::string_view text);
+  std::int32_t appendRecordStart(std::string_view name, int nameLength, int groupId,
+                                 int offsetToNext);
+  std::int32_t appendDescription(std::string_view description);
+  std::int32_t writeArray(std::string_view name, int group, std::int8_t type,
+                          std::initializer_list<std::uint8_t> dimensions, std::string_view data,
+                          std::string_view description);
+  std::string pointTexts(const char* const* formats, std::size_t width) const;
+  std::int32_t writeWordPair(std::string_view name, int group, std::uint16_t first,
+                             std::uint16_t second, std::string_view description);
+  std::int32_t writeLongFrameRecords();
+  const std::uint8_t* zeroSampleBytes() const;
+  void primeSensors();
+  void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
+  void readSampleFloats(const std::uint8_t* sample, int count, double* values) const;
+};
+
+}  // namespace vantrel

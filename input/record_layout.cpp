@@ -1,0 +1,195 @@
+#include "input/record_layout.h"
+
+#include "input/c3d_stream.h"
+
+namespace vantrel {
+
+namespace {
+
+enum class Field { None, Position, Euler, DirectionCosines, Quaternion, Stylus, Sync };
+
+struct ItemField {
+  OutputItemCode code;
+  std::int32_t size;
+  Field field;
+};
+
+constexpr ItemField kItemFields[] = {
+    {ODATA_SPACE, 1, Field::None},
+    {ODATA_CRLF, 2, Field::None},
+    {ODATA_POS, 12, Field::Position},
+    {ODATA_POS_EP, 12, Field::Position},
+    {ODATA_ORI, 12, Field::Euler},
+    {ODATA_ORI_EP, 12, Field::Euler},
+    {ODATA_DIRCOS, 36, Field::DirectionCosines},
+    {ODATA_QTRN, 16, Field::Quaternion},
+    {ODATA_TIMESTAMP, 4, Field::None},
+    {ODATA_FRAMECOUNT, 4, Field::None},
+    {ODATA_STYLUS, 4, Field::Stylus},
+    {ODATA_EXTSYNC, 4, Field::Sync},
+    {ODATA_DIGIO, 4, Field::None},
+    {ODATA_WX_STYLUS, 2, Field::Stylus},
+};
+
+const ItemField* findItemField(OutputItemCode code) {
+  for (const ItemField& item : kItemFields) {
+    if (item.code == code) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+// Records of binary trackers begin with two signature characters and a station byte.
+struct BinarySignature {
+  TrackerCode code;
+  char first;
+  char second;
+  std::uint8_t lastStation;
+};
+
+constexpr BinarySignature kBinarySignatures[] = {
+    {0, 'Q', 'V', 16}, {1, 'D', 'Q', 2}, {2, 'H', 'J', 12}, {3, 'T', 'J', 4}, {4, 'Z', 'Q', 4},
+};
+
+const BinarySignature* findSignature(TrackerCode code) {
+  for (const BinarySignature& signature : kBinarySignatures) {
+    if (signature.code == code) {
+      return &signature;
+    }
+  }
+  return nullptr;
+}
+
+void setField(RecordLayout& layout, Field field, std::int32_t offset) {
+  switch (field) {
+    case Field::None:
+      break;
+    case Field::Position:
+      layout.positionOffset[0] = offset;
+      break;
+    case Field::Euler:
+      layout.orientationOffset[0] = offset;
+      layout.hasEuler = 1;
+      break;
+    case Field::DirectionCosines:
+      layout.orientationOffset[0] = offset;
+      layout.hasDirectionCosines = 1;
+      break;
+    case Field::Quaternion:
+      layout.orientationOffset[0] = offset;
+      layout.hasQuaternion = 1;
+      break;
+    case Field::Stylus:
+      layout.stylusOffset = offset;
+      break;
+    case Field::Sync:
+      layout.syncOffset = offset;
+      break;
+  }
+}
+
+void fillHubLayout(RecordLayout& layout, const std::vector<OutputItemCode>& items) {
+  layout.recordSize = kHubRecordSize;
+  layout.stationMaskOffset = 8;
+  layout.stylusOffset = 12;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    layout.stationOffset[slot] = 16 + 32 * slot;
+    layout.positionOffset[slot] = 20 + 32 * slot;
+    layout.orientationOffset[slot] = 32 + 32 * slot;
+  }
+  const bool quaternion = items.size() >= 2 && items[1] == ODATA_QTRN;
+  layout.hasQuaternion = quaternion ? 1 : 0;
+  layout.hasEuler = quaternion ? 0 : 1;
+}
+
+bool fillItemLayout(RecordLayout& layout, const std::vector<OutputItemCode>& items) {
+  const bool characterHeader = isCharacterHeaderTracker(layout.trackerCode);
+  std::int32_t offset = characterHeader ? 3 : 8;
+  layout.stationOffset[0] = characterHeader ? 1 : 2;
+  for (OutputItemCode code : items) {
+    const ItemField* item = findItemField(code);
+    if (item == nullptr) {
+      return false;
+    }
+    setField(layout, item->field, offset);
+    offset += item->size;
+  }
+  layout.recordSize = offset;
+  return true;
+}
+
+bool hubRecordStart(const std::uint8_t* p) {
+  return loadU32(p) <= 10 && loadU32(p + 8) >= 1 && loadU32(p + 8) <= 7 && loadU32(p + 16) == 0 &&
+         loadU32(p + 48) <= 1 && (loadU32(p + 80) == 0 || loadU32(p + 80) == 2);
+}
+
+bool characterRecordStart(const std::uint8_t* p) { return p[0] == '0' && p[1] >= '1' && p[1] <= '4'; }
+
+bool binaryRecordStart(const BinarySignature& signature, const std::uint8_t* p) {
+  return p[0] == signature.first && p[1] == signature.second && p[2] >= 1 &&
+         p[2] <= signature.lastStation;
+}
+
+// Bytes the record-start test reads from the record's first byte on.
+std::uint32_t startTestSpan(TrackerCode code) {
+  if (code == kHubTracker) {
+    return 84;
+  }
+  return isCharacterHeaderTracker(code) ? 2 : 3;
+}
+
+bool recordStartsAt(TrackerCode code, const std::uint8_t* p) {
+  if (code == kHubTracker) {
+    return hubRecordStart(p);
+  }
+  if (isCharacterHeaderTracker(code)) {
+    return characterRecordStart(p);
+  }
+  const BinarySignature* signature = findSignature(code);
+  return signature != nullptr && binaryRecordStart(*signature, p);
+}
+
+}  // namespace
+
+std::optional<std::array<char, 2>> binarySignature(TrackerCode code) {
+  const BinarySignature* signature = findSignature(code);
+  if (signature == nullptr) {
+    return std::nullopt;
+  }
+  return std::array<char, 2>{signature->first, signature->second};
+}
+
+std::int32_t outputItemSize(OutputItemCode code) {
+  const ItemField* item = findItemField(code);
+  return item == nullptr ? -1 : item->size;
+}
+
+bool C3DStream::buildRecordLayout() {
+  RecordLayout layout{};
+  layout.trackerCode = trackerCode;
+  if (trackerCode == kHubTracker) {
+    fillHubLayout(layout, outputItems);
+  } else if (!fillItemLayout(layout, outputItems)) {
+    return false;
+  } else if (!layout.hasPosition() && !layout.hasOrientation()) {
+    // Such a record carries nothing to write as a point.
+    return false;
+  }
+  layout.streamBytes = streamBytes;
+  recordLayout = layout;
+  return true;
+}
+
+bool isRecordStart(const C3DStream& converter, RecordLayout& layout) {
+  const std::uint32_t position = layout.scanOffset;
+  const bool inside = converter.streamBytes != nullptr && position <= converter.streamLength &&
+                      converter.streamLength - position >= startTestSpan(layout.trackerCode);
+  if (inside && recordStartsAt(layout.trackerCode, converter.streamBytes + position)) {
+    return true;
+  }
+  ++layout.scanOffset;
+  return false;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,83 @@
+// The record walk shared by decoding and the point-data writer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "input/c3d_stream.h"
+#include "input/record_layout.h"
+
+namespace vantrel {
+
+// Calls visit(recordOffset) for each record start of the stream, in stream order, using a
+// working copy of the converter's stored layout. A visitor that returns bool stops the walk by
+// returning false.
+template <typename Visit>
+void walkRecords(const C3DStream& converter, Visit&& visit) {
+  RecordLayout walk = converter.recordLayout;
+  walk.scanOffset = 0;
+  const std::uint64_t size = static_cast<std::uint64_t>(walk.recordSize);
+  if (walk.recordSize <= 0) {
+    return;
+  }
+  while (walk.scanOffset + size <= converter.streamLength) {
+    if (isRecordStart(converter, walk)) {
+      if constexpr (std::is_same_v<decltype(visit(walk.scanOffset)), bool>) {
+        if (!visit(walk.scanOffset)) {
+          return;
+        }
+      } else {
+        visit(walk.scanOffset);
+      }
+      walk.scanOffset += static_cast<std::uint32_t>(size);
+    }
+  }
+}
+
+// Walks a cursor over the sorted sensor numbers; each wrap completes a frame.
+class FrameCursor {
+ public:
+  explicit FrameCursor(const std::vector<std::uint32_t>& sensors) : sensors_(sensors) {}
+
+  // Moves the cursor past sensor `number`, calling skipped(index) for each sensor it passes
+  // over first. Returns the number's index, or -1 when it is not listed.
+  template <typename Skipped>
+  int passSensor(std::uint32_t number, Skipped&& skipped) {
+    const int index = indexOf(number);
+    if (index < 0) {
+      return -1;
+    }
+    while (cursor_ != index) {
+      skipped(cursor_);
+      advance();
+    }
+    advance();
+    return index;
+  }
+
+  std::int32_t completedFrames() const { return frames_; }
+
+ private:
+  int indexOf(std::uint32_t number) const {
+    if (sensors_[cursor_] == number) {
+      return cursor_;
+    }
+    const auto found = std::find(sensors_.begin(), sensors_.end(), number);
+    return found == sensors_.end() ? -1 : static_cast<int>(found - sensors_.begin());
+  }
+
+  void advance() {
+    if (++cursor_ == static_cast<int>(sensors_.size())) {
+      cursor_ = 0;
+      ++frames_;
+    }
+  }
+
+  const std::vector<std::uint32_t>& sensors_;
+  int cursor_ = 0;
+  std::int32_t frames_ = 0;
+};
+
+}  // namespace vantrel

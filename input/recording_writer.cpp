@@ -1,0 +1,183 @@
+#include "input/recording_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "input/record_layout.h"
+#include "input/tmot_reader.h"
+
+namespace vantrel {
+
+namespace {
+
+void storeWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+constexpr std::uint8_t kEndEntry[4] = {tmot::kListEnd, 0, 0, 0};
+
+// Writes the items from `at` on, then an end entry when there is room for one.
+void storeList(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t capacity,
+               const std::vector<OutputItemCode>& items) {
+  const std::size_t taken = std::min(items.size(), capacity);
+  for (std::size_t i = 0; i < taken; ++i) {
+    storeWord(bytes, at + 4 * i, static_cast<std::uint32_t>(items[i]));
+  }
+  if (taken < capacity) {
+    std::memcpy(&bytes[at + 4 * taken], kEndEntry, 4);
+  }
+}
+
+}  // namespace
+
+RecordingWriter::RecordingWriter(TrackerCode tracker, std::vector<OutputItemCode> items)
+    : tracker_(tracker), items_(std::move(items)) {}
+
+void RecordingWriter::putWord(std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    stream_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
+}
+
+void RecordingWriter::putFloat(float value) { putWord(std::bit_cast<std::uint32_t>(value)); }
+
+void RecordingWriter::putFloats(const float* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    putFloat(values[i]);
+  }
+}
+
+void RecordingWriter::putItem(OutputItemCode item, const Sample& sample) {
+  switch (item) {
+    case ODATA_SPACE:
+      stream_.push_back(' ');
+      break;
+    case ODATA_CRLF:
+      stream_.push_back('\r');
+      stream_.push_back('\n');
+      break;
+    case ODATA_POS:
+    case ODATA_POS_EP:
+      putFloats(sample.position.data(), 3);
+      break;
+    case ODATA_ORI:
+    case ODATA_ORI_EP:
+      putFloats(sample.orientation.data(), 3);
+      break;
+    case ODATA_DIRCOS:
+      putFloats(sample.orientation.data(), 9);
+      break;
+    case ODATA_QTRN:
+      putFloats(sample.orientation.data(), 4);
+      break;
+    case ODATA_TIMESTAMP:
+    case ODATA_FRAMECOUNT:
+      putWord(records_);
+      break;
+    case ODATA_DIGIO:
+      putWord(0);
+      break;
+    case ODATA_STYLUS:
+      putWord(static_cast<std::uint32_t>(sample.stylus));
+      break;
+    case ODATA_EXTSYNC:
+      putWord(static_cast<std::uint32_t>(sample.sync));
+      break;
+    case ODATA_WX_STYLUS:
+      if (isCharacterHeaderTracker(tracker_)) {
+        stream_.push_back(' ');
+        stream_.push_back(static_cast<std::uint8_t>('0' + sample.stylus));
+      } else {
+        stream_.push_back(static_cast<std::uint8_t>(sample.stylus));
+        stream_.push_back(static_cast<std::uint8_t>(sample.stylus >> 8));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+RecordingWriter& RecordingWriter::record(const Sample& sample) {
+  if (isCharacterHeaderTracker(tracker_)) {
+    stream_.push_back('0');
+    stream_.push_back(static_cast<std::uint8_t>('0' + sample.station));
+    stream_.push_back(' ');
+  } else {
+    const std::array<char, 2> signature = binarySignature(tracker_).value_or(std::array{'?', '?'});
+    stream_.push_back(static_cast<std::uint8_t>(signature[0]));
+    stream_.push_back(static_cast<std::uint8_t>(signature[1]));
+    stream_.push_back(static_cast<std::uint8_t>(sample.station));
+    stream_.insert(stream_.end(), 5, 0);
+  }
+  for (OutputItemCode item : items_) {
+    putItem(item, sample);
+  }
+  ++records_;
+  return *this;
+}
+
+RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t stylus,
+                                            const std::array<std::optional<Sample>, 3>& slots) {
+  std::uint32_t mask = 0;
+  for (int k = 0; k < kSlotCount; ++k) {
+    mask |= slots[k] ? 1u << k : 0u;
+  }
+  const bool quaternion = items_.size() >= 2 && items_[1] == ODATA_QTRN;
+  putWord(hub);
+  putWord(records_);
+  putWord(mask);
+  putWord(static_cast<std::uint32_t>(stylus));
+  for (int k = 0; k < kSlotCount; ++k) {
+    // An absent slot carries station word 0, which keeps the record recognisable.
+    const Sample sample = slots[k].value_or(Sample{.station = 0});
+    putWord(sample.station);
+    putFloats(sample.position.data(), 3);
+    putFloats(sample.orientation.data(), quaternion ? 4 : 3);
+    if (!quaternion) {
+      putWord(0);
+    }
+  }
+  ++records_;
+  return *this;
+}
+
+RecordingWriter& RecordingWriter::rubbish(std::string_view bytes) {
+  stream_.insert(stream_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,
+                                   const std::vector<std::uint8_t>& stream) {
+  using namespace tmot;
+  const std::uint32_t listsLength = kOutputListSize * settings.listCount;
+  // Long enough for every fixed field, the tracker code 6 list and the output lists.
+  const std::uint32_t settingsLength = std::max({settings.settingsLength, 120u, 80 + listsLength});
+  std::vector<std::uint8_t> file(36 + settingsLength, 0);
+  const char title[] = "Vantrel tracker recording";
+  std::memcpy(file.data(), title, sizeof title - 1);
+  storeWord(file, kSettingsLengthOffset, settingsLength);
+  file[kListCountOffset] = settings.listCount;
+  file[kTrackerCodeOffset] = settings.tracker;
+  const std::size_t blockEnd = kSettingsOffset + settingsLength;
+  if (settings.tracker == kHubTracker) {
+    storeList(file, kHubItemsOffset, kHubListEntries, settings.items);
+  } else {
+    file[kUnitFlagsOffset] = settings.unitFlags;
+    const bool shortSelector = settings.tracker == 2 || settings.tracker == 4;
+    storeWord(file, shortSelector ? kShortRateSelectorOffset : kRateSelectorOffset,
+              settings.rateSelector);
+    for (std::uint32_t list = 0; list < settings.listCount; ++list) {
+      const std::size_t at = blockEnd - listsLength + kOutputListSize * list;
+      storeList(file, at, kOutputListEntries,
+                list == 0 ? settings.items : std::vector<OutputItemCode>{});
+    }
+  }
+  storeWord(file, blockEnd, static_cast<std::uint32_t>(stream.size()));
+  file.insert(file.end(), stream.begin(), stream.end());
+  return file;
+}
+
+}  // namespace vantrel

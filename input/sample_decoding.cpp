@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "input/c3d_stream.h"
+#include "input/record_walk.h"
+
+namespace vantrel {
+
+namespace {
+
+bool anyAngleAbovePi(const std::uint8_t* angles) {
+  for (int i = 0; i < 3; ++i) {
+    if (static_cast<double>(loadFloat(angles + 4 * i)) > std::numbers::pi) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Turns stylus-button and sync changes into events, once per record.
+class EventRecorder {
+ public:
+  EventRecorder(C3DStream& converter, double rate)
+      : c_(converter),
+        layout_(converter.recordLayout),
+        streamEnd_(converter.streamBytes + converter.streamLength),
+        rate_(rate),
+        timesValid_(std::isfinite(rate) && rate > 0.0) {}
+
+  void check(const std::uint8_t* record, std::int32_t frame) {
+    if (layout_.stylusOffset != 0) {
+      checkStylus(record, frame);
+    }
+    if (layout_.syncOffset != 0) {
+      checkSync(record, frame);
+    }
+  }
+
+ private:
+  void checkStylus(const std::uint8_t* record, std::int32_t frame) {
+    if (stylusValue(record) != 0) {
+      if (frame - lastPressFrame_ >= 2) {
+        add(frame, buttonSource(record));
+      }
+      lastPressFrame_ = frame;
+    } else if (frame - lastPressFrame_ == 1) {
+      add(frame, buttonSource(record));
+    }
+  }
+
+  // -1 stands for "no value yet", so a sync input that reads -1 starts afresh.
+  void checkSync(const std::uint8_t* record, std::int32_t frame) {
+    const auto sync = static_cast<std::int32_t>(loadU32Clipped(record + layout_.syncOffset, streamEnd_));
+    const std::int32_t previous = lastSync_ == -1 ? sync : lastSync_;
+    if (previous != sync) {
+      add(frame, kSyncEventSource);
+    }
+    lastSync_ = sync;
+  }
+
+  std::int32_t stylusValue(const std::uint8_t* record) const {
+    const std::uint8_t* field = record + layout_.stylusOffset;
+    if (isCharacterHeaderTracker(layout_.trackerCode)) {
+      return field[1] - '0';
+    }
+    // A two-byte stylus field is read as a word; bytes past the stream's end read as 0.
+    return static_cast<std::int32_t>(loadU32Clipped(field, streamEnd_));
+  }
+
+  std::int32_t buttonSource(const std::uint8_t* record) const {
+    if (layout_.trackerCode == kHubTracker) {
+      return static_cast<std::int32_t>(loadU32(record + layout_.hubOffset));
+    }
+    return static_cast<std::int32_t>(slotSensorNumber(layout_, record, 0));
+  }
+
+  void add(std::int32_t frame, std::int32_t source) {
+    c_.eventTimes.push_back(timesValid_ ? static_cast<float>(frame / rate_) : 0.0f);
+    c_.eventSources.push_back(source);
+    ++c_.eventCount;
+  }
+
+  C3DStream& c_;
+  const RecordLayout& layout_;
+  const std::uint8_t* streamEnd_;
+  double rate_;
+  bool timesValid_;
+  std::int32_t lastPressFrame_ = -2;
+  std::int32_t lastSync_ = -1;
+};
+
+}  // namespace
+
+bool C3DStream::decodeSamples() {
+  const RecordLayout& layout = recordLayout;
+  bool degreesSeen = false;
+  walkRecords(*this, [&](std::uint32_t offset) {
+    const std::uint8_t* record = streamBytes + offset;
+    const std::uint32_t slots = presentSlots(layout, record);
+    for (int k = 0; k < kSlotCount; ++k) {
+      if ((slots & (1u << k)) == 0) {
+        continue;
+      }
+      const std::uint32_t number = slotSensorNumber(layout, record, k);
+      if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
+        continue;
+      }
+      sensorNumbers.push_back(number);
+      ++sensorCount;
+      if (layout.hasEuler && !degreesSeen) {
+        degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[k]);
+      }
+    }
+  });
+  anglesInDegrees = degreesSeen;
+  if (sensorCount > 0) {
+    std::sort(sensorNumbers.begin(), sensorNumbers.end());
+    countFramesAndEvents();
+  }
+  currentPositions.assign(static_cast<std::size_t>(sensorCount), nullptr);
+  currentOrientations.assign(static_cast<std::size_t>(sensorCount), nullptr);
+  return sensorCount > 0 && frameCount > 0;
+}
+
+void C3DStream::countFramesAndEvents() {
+  const double eventRate = processedFrameRate(trackerCode, frameRate, sensorCount);
+  EventRecorder events(*this, eventRate);
+  FrameCursor cursor(sensorNumbers);
+  walkRecords(*this, [&](std::uint32_t offset) {
+    const std::uint8_t* record = streamBytes + offset;
+    const std::uint32_t slots = presentSlots(recordLayout, record);
+    for (int k = 0; k < kSlotCount; ++k) {
+      if ((slots & (1u << k)) != 0) {
+        cursor.passSensor(slotSensorNumber(recordLayout, record, k), [](int) {});
+      }
+      if (k == 0) {
+        events.check(record, cursor.completedFrames());
+      }
+    }
+  });
+  frameCount = cursor.completedFrames();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,122 @@
+#include "input/tmot_reader.h"
+
+#include <optional>
+#include <vector>
+
+#include "input/bytes.h"
+
+namespace vantrel {
+
+namespace {
+
+using namespace tmot;
+
+struct Settings {
+  TrackerCode trackerCode;
+  std::vector<OutputItemCode> items;
+  float frameRate;
+  bool inchUnits;
+};
+
+// Frame rate by tracker code and rate selector, the specific selectors before the code's
+// default (selector -1).
+struct RateChoice {
+  TrackerCode code;
+  std::int64_t selector;
+  float rate;
+};
+
+constexpr RateChoice kRateChoices[] = {
+    {0, 2, 60.0f}, {0, 3, 120.0f},  {0, -1, 240.0f}, {1, -1, 60.0f},          {2, 4, 94.0f},
+    {2, -1, 47.0f}, {3, -1, 75.0f}, {4, 4, 188.0f},  {4, -1, 94.0f}, {kHubTracker, -1, 120.0f},
+};
+
+std::uint32_t rateSelectorOffset(TrackerCode code) {
+  return code == 2 || code == 4 ? kShortRateSelectorOffset : kRateSelectorOffset;
+}
+
+float frameRateFor(TrackerCode code, std::uint32_t selector) {
+  for (const RateChoice& choice : kRateChoices) {
+    if (choice.code == code && (choice.selector < 0 || choice.selector == selector)) {
+      return choice.rate;
+    }
+  }
+  return 0.0f;
+}
+
+// Takes up to `limit` entries from `offset` on until an end entry; nothing when an entry
+// taken would reach past the file.
+std::optional<std::vector<OutputItemCode>> readItemList(const std::uint8_t* file,
+                                                        std::uint64_t size, std::uint64_t offset,
+                                                        int limit) {
+  std::vector<OutputItemCode> items;
+  for (int i = 0; i < limit; ++i, offset += 4) {
+    if (offset + 4 > size) {
+      return std::nullopt;
+    }
+    if (file[offset] == kListEnd) {
+      break;
+    }
+    items.push_back(static_cast<OutputItemCode>(loadU32(file + offset)));
+  }
+  return items;
+}
+
+std::optional<Settings> readSettings(const std::uint8_t* file, std::uint64_t size,
+                                     std::uint32_t settingsLength) {
+  Settings settings{file[kTrackerCodeOffset], {}, 0.0f, true};
+  if (settings.trackerCode == kHubTracker) {
+    auto items = readItemList(file, size, kHubItemsOffset, kHubListEntries);
+    if (!items) {
+      return std::nullopt;
+    }
+    settings.items = std::move(*items);
+    settings.frameRate = frameRateFor(kHubTracker, 0);
+    return settings;
+  }
+  const std::uint32_t selectorOffset = rateSelectorOffset(settings.trackerCode);
+  if (selectorOffset + 4 > size) {
+    return std::nullopt;
+  }
+  settings.inchUnits = (file[kUnitFlagsOffset] & kMetricFlag) == 0;
+  settings.frameRate = frameRateFor(settings.trackerCode, loadU32(file + selectorOffset));
+  const std::uint64_t listsLength = std::uint64_t{kOutputListSize} * file[kListCountOffset];
+  const std::uint64_t blockEnd = std::uint64_t{kSettingsOffset} + settingsLength;
+  if (listsLength > blockEnd) {
+    return std::nullopt;
+  }
+  auto items = readItemList(file, size, blockEnd - listsLength, kOutputListEntries);
+  if (!items) {
+    return std::nullopt;
+  }
+  settings.items = std::move(*items);
+  return settings;
+}
+
+}  // namespace
+
+bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
+  if (file == nullptr || size < kSettingsOffset + 4) {
+    return false;
+  }
+  const std::uint32_t settingsLength = loadU32(file + kSettingsLengthOffset);
+  if (size - 36 < settingsLength) {
+    return false;
+  }
+  const std::uint32_t payloadLength = loadU32(file + kSettingsOffset + settingsLength);
+  if (std::uint64_t{36} + settingsLength + payloadLength != size) {
+    return false;
+  }
+  std::optional<Settings> settings = readSettings(file, size, settingsLength);
+  if (!settings) {
+    return false;
+  }
+  converter.loadStream(file + 36 + settingsLength, payloadLength);
+  converter.trackerCode = settings->trackerCode;
+  converter.outputItems = std::move(settings->items);
+  converter.frameRate = settings->frameRate;
+  converter.inchUnits = settings->inchUnits;
+  return true;
+}
+
+}  // namespace vantrel
