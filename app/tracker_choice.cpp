@@ -20,6 +20,8 @@ const TrackerChoice kTrackerChoices[kTrackerCount] = {
 
 }  // namespace
 
-const TrackerChoice& trackerChoice(int row) { return kTrackerChoices[row]; }
+const TrackerChoice& trackerChoice(int row) {
+  return kTrackerChoices[row];
+}
 
 }  // namespace vantrel

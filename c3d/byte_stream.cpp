@@ -48,9 +48,13 @@ void C3DStream::openReadRange() {
   readEnd = outputBytes.data() + outputBytes.size();
 }
 
-void C3DStream::rewindReadRange() { readPos = readBegin; }
+void C3DStream::rewindReadRange() {
+  readPos = readBegin;
+}
 
-std::streamsize C3DStream::showmanyc() { return readEnd - readPos; }
+std::streamsize C3DStream::showmanyc() {
+  return readEnd - readPos;
+}
 
 C3DStream::int_type C3DStream::underflow() {
   if (readPos == readEnd) {

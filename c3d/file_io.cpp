@@ -1,9 +1,10 @@
 #include "c3d/file_io.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace vantrel {
 
@@ -40,9 +41,8 @@ class DiskInputFile : public InputFile {
   }
 
   bool read(std::uint8_t* into, std::size_t count) override {
-    return transferAll([&](std::size_t done, std::size_t left) {
-      return ::read(fd_, into + done, left);
-    }, count);
+    return transferAll(
+        [&](std::size_t done, std::size_t left) { return ::read(fd_, into + done, left); }, count);
   }
 
  private:
@@ -55,9 +55,10 @@ class DiskOutputFile : public OutputFile {
   ~DiskOutputFile() override { close(); }
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    return fd_ >= 0 && transferAll([&](std::size_t done, std::size_t left) {
-             return ::write(fd_, bytes + done, left);
-           }, count);
+    return fd_ >= 0 &&
+           transferAll(
+               [&](std::size_t done, std::size_t left) { return ::write(fd_, bytes + done, left); },
+               count);
   }
 
   bool close() override {

@@ -25,9 +25,9 @@ constexpr std::size_t kDescriptionWidth = 32;
 
 // The four texts of one sensor's points: origin, then the three axis tips.
 constexpr const char* kLabelFormats[] = {"S%uO", "S%uX", "S%uY", "S%uZ"};
-constexpr const char* kDescriptionFormats[] = {
-    "Sensor %u Origin", "Sensor %u Orientation X", "Sensor %u Orientation Y",
-    "Sensor %u Orientation Z"};
+constexpr const char* kDescriptionFormats[] = {"Sensor %u Origin", "Sensor %u Orientation X",
+                                               "Sensor %u Orientation Y",
+                                               "Sensor %u Orientation Z"};
 
 }  // namespace
 
@@ -63,8 +63,8 @@ std::int32_t C3DStream::writeParameter(const char* name, const char* description
                                        int elementSize, const void* value) {
   const std::string_view text = description;
   const int nameLength = static_cast<int>(std::strlen(name));
-  std::int32_t total = appendRecordStart(name, -nameLength, group,
-                                         static_cast<int>(text.size()) + elementSize + 5);
+  std::int32_t total =
+      appendRecordStart(name, -nameLength, group, static_cast<int>(text.size()) + elementSize + 5);
   total += appendByte(static_cast<std::uint8_t>(elementSize));
   total += appendByte(0);
   std::uint8_t bytes[4] = {};
@@ -80,8 +80,7 @@ std::int32_t C3DStream::writeArray(std::string_view name, int group, std::int8_t
                                    std::string_view data, std::string_view description) {
   const int offsetToNext = 2 + 1 + 1 + static_cast<int>(dimensions.size()) +
                            static_cast<int>(data.size()) + 1 + static_cast<int>(description.size());
-  std::int32_t total =
-      appendRecordStart(name, static_cast<int>(name.size()), group, offsetToNext);
+  std::int32_t total = appendRecordStart(name, static_cast<int>(name.size()), group, offsetToNext);
   total += appendByte(static_cast<std::uint8_t>(type));
   total += appendByte(static_cast<std::uint8_t>(dimensions.size()));
   for (std::uint8_t dimension : dimensions) {
@@ -103,9 +102,10 @@ std::string C3DStream::pointTexts(const char* const* formats, std::size_t width)
 }
 
 std::int32_t C3DStream::writeLabels() {
-  return writeArray("LABELS", kPointGroup, kCharacterType,
-                    {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(pointCount())},
-                    pointTexts(kLabelFormats, kLabelWidth), "Point labels");
+  return writeArray(
+      "LABELS", kPointGroup, kCharacterType,
+      {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(pointCount())},
+      pointTexts(kLabelFormats, kLabelWidth), "Point labels");
 }
 
 std::int32_t C3DStream::writeDescriptions() {
@@ -132,8 +132,8 @@ std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uin
 std::int32_t C3DStream::writeLongFrameRecords() {
   const auto frames = static_cast<float>(frameCount);
   const auto last = static_cast<std::uint32_t>(frameCount);
-  std::int32_t total = writeParameter("LONG_FRAMES", "Number of tracker frames", kPointGroup,
-                                      4, &frames);
+  std::int32_t total =
+      writeParameter("LONG_FRAMES", "Number of tracker frames", kPointGroup, 4, &frames);
   total += writeGroup("TRIAL", "Trial parameters", kTrialGroup);
   total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, 0, "First frame of the trial");
   total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, static_cast<std::uint16_t>(last & 0xFFFF),
@@ -162,8 +162,7 @@ std::int32_t C3DStream::writeParameters() {
   total += writeDescriptions();
   total += writeUnits(inchUnits ? "in  " : "cm  ");
   dataStartValuePos = headerSize + total + kDataStartValueOffset;
-  total += writeParameter("DATA_START", "First record of tracker data", kPointGroup, 2,
-                          &dataStart);
+  total += writeParameter("DATA_START", "First record of tracker data", kPointGroup, 2, &dataStart);
   total += writeGroup("ANALOG", "Analog data parameters", kAnalogGroup);
   total += writeParameter("USED", "Number of analog samples per sensor", kAnalogGroup, 2, &none);
   total += writeGroup("FORCE_PLATFORM", "Force platform parameters", kForcePlatformGroup);

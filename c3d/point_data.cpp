@@ -117,9 +117,8 @@ void C3DStream::writePointData() {
         continue;
       }
       const std::uint32_t number = slotSensorNumber(recordLayout, record, k);
-      const int sensor = cursor.passSensor(number, [&](int held) {
-        writeSensorPoints(static_cast<std::int16_t>(held), false);
-      });
+      const int sensor = cursor.passSensor(
+          number, [&](int held) { writeSensorPoints(static_cast<std::int16_t>(held), false); });
       if (sensor >= 0) {
         pointAtSlot(sensor, record, k);
         writeSensorPoints(static_cast<std::int16_t>(sensor), true);

@@ -12,7 +12,9 @@ inline std::uint32_t loadU32(const std::uint8_t* p) {
          std::uint32_t{p[3]} << 24;
 }
 
-inline float loadFloat(const std::uint8_t* p) { return std::bit_cast<float>(loadU32(p)); }
+inline float loadFloat(const std::uint8_t* p) {
+  return std::bit_cast<float>(loadU32(p));
+}
 
 // A 32-bit word of which the bytes past `end` read as 0.
 inline std::uint32_t loadU32Clipped(const std::uint8_t* p, const std::uint8_t* end) {

@@ -42,8 +42,8 @@ class C3DStream : public std::basic_streambuf<char> {
   std::int32_t writeHeader();
   std::int32_t writeParameters();
   std::int32_t writeGroup(const char* name, const char* description, int group);
-  std::int32_t writeParameter(const char* name, const char* description, int group,
-                              int elementSize, const void* value);
+  std::int32_t writeParameter(const char* name, const char* description, int group, int elementSize,
+                              const void* value);
   std::int32_t writeLabels();
   std::int32_t writeDescriptions();
   std::int32_t writeUnits(const char* units);

@@ -24,8 +24,9 @@ const OutputItemEntry kOutputItems[kOutputItemCount] = {
 };
 
 const TrackerEntry kTrackers[kTrackerCount] = {
-    {"Orvanta", 0},   {"Dunmere", 1}, {"Hesko", 2},    {"Tallowmir", 3}, {"Dunmere W", 4},
-    {"Q2", 6},        {"Wendrix", 7}, {"Wendrix3", 8}, {"Unknown", kUnknownTracker},
+    {"Orvanta", 0},   {"Dunmere", 1},   {"Hesko", 2},
+    {"Tallowmir", 3}, {"Dunmere W", 4}, {"Q2", 6},
+    {"Wendrix", 7},   {"Wendrix3", 8},  {"Unknown", kUnknownTracker},
 };
 
 namespace {
@@ -47,12 +48,24 @@ int rowOf(const Entry (&table)[N], std::int32_t code) {
 
 }  // namespace
 
-std::string_view outputItemName(int row) { return fieldText(kOutputItems[row].name); }
-OutputItemCode outputItemCode(int row) { return kOutputItems[row].code; }
-std::string_view trackerName(int row) { return fieldText(kTrackers[row].name); }
-TrackerCode trackerCode(int row) { return kTrackers[row].code; }
+std::string_view outputItemName(int row) {
+  return fieldText(kOutputItems[row].name);
+}
+OutputItemCode outputItemCode(int row) {
+  return kOutputItems[row].code;
+}
+std::string_view trackerName(int row) {
+  return fieldText(kTrackers[row].name);
+}
+TrackerCode trackerCode(int row) {
+  return kTrackers[row].code;
+}
 
-int outputItemRow(OutputItemCode code) { return rowOf(kOutputItems, code); }
-int trackerRow(TrackerCode code) { return rowOf(kTrackers, code); }
+int outputItemRow(OutputItemCode code) {
+  return rowOf(kOutputItems, code);
+}
+int trackerRow(TrackerCode code) {
+  return rowOf(kTrackers, code);
+}
 
 }  // namespace vantrel

@@ -124,7 +124,9 @@ bool hubRecordStart(const std::uint8_t* p) {
          loadU32(p + 48) <= 1 && (loadU32(p + 80) == 0 || loadU32(p + 80) == 2);
 }
 
-bool characterRecordStart(const std::uint8_t* p) { return p[0] == '0' && p[1] >= '1' && p[1] <= '4'; }
+bool characterRecordStart(const std::uint8_t* p) {
+  return p[0] == '0' && p[1] >= '1' && p[1] <= '4';
+}
 
 bool binaryRecordStart(const BinarySignature& signature, const std::uint8_t* p) {
   return p[0] == signature.first && p[1] == signature.second && p[2] >= 1 &&

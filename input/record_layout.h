@@ -37,7 +37,9 @@ inline constexpr TrackerCode kHubTracker = 6;
 inline constexpr std::int32_t kHubRecordSize = 112;
 inline constexpr int kSlotCount = 3;
 
-inline bool isCharacterHeaderTracker(TrackerCode code) { return code == 7 || code == 8; }
+inline bool isCharacterHeaderTracker(TrackerCode code) {
+  return code == 7 || code == 8;
+}
 
 // The frame rate processing ends with: trackers 7 and 8 share 120 Hz among their sensors.
 inline float processedFrameRate(TrackerCode code, float givenRate, int sensorCount) {

@@ -42,7 +42,9 @@ void RecordingWriter::putWord(std::uint32_t value) {
   }
 }
 
-void RecordingWriter::putFloat(float value) { putWord(std::bit_cast<std::uint32_t>(value)); }
+void RecordingWriter::putFloat(float value) {
+  putWord(std::bit_cast<std::uint32_t>(value));
+}
 
 void RecordingWriter::putFloats(const float* values, int count) {
   for (int i = 0; i < count; ++i) {

@@ -51,7 +51,8 @@ class EventRecorder {
 
   // -1 stands for "no value yet", so a sync input that reads -1 starts afresh.
   void checkSync(const std::uint8_t* record, std::int32_t frame) {
-    const auto sync = static_cast<std::int32_t>(loadU32Clipped(record + layout_.syncOffset, streamEnd_));
+    const auto sync =
+        static_cast<std::int32_t>(loadU32Clipped(record + layout_.syncOffset, streamEnd_));
     const std::int32_t previous = lastSync_ == -1 ? sync : lastSync_;
     if (previous != sync) {
       add(frame, kSyncEventSource);

@@ -19,7 +19,7 @@ TEST(Catalogue, LookupByCode) {
 }
 
 TEST(Catalogue, RowsInOrderWithRoomInTheirFields) {
-  const char* trackers[] = {"Orvanta", "Dunmere",  "Hesko",    "Tallowmir", "Dunmere W",
+  const char* trackers[] = {"Orvanta", "Dunmere", "Hesko",    "Tallowmir", "Dunmere W",
                             "Q2",      "Wendrix", "Wendrix3", "Unknown"};
   const TrackerCode codes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
   for (int row = 0; row < kTrackerCount; ++row) {

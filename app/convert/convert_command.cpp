@@ -99,7 +99,8 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
   bool haveInput = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool takesValue = arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
+    const bool takesValue =
+        arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
     if (takesValue && i + 1 == args.size()) {
       usage(err, std::string(arg) + " needs a value");
       return std::nullopt;
@@ -163,8 +164,8 @@ bool processWithTracker(C3DStream& converter, const ConvertOptions& options) {
   const TrackerChoice& choice = trackerChoice(trackerRow(*options.tracker));
   converter.trackerCode = choice.code;
   converter.outputItems = options.items.value_or(choice.defaultItems);
-  const std::string_view rateText = options.rateText ? std::string_view(*options.rateText)
-                                                     : choice.rateText.value_or(" ");
+  const std::string_view rateText =
+      options.rateText ? std::string_view(*options.rateText) : choice.rateText.value_or(" ");
   return converter.process(!options.radians, !options.metric, parseRateText(rateText));
 }
 

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+using testing::Loaded;
+
+void expectNoResults(const C3DStream& c) {
+  EXPECT_EQ(c.frameCount, 0);
+  EXPECT_EQ(c.eventCount, 0);
+  EXPECT_EQ(c.sensorCount, 0);
+  EXPECT_TRUE(c.eventTimes.empty());
+  EXPECT_TRUE(c.eventSources.empty());
+  EXPECT_TRUE(c.sensorNumbers.empty());
+  EXPECT_TRUE(c.currentPositions.empty());
+  EXPECT_TRUE(c.currentOrientations.empty());
+  EXPECT_TRUE(c.outputBytes.empty());
+  EXPECT_EQ(c.headerSize, 0);
+  EXPECT_EQ(c.parameterSize, 0);
+  EXPECT_EQ(c.dataStartWordPos, 0);
+  EXPECT_EQ(c.dataStartValuePos, 0);
+  EXPECT_EQ(c.recordLayout.recordSize, 0);
+  EXPECT_EQ(c.recordLayout.streamBytes, nullptr);
+  EXPECT_EQ(c.readBegin, nullptr);
+  EXPECT_EQ(c.readPos, nullptr);
+  EXPECT_EQ(c.readEnd, nullptr);
+  EXPECT_EQ(const_cast<C3DStream&>(c).in_avail(), 0);
+  for (float zero : c.zeroSample) {
+    EXPECT_EQ(zero, 0.0f);
+  }
+}
+
+TEST(Converter, StartsEmpty) {
+  C3DStream converter;
+  EXPECT_EQ(converter.trackerCode, kUnknownTracker);
+  EXPECT_EQ(converter.frameRate, 0.0f);
+  EXPECT_TRUE(converter.anglesInDegrees);
+  EXPECT_TRUE(converter.inchUnits);
+  EXPECT_EQ(converter.streamBytes, nullptr);
+  EXPECT_EQ(converter.streamLength, 0u);
+  EXPECT_TRUE(converter.outputItems.empty());
+  expectNoResults(converter);
+}
+
+// A converter after processing and a build, holding every kind of result.
+struct Built : Loaded {
+  Built()
+      : Loaded(RecordingWriter(0, {ODATA_POS, ODATA_STYLUS})
+                   .record(testing::withStylus(at(1), 1))
+                   .record(at(2))
+                   .record(at(1)),
+               0, {ODATA_POS, ODATA_STYLUS}) {
+    EXPECT_TRUE(process(60.0f, false, false));
+    EXPECT_TRUE(converter.buildC3D());
+    EXPECT_GT(converter.eventCount, 0);
+  }
+};
+
+TEST(Converter, LoadStreamDiscardsEverything) {
+  Built built;
+  C3DStream& c = built.converter;
+  c.loadStream(nullptr, 0);
+  EXPECT_EQ(c.streamBytes, nullptr);
+  EXPECT_EQ(c.streamLength, 0u);
+  EXPECT_EQ(c.trackerCode, kUnknownTracker);
+  EXPECT_TRUE(c.outputItems.empty());
+  EXPECT_EQ(c.frameRate, 0.0f);
+  EXPECT_TRUE(c.anglesInDegrees);
+  EXPECT_TRUE(c.inchUnits);
+  expectNoResults(c);
+}
+
+TEST(Converter, BeginProcessingKeepsTheSettingsAndTakesTheCallersFlags) {
+  Built built;
+  C3DStream& c = built.converter;
+  const std::uint8_t* stream = c.streamBytes;
+  c.beginProcessing(true, true, 60.0f);
+  EXPECT_EQ(c.streamBytes, stream);
+  EXPECT_EQ(c.streamLength, built.bytes.size());
+  EXPECT_EQ(c.trackerCode, 0);
+  EXPECT_EQ(c.outputItems, (std::vector<OutputItemCode>{ODATA_POS, ODATA_STYLUS}));
+  EXPECT_EQ(c.frameRate, 60.0f);
+  EXPECT_TRUE(c.anglesInDegrees);
+  EXPECT_TRUE(c.inchUnits);
+  expectNoResults(c);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+using testing::Loaded;
+using testing::withAngles;
+using testing::withStylus;
+using testing::withSync;
+
+const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
+
+// A single-sensor-per-record recording of tracker 0 from a list of station numbers.
+Loaded stations(std::initializer_list<std::uint32_t> numbers,
+                std::vector<OutputItemCode> items = {ODATA_POS}) {
+  RecordingWriter writer(0, items);
+  for (std::uint32_t number : numbers) {
+    writer.record(at(number));
+  }
+  return Loaded(writer, 0, items);
+}
+
+TEST(Decoding, StreamShorterThanARecordFindsNothing) {
+  RecordingWriter writer(0, kPosOri);
+  writer.record(at(1));
+  auto stream = writer.stream();
+  stream.pop_back();
+  Loaded loaded(0, kPosOri, stream);
+  EXPECT_FALSE(loaded.process());
+  EXPECT_EQ(loaded.converter.sensorCount, 0);
+  EXPECT_FALSE(loaded.converter.anglesInDegrees);
+  EXPECT_TRUE(loaded.converter.currentPositions.empty());
+}
+
+TEST(Decoding, FramesAreSweepsOverTheSortedSensors) {
+  const struct {
+    std::initializer_list<std::uint32_t> records;
+    std::vector<std::uint32_t> sensors;
+    std::int32_t frames;
+  } cases[] = {
+      {{1, 1, 1, 1}, {1}, 4},
+      {{2, 1, 2, 1}, {1, 2}, 2},
+      {{1, 2, 1, 2, 1, 2, 1}, {1, 2}, 3},
+      // Ten frames of sensors 1, 2, 3 with sensor 2 missing from frame 5.
+      {{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+       {1, 2, 3},
+       10},
+  };
+  for (const auto& c : cases) {
+    Loaded loaded = stations(c.records);
+    ASSERT_TRUE(loaded.process());
+    EXPECT_EQ(loaded.converter.sensorNumbers, c.sensors);
+    EXPECT_EQ(loaded.converter.sensorCount, static_cast<std::int16_t>(c.sensors.size()));
+    EXPECT_EQ(loaded.converter.frameCount, c.frames);
+    EXPECT_EQ(loaded.converter.currentPositions.size(), c.sensors.size());
+  }
+}
+
+TEST(Decoding, SkipsRubbishBeforeAndBetweenRecords) {
+  RecordingWriter writer(0, kPosOri);
+  writer.rubbish("QV\x11junk")
+      .record(at(2))
+      .rubbish("Q")
+      .record(at(1))
+      .rubbish("QVQV")
+      .record(at(2));
+  Loaded loaded(writer, 0, kPosOri);
+  ASSERT_TRUE(loaded.process());
+  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(loaded.converter.frameCount, 2);
+}
+
+TEST(Decoding, DegreesWhenAFirstSampleAngleExceedsPi) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float first, later;
+    bool degrees;
+  } cases[] = {
+      {90.0f, 0.0f, true},      {1.0f, 170.0f, false},  {3.1415f, 0.0f, false},
+      {3.1415927f, 0.0f, true}, {-170.0f, 0.0f, false}, {nan, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(0, kPosOri);
+    writer.record(withAngles(at(1), 0, c.first, 0)).record(withAngles(at(1), c.later, 0, 0));
+    Loaded loaded(writer, 0, kPosOri);
+    ASSERT_TRUE(loaded.process(100, !c.degrees));
+    EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.first;
+  }
+}
+
+struct Events {
+  std::vector<float> times;
+  std::vector<std::int32_t> sources;
+};
+
+Events eventsOf(const C3DStream& converter) {
+  EXPECT_EQ(converter.eventCount, static_cast<std::int32_t>(converter.eventTimes.size()));
+  return {converter.eventTimes, converter.eventSources};
+}
+
+TEST(Decoding, StylusPressesAndReleasesBecomeEvents) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+  const struct {
+    std::vector<std::int32_t> values;
+    std::vector<float> frames;
+  } cases[] = {
+      {{0, 0, 1, 1, 1, 0, 0}, {3, 6}},
+      {{7, 0, 0}, {1, 2}},
+      {{0, 0, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(0, items);
+    for (std::int32_t value : c.values) {
+      writer.record(withStylus(at(5), value));
+    }
+    Loaded loaded(writer, 0, items);
+    ASSERT_TRUE(loaded.process(50.0f));
+    const Events events = eventsOf(loaded.converter);
+    ASSERT_EQ(events.times.size(), c.frames.size());
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      EXPECT_FLOAT_EQ(events.times[i], c.frames[i] / 50.0f);
+      EXPECT_EQ(events.sources[i], 5);
+    }
+  }
+}
+
+TEST(Decoding, SyncChangesBecomeEvents) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
+  const struct {
+    std::vector<std::int32_t> values;
+    std::vector<float> frames;
+  } cases[] = {
+      {{5, 5, 7, 7, 5}, {3, 5}},
+      // -1 also stands for "no value yet", so the third record starts afresh.
+      {{5, -1, 5}, {2}},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(0, items);
+    for (std::int32_t value : c.values) {
+      writer.record(withSync(at(1), value));
+    }
+    Loaded loaded(writer, 0, items);
+    ASSERT_TRUE(loaded.process(10.0f));
+    const Events events = eventsOf(loaded.converter);
+    ASSERT_EQ(events.times.size(), c.frames.size());
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      EXPECT_FLOAT_EQ(events.times[i], c.frames[i] / 10.0f);
+      EXPECT_EQ(events.sources[i], kSyncEventSource);
+    }
+  }
+}
+
+TEST(Decoding, ShortStylusFieldReadsTheNextTwoBytesButNothingPastTheStream) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
+  RecordingWriter writer(0, items);
+  writer.record(at(1)).record(at(1));
+  Loaded loaded(writer, 0, items);
+  ASSERT_TRUE(loaded.process(1.0f));
+  // The first record's word takes in the "QV" of the next record: pressed. The last one's
+  // runs past the stream, reads zero: released.
+  EXPECT_EQ(loaded.converter.eventTimes, (std::vector<float>{1.0f, 2.0f}));
+}
+
+TEST(Decoding, CharacterStylusDigit) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
+  // '0' + stylus: 0 reads released, -16 writes a space, which counts as pressed.
+  for (const auto& [stylus, events] : {std::pair{0, 0u}, {-16, 1u}, {1, 1u}}) {
+    RecordingWriter writer(8, items);
+    writer.record(withStylus(at(2), stylus)).record(withStylus(at(2), stylus));
+    Loaded loaded(writer, 8, items);
+    ASSERT_TRUE(loaded.process());
+    EXPECT_EQ(loaded.converter.eventSources.size(), events) << stylus;
+  }
+}
+
+TEST(Decoding, HubRecordsCarryUpToThreeSensors) {
+  const std::vector<OutputItemCode> items;
+  RecordingWriter writer(6, items);
+  for (int i = 0; i < 4; ++i) {
+    writer.hubRecord(0, 0, {at(0), at(1), at(2)});
+  }
+  // Hub 1, slot 0 is sensor 2, the same as hub 0's slot 1.
+  writer.hubRecord(1, 1, {at(0), std::nullopt, std::nullopt});
+  Loaded loaded(writer, 6, items);
+  ASSERT_TRUE(loaded.process(120.0f));
+  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(loaded.converter.frameCount, 4);
+  // The stylus source is the hub number.
+  EXPECT_EQ(loaded.converter.eventSources, std::vector<std::int32_t>{1});
+}
+
+TEST(Decoding, FrameRateAfterProcessing) {
+  const struct {
+    TrackerCode tracker;
+    std::initializer_list<std::uint32_t> stations;
+    float given, rate;
+    // Frames completed when the button is first pressed, at the first record of frame 1.
+    float pressFrame;
+  } cases[] = {
+      {7, {1, 2, 3}, 0.0f, 40.0f, 1},     {7, {1}, 0.0f, 120.0f, 2},
+      {8, {1, 2, 3, 4}, 99.0f, 30.0f, 1}, {0, {1, 2, 3}, 240.0f, 240.0f, 1},
+      {0, {1}, 240.0f, 240.0f, 2},
+  };
+  for (const auto& c : cases) {
+    const OutputItemCode stylus =
+        isCharacterHeaderTracker(c.tracker) ? ODATA_WX_STYLUS : ODATA_STYLUS;
+    const std::vector<OutputItemCode> items = {ODATA_POS, stylus};
+    RecordingWriter writer(c.tracker, items);
+    for (int frame = 0; frame < 3; ++frame) {
+      for (std::uint32_t station : c.stations) {
+        writer.record(withStylus(at(station), frame == 1 ? 1 : 0));
+      }
+    }
+    Loaded loaded(writer, c.tracker, items);
+    ASSERT_TRUE(loaded.process(c.given));
+    EXPECT_EQ(loaded.converter.frameRate, c.rate) << c.tracker;
+    // Event times use the rate that processing ends with.
+    ASSERT_FALSE(loaded.converter.eventTimes.empty());
+    EXPECT_FLOAT_EQ(loaded.converter.eventTimes[0], c.pressFrame / c.rate) << c.tracker;
+  }
+}
+
+TEST(Decoding, EventTimesAreZeroWithoutAUsableRate) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+  for (float rate : {0.0f, -5.0f, std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN()}) {
+    RecordingWriter writer(0, items);
+    writer.record(withStylus(at(1), 0)).record(withStylus(at(1), 1));
+    Loaded loaded(writer, 0, items);
+    ASSERT_TRUE(loaded.process(rate));
+    EXPECT_EQ(loaded.converter.eventTimes, std::vector<float>{0.0f});
+  }
+}
+
+TEST(Decoding, EventCountDoesNotWrap) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
+  RecordingWriter writer(0, items);
+  const int records = 40001;
+  for (int i = 0; i < records; ++i) {
+    writer.record(withSync(at(1), i));
+  }
+  Loaded loaded(writer, 0, items);
+  ASSERT_TRUE(loaded.process(100.0f));
+  EXPECT_EQ(loaded.converter.eventCount, records - 1);
+  EXPECT_EQ(loaded.converter.eventTimes.size(), static_cast<std::size_t>(records - 1));
+}
+
+TEST(Processing, FailsOnListsItCannotUseAndClearsEverything) {
+  for (const auto& items : {std::vector<OutputItemCode>{ODATA_POS, ODATA_WX_RPOS},
+                            std::vector<OutputItemCode>{ODATA_CRLF}}) {
+    Loaded loaded = stations({1, 2, 1, 2});
+    ASSERT_TRUE(loaded.process());
+    loaded.converter.outputItems = items;
+    EXPECT_FALSE(loaded.process());
+    EXPECT_EQ(loaded.converter.frameCount, 0);
+    EXPECT_EQ(loaded.converter.sensorCount, 0);
+    EXPECT_EQ(loaded.converter.eventCount, 0);
+    EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
+  }
+}
+
+TEST(Processing, TrackersWithoutRecordsNeverProcess) {
+  for (TrackerCode tracker : {5, 9, 42}) {
+    Loaded loaded = stations({1, 1, 1});
+    loaded.converter.trackerCode = tracker;
+    EXPECT_FALSE(loaded.process()) << tracker;
+  }
+}
+
+TEST(Processing, ASecondRunDiscardsTheBuiltFile) {
+  for (TrackerCode second : {0, 5}) {
+    Loaded loaded = stations({1, 2, 1, 2, 1, 2});
+    ASSERT_TRUE(loaded.process());
+    ASSERT_TRUE(loaded.converter.buildC3D());
+    ASSERT_GT(loaded.converter.in_avail(), 0);
+    loaded.converter.trackerCode = second;
+    EXPECT_EQ(loaded.process(), second == 0);
+    EXPECT_EQ(loaded.converter.in_avail(), 0);
+    EXPECT_TRUE(loaded.converter.outputBytes.empty());
+    EXPECT_EQ(loaded.converter.frameCount, second == 0 ? 3 : 0);
+  }
+}
+
+// One small recording of each tracker: two frames of its sensors with one stylus press.
+TEST(Processing, EveryTrackerCode) {
+  const struct {
+    TrackerCode tracker;
+    std::vector<OutputItemCode> items;
+    std::vector<std::uint32_t> stations;
+    float angle;
+    bool degrees;
+    std::vector<std::uint32_t> sensors;
+  } cases[] = {
+      {0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, {16, 1}, 100.0f, true, {1, 16}},
+      {1, {ODATA_POS, ODATA_ORI_EP, ODATA_STYLUS}, {1, 2}, 1.0f, false, {1, 2}},
+      {2, {ODATA_POS, ODATA_DIRCOS, ODATA_STYLUS}, {12, 3}, 100.0f, false, {3, 12}},
+      {3, {ODATA_ORI, ODATA_STYLUS}, {4}, -100.0f, false, {4}},
+      {4, {ODATA_POS_EP, ODATA_QTRN, ODATA_STYLUS}, {2, 3, 4}, 100.0f, false, {2, 3, 4}},
+      {7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {1, 4}, 45.0f, true, {1, 4}},
+      {8, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {3}, 0.5f, false, {3}},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(c.tracker, c.items);
+    for (int frame = 0; frame < 2; ++frame) {
+      for (std::uint32_t station : c.stations) {
+        writer.record(withStylus(withAngles(at(station), c.angle, 0, 0), frame));
+      }
+    }
+    Loaded loaded(writer, c.tracker, c.items);
+    ASSERT_TRUE(loaded.process(60.0f)) << c.tracker;
+    EXPECT_EQ(loaded.converter.sensorNumbers, c.sensors) << c.tracker;
+    EXPECT_EQ(loaded.converter.frameCount, 2) << c.tracker;
+    EXPECT_EQ(loaded.converter.eventCount, 1) << c.tracker;
+    EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.tracker;
+  }
+
+  const std::vector<OutputItemCode> hubItems = {ODATA_POS, ODATA_ORI};
+  RecordingWriter hub(6, hubItems);
+  hub.hubRecord(2, 0, {withAngles(at(0), 200, 0, 0), at(1), at(2)});
+  hub.hubRecord(2, 1, {at(0), at(1), at(2)});
+  Loaded loaded(hub, 6, hubItems);
+  ASSERT_TRUE(loaded.process(120.0f));
+  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{3, 6, 9}));
+  EXPECT_EQ(loaded.converter.frameCount, 2);
+  EXPECT_EQ(loaded.converter.eventSources, std::vector<std::int32_t>{2});
+  EXPECT_TRUE(loaded.converter.anglesInDegrees);
+}
+
+}  // namespace
+}  // namespace vantrel

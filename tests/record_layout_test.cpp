@@ -1,0 +1,169 @@
+#include "input/record_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "input/c3d_stream.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+struct Expected {
+  std::int32_t position, orientation, stylus, sync, station, recordSize;
+  bool euler, quaternion, cosines;
+};
+
+TEST(RecordLayout, BinaryAndCharacterHeaderRecords) {
+  const struct {
+    TrackerCode tracker;
+    std::vector<OutputItemCode> items;
+    Expected expected;
+  } cases[] = {
+      {0, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {8, 20, 0, 0, 2, 34, true, false, false}},
+      {7, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {3, 15, 0, 0, 1, 29, true, false, false}},
+      {3, {ODATA_ORI}, {0, 8, 0, 0, 2, 20, true, false, false}},
+      {1,
+       {ODATA_POS, ODATA_QTRN, ODATA_STYLUS, ODATA_EXTSYNC, ODATA_CRLF},
+       {8, 20, 36, 40, 2, 46, false, true, false}},
+      {2, {ODATA_POS, ODATA_DIRCOS}, {8, 20, 0, 0, 2, 56, false, false, true}},
+      {8, {ODATA_POS, ODATA_WX_STYLUS}, {3, 0, 15, 0, 1, 17, false, false, false}},
+      {5,
+       {ODATA_SPACE, ODATA_POS_EP, ODATA_ORI_EP, ODATA_TIMESTAMP, ODATA_FRAMECOUNT, ODATA_DIGIO},
+       {9, 21, 0, 0, 2, 45, true, false, false}},
+      // A later item of the same kind wins the offset; both orientation flags stay set.
+      {0,
+       {ODATA_POS, ODATA_POS, ODATA_DIRCOS, ODATA_ORI},
+       {20, 68, 0, 0, 2, 80, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    testing::Loaded loaded(c.tracker, c.items, {});
+    ASSERT_TRUE(loaded.converter.buildRecordLayout()) << c.tracker;
+    const RecordLayout& layout = loaded.converter.recordLayout;
+    const Expected& e = c.expected;
+    EXPECT_EQ(layout.trackerCode, c.tracker);
+    EXPECT_EQ(layout.positionOffset[0], e.position) << c.tracker;
+    EXPECT_EQ(layout.orientationOffset[0], e.orientation) << c.tracker;
+    EXPECT_EQ(layout.stylusOffset, e.stylus) << c.tracker;
+    EXPECT_EQ(layout.syncOffset, e.sync) << c.tracker;
+    EXPECT_EQ(layout.stationOffset[0], e.station) << c.tracker;
+    EXPECT_EQ(layout.recordSize, e.recordSize) << c.tracker;
+    EXPECT_EQ(layout.hasEuler, e.euler) << c.tracker;
+    EXPECT_EQ(layout.hasQuaternion, e.quaternion) << c.tracker;
+    EXPECT_EQ(layout.hasDirectionCosines, e.cosines) << c.tracker;
+    EXPECT_EQ(layout.scanOffset, 0u);
+  }
+}
+
+TEST(RecordLayout, RejectsListsItCannotLayOut) {
+  const std::vector<std::vector<OutputItemCode>> lists = {
+      {ODATA_POS, ODATA_WX_RPOS},
+      {ODATA_POS, ODATA_WX_RPOS_EP},
+      {ODATA_POS, 11},
+      // Nothing to write as a point.
+      {},
+      {ODATA_STYLUS, ODATA_CRLF},
+  };
+  for (const auto& items : lists) {
+    testing::Loaded loaded(0, items, {});
+    EXPECT_FALSE(loaded.converter.buildRecordLayout());
+    EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
+  }
+}
+
+TEST(RecordLayout, HubTrackerHasAFixedRecord) {
+  const struct {
+    std::vector<OutputItemCode> items;
+    bool quaternion;
+  } cases[] = {
+      {{}, false},
+      {{ODATA_POS, ODATA_QTRN}, true},
+      {{ODATA_QTRN}, false},
+      {{ODATA_POS, ODATA_QTRN, 99}, true},
+  };
+  for (const auto& c : cases) {
+    testing::Loaded loaded(6, c.items, {});
+    ASSERT_TRUE(loaded.converter.buildRecordLayout());
+    const RecordLayout& layout = loaded.converter.recordLayout;
+    EXPECT_EQ(layout.recordSize, 112);
+    EXPECT_EQ(layout.stylusOffset, 12);
+    EXPECT_EQ(layout.stationMaskOffset, 8);
+    EXPECT_EQ(layout.syncOffset, 0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(layout.stationOffset[k], 16 + 32 * k);
+      EXPECT_EQ(layout.positionOffset[k], 20 + 32 * k);
+      EXPECT_EQ(layout.orientationOffset[k], 32 + 32 * k);
+    }
+    EXPECT_EQ(layout.hasQuaternion, c.quaternion);
+    EXPECT_EQ(layout.hasEuler, !c.quaternion);
+  }
+}
+
+// Whether a record starts at offset 0 of `bytes`, and where the walk position is afterwards.
+std::pair<bool, std::uint32_t> testStart(TrackerCode tracker, std::vector<std::uint8_t> bytes) {
+  testing::Loaded loaded(tracker, {ODATA_POS}, std::move(bytes));
+  RecordLayout layout{};
+  layout.trackerCode = tracker;
+  const bool start = isRecordStart(loaded.converter, layout);
+  return {start, layout.scanOffset};
+}
+
+std::vector<std::uint8_t> hubBytes(std::uint32_t hub, std::uint32_t mask, std::uint32_t w0,
+                                   std::uint32_t w1, std::uint32_t w2) {
+  std::vector<std::uint8_t> bytes(112, 0);
+  for (auto [at, value] : {std::pair{0, hub}, {8, mask}, {16, w0}, {48, w1}, {80, w2}}) {
+    for (int i = 0; i < 4; ++i) {
+      bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+  }
+  return bytes;
+}
+
+TEST(RecordLayout, RecordStartTest) {
+  const struct {
+    TrackerCode tracker;
+    std::vector<std::uint8_t> bytes;
+    bool start;
+  } cases[] = {
+      {0, {'Q', 'V', 16}, true},
+      {0, {'Q', 'V', 17}, false},
+      {0, {'Q', 'V', 0}, false},
+      {0, {'Q', 'V'}, false},
+      {1, {'D', 'Q', 2}, true},
+      {1, {'D', 'Q', 3}, false},
+      {2, {'H', 'J', 12}, true},
+      {3, {'T', 'J', 4}, true},
+      {4, {'Z', 'Q', 1}, true},
+      {4, {'Q', 'V', 1}, false},
+      {7, {'0', '1'}, true},
+      {8, {'0', '4'}, true},
+      {7, {'0', '5'}, false},
+      {7, {'1', '1'}, false},
+      {7, {'0'}, false},
+      {5, {'Q', 'V', 1}, false},
+      {9, {'0', '1', 1}, false},
+      {6, hubBytes(10, 7, 0, 1, 2), true},
+      {6, hubBytes(0, 1, 0, 0, 0), true},
+      {6, hubBytes(11, 1, 0, 0, 0), false},
+      {6, hubBytes(0, 0, 0, 0, 0), false},
+      {6, hubBytes(0, 8, 0, 0, 0), false},
+      {6, hubBytes(0, 1, 1, 0, 0), false},
+      {6, hubBytes(0, 1, 0, 2, 0), false},
+      {6, hubBytes(0, 1, 0, 0, 1), false},
+      // The test reads 84 bytes of a hub record: a shorter stream holds no record.
+      {6,
+       [] {
+         auto bytes = hubBytes(0, 1, 0, 0, 0);
+         bytes.resize(83);
+         return bytes;
+       }(),
+       false},
+  };
+  for (const auto& c : cases) {
+    const auto [start, offset] = testStart(c.tracker, c.bytes);
+    EXPECT_EQ(start, c.start) << c.tracker << " " << c.bytes.size();
+    EXPECT_EQ(offset, c.start ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,77 @@
+// Fixtures shared by the converter tests.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/c3d_stream.h"
+#include "input/recording_writer.h"
+
+namespace vantrel::testing {
+
+inline Sample at(std::uint32_t station, float x = 0, float y = 0, float z = 0) {
+  Sample sample;
+  sample.station = station;
+  sample.position = {x, y, z};
+  return sample;
+}
+
+inline Sample withAngles(Sample sample, float a, float e, float r) {
+  sample.orientation[0] = a;
+  sample.orientation[1] = e;
+  sample.orientation[2] = r;
+  return sample;
+}
+
+inline Sample withStylus(Sample sample, std::int32_t stylus) {
+  sample.stylus = stylus;
+  return sample;
+}
+
+inline Sample withSync(Sample sample, std::int32_t sync) {
+  sample.sync = sync;
+  return sample;
+}
+
+// A converter that holds its own copy of the stream bytes.
+struct Loaded {
+  std::vector<std::uint8_t> bytes;
+  C3DStream converter;
+
+  Loaded(TrackerCode tracker, std::vector<OutputItemCode> items, std::vector<std::uint8_t> stream)
+      : bytes(std::move(stream)) {
+    converter.loadStream(bytes.empty() ? nullptr : bytes.data(),
+                         static_cast<std::uint32_t>(bytes.size()));
+    converter.trackerCode = tracker;
+    converter.outputItems = std::move(items);
+  }
+
+  Loaded(const RecordingWriter& writer, TrackerCode tracker, std::vector<OutputItemCode> items)
+      : Loaded(tracker, std::move(items), writer.stream()) {}
+
+  bool process(float rate = 100.0f, bool degrees = true, bool inches = true) {
+    return converter.process(degrees, inches, rate);
+  }
+};
+
+inline std::uint16_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+}
+
+inline float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) {
+    bits = bits << 8 | bytes.at(at + i);
+  }
+  return std::bit_cast<float>(bits);
+}
+
+inline std::string textAt(const std::vector<std::uint8_t>& bytes, std::size_t at,
+                          std::size_t length) {
+  return std::string(bytes.begin() + at, bytes.begin() + at + length);
+}
+
+}  // namespace vantrel::testing

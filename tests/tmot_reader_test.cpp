@@ -1,0 +1,204 @@
+#include "input/tmot_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+
+std::vector<std::uint8_t> tmotFile(TmotSettings settings, std::size_t payload = 0) {
+  return wrapTmot(settings, std::vector<std::uint8_t>(payload, 0xAB));
+}
+
+void storeWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+// A converter in a recognisable state, to see that a rejected file leaves it alone.
+struct Untouched {
+  std::vector<std::uint8_t> previous = std::vector<std::uint8_t>(10, 1);
+  C3DStream converter;
+  Untouched() {
+    converter.loadStream(previous.data(), 10);
+    converter.trackerCode = 3;
+    converter.outputItems = {ODATA_ORI};
+    converter.frameRate = 33.0f;
+  }
+  bool stillPrevious() const {
+    return converter.streamBytes == previous.data() && converter.streamLength == 10 &&
+           converter.trackerCode == 3 &&
+           converter.outputItems == std::vector<OutputItemCode>{ODATA_ORI} &&
+           converter.frameRate == 33.0f;
+  }
+};
+
+TEST(TmotReader, FramingMustMatchTheFileSize) {
+  auto file = tmotFile({.tracker = 0, .items = {ODATA_POS}, .settingsLength = 300}, 1000);
+  ASSERT_EQ(file.size(), 1336u);
+  C3DStream converter;
+  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.streamBytes, file.data() + 336);
+  EXPECT_EQ(converter.streamLength, 1000u);
+
+  for (std::size_t size : {file.size() - 1, file.size() + 1}) {
+    file.resize(size, 0);
+    Untouched state;
+    EXPECT_FALSE(readTmotSettings(state.converter, file.data(), size)) << size;
+    EXPECT_TRUE(state.stillPrevious());
+  }
+}
+
+TEST(TmotReader, EmptyPayloadIsAcceptedButDoesNotProcess) {
+  const auto file = tmotFile({.tracker = 0, .items = {ODATA_POS}});
+  C3DStream converter;
+  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.streamLength, 0u);
+  EXPECT_FALSE(converter.process(true, true, converter.frameRate));
+}
+
+TEST(TmotReader, RejectsFilesWhoseSettingsLieOutsideTheFile) {
+  std::vector<std::vector<std::uint8_t>> files;
+  // Shorter than its settings length says, and shorter than the length field itself.
+  auto shortFile = tmotFile({.tracker = 0, .items = {ODATA_POS}, .settingsLength = 300});
+  shortFile.resize(300);
+  files.push_back(shortFile);
+  files.push_back(std::vector<std::uint8_t>(31, 0));
+  // A settings block too short for the rate selector, for a long and a short selector.
+  for (std::uint8_t tracker : {0, 2}) {
+    std::vector<std::uint8_t> tiny(36 + 60, 0);
+    storeWord(tiny, 28, 60);
+    tiny[33] = tracker;
+    files.push_back(tiny);
+  }
+  // A first output list that would start before the file.
+  auto manyLists = tmotFile({.tracker = 0, .items = {ODATA_POS}, .settingsLength = 120});
+  manyLists[32] = 3;
+  files.push_back(manyLists);
+  // No output lists: the list read starts at the payload length and runs past the file's end.
+  std::vector<std::uint8_t> openList(36 + 80, 0);
+  storeWord(openList, 28, 80);
+  files.push_back(openList);
+  // A tracker code 6 list running past the end of the file.
+  std::vector<std::uint8_t> hub(36 + 80, 0);
+  storeWord(hub, 28, 80);
+  hub[33] = 6;
+  for (std::size_t i = 52; i < hub.size() - 4; i += 4) {
+    storeWord(hub, i, ODATA_POS);
+  }
+  files.push_back(hub);
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Untouched state;
+    EXPECT_FALSE(readTmotSettings(state.converter, files[i].data(), files[i].size())) << i;
+    EXPECT_TRUE(state.stillPrevious()) << i;
+  }
+}
+
+TEST(TmotReader, HubTrackerTakesItsListAndFixedRate) {
+  const auto file = tmotFile({.tracker = 6, .items = {ODATA_POS, ODATA_QTRN}});
+  // The end entry lies where other trackers keep their unit flags, which it would mark metric.
+  ASSERT_EQ(file[60], 0xFF);
+  C3DStream converter;
+  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.trackerCode, 6);
+  EXPECT_EQ(converter.outputItems, (std::vector<OutputItemCode>{ODATA_POS, ODATA_QTRN}));
+  EXPECT_EQ(converter.frameRate, 120.0f);
+  EXPECT_TRUE(converter.inchUnits);
+  EXPECT_TRUE(converter.anglesInDegrees);
+}
+
+TEST(TmotReader, FrameRateFromTrackerAndSelector) {
+  const struct {
+    std::uint8_t tracker;
+    std::uint32_t selector;
+    float rate;
+  } cases[] = {
+      {0, 3, 120.0f}, {0, 2, 60.0f}, {0, 0, 240.0f}, {0, 1, 240.0f}, {1, 3, 60.0f},
+      {2, 4, 94.0f},  {2, 0, 47.0f}, {3, 4, 75.0f},  {4, 4, 188.0f}, {4, 3, 94.0f},
+      {7, 4, 0.0f},   {8, 0, 0.0f},  {5, 2, 0.0f},   {200, 3, 0.0f},
+  };
+  for (const auto& c : cases) {
+    const auto file =
+        tmotFile({.tracker = c.tracker, .items = {ODATA_POS}, .rateSelector = c.selector});
+    C3DStream converter;
+    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+    EXPECT_EQ(converter.frameRate, c.rate) << int{c.tracker} << " " << c.selector;
+    EXPECT_EQ(converter.trackerCode, c.tracker);
+  }
+}
+
+TEST(TmotReader, MetricFlag) {
+  for (const auto& [flags, inches] :
+       {std::pair{0x04, false}, {0x0C, false}, {0xFB, true}, {0x00, true}}) {
+    const auto file =
+        tmotFile({.tracker = 1, .items = {ODATA_POS}, .unitFlags = std::uint8_t(flags)});
+    C3DStream converter;
+    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+    EXPECT_EQ(converter.inchUnits, inches) << flags;
+  }
+}
+
+TEST(TmotReader, ReadsTheFirstOfSeveralOutputLists) {
+  auto file =
+      tmotFile({.tracker = 0, .items = {ODATA_QTRN}, .listCount = 2, .settingsLength = 400});
+  C3DStream converter;
+  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.outputItems, std::vector<OutputItemCode>{ODATA_QTRN});
+  EXPECT_EQ(file[272], ODATA_QTRN);
+}
+
+TEST(TmotReader, EndEntriesAndFullLists) {
+  const std::vector<std::uint32_t> ending = {2, 0xFF, 7};
+  const std::vector<std::uint32_t> allOnes = {2, 0xFFFFFFFF, 7};
+  const std::vector<std::uint32_t> notEnding = {2, 0xFF00, 0xFF};
+  const std::vector<OutputItemCode> twenty(20, ODATA_POS);
+  auto withEntries = [](const std::vector<std::uint32_t>& entries) {
+    auto file = tmotFile({.tracker = 0, .items = {}, .settingsLength = 200});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      storeWord(file, 32 + 200 - 80 + 4 * i, entries[i]);
+    }
+    return file;
+  };
+  const struct {
+    std::vector<std::uint8_t> file;
+    std::vector<OutputItemCode> items;
+  } cases[] = {
+      {withEntries(ending), {2}},
+      {withEntries(allOnes), {2}},
+      {withEntries(notEnding), {2, 0xFF00}},
+      {tmotFile({.tracker = 0, .items = twenty}), twenty},
+  };
+  for (const auto& c : cases) {
+    C3DStream converter;
+    ASSERT_TRUE(readTmotSettings(converter, c.file.data(), c.file.size()));
+    EXPECT_EQ(converter.outputItems, c.items);
+  }
+}
+
+TEST(TmotReader, ProcessesItsOwnRecording) {
+  RecordingWriter writer(0, {ODATA_POS, ODATA_ORI, ODATA_CRLF});
+  for (int i = 0; i < 4; ++i) {
+    writer.record(at(1)).record(at(2));
+  }
+  const auto file = wrapTmot({.tracker = 0,
+                              .items = {ODATA_POS, ODATA_ORI, ODATA_CRLF},
+                              .unitFlags = 4,
+                              .rateSelector = 3},
+                             writer.stream());
+  C3DStream converter;
+  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+  ASSERT_TRUE(
+      converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate));
+  EXPECT_EQ(converter.sensorCount, 2);
+  EXPECT_EQ(converter.frameCount, 4);
+  EXPECT_EQ(converter.frameRate, 120.0f);
+  EXPECT_FALSE(converter.inchUnits);
+}
+
+}  // namespace
+}  // namespace vantrel
