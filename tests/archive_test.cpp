@@ -1,0 +1,111 @@
+#include "c3d/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fake_files.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+using testing::Loaded;
+using testing::MemoryFileSystem;
+
+// A built recording of a few thousand bytes.
+struct Built : Loaded {
+  Built() : Loaded(writer(), 0, {ODATA_POS, ODATA_QTRN}) {
+    EXPECT_TRUE(process());
+    EXPECT_TRUE(converter.buildC3D());
+  }
+  static RecordingWriter writer() {
+    RecordingWriter w(0, {ODATA_POS, ODATA_QTRN});
+    for (int i = 0; i < 200; ++i) {
+      w.record(at(1 + i % 3, static_cast<float>(i)));
+    }
+    return w;
+  }
+};
+
+TEST(Saving, WritesTheWholeFileThroughFullBuffers) {
+  Built built;
+  const std::vector<std::uint8_t> expected = built.converter.outputBytes;
+  ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
+  MemoryFileSystem files;
+  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d"));
+  EXPECT_EQ(files.files["out.c3d"], expected);
+  EXPECT_EQ(expected.size() % 512, 0u);
+  EXPECT_EQ(built.converter.in_avail(), 0);
+  for (std::size_t i = 0; i + 1 < files.writeSizes.size(); ++i) {
+    EXPECT_EQ(files.writeSizes[i], Archive::kBufferSize);
+  }
+}
+
+TEST(Saving, ToDisk) {
+  Built built;
+  const std::vector<std::uint8_t> expected = built.converter.outputBytes;
+  const std::string path = ::testing::TempDir() + "vantrel_saving_to_disk.c3d";
+  ASSERT_TRUE(saveC3D(built.converter, diskFileSystem(), path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(saved, expected);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(saveC3D(built.converter, diskFileSystem(), "/nonexistent-folder/x.c3d"));
+}
+
+TEST(Saving, FailedWriteLeavesNoFileAndTheNextSaveWritesEverything) {
+  Built built;
+  const std::vector<std::uint8_t> expected = built.converter.outputBytes;
+  MemoryFileSystem files;
+  files.writeLimit = 5000;
+  EXPECT_FALSE(saveC3D(built.converter, files, "out.c3d"));
+  EXPECT_EQ(files.files.count("out.c3d"), 0u);
+  EXPECT_EQ(built.converter.in_avail(), static_cast<std::streamsize>(expected.size()));
+
+  files.writeLimit = SIZE_MAX;
+  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d"));
+  EXPECT_EQ(files.files["out.c3d"], expected);
+}
+
+TEST(Saving, FileThatCannotBeCreatedKeepsTheBytesReadable) {
+  Built built;
+  MemoryFileSystem files;
+  files.failCreate = true;
+  const std::streamsize pending = built.converter.in_avail();
+  EXPECT_FALSE(saveC3D(built.converter, files, "out.c3d"));
+  EXPECT_EQ(built.converter.in_avail(), pending);
+}
+
+TEST(Saving, NothingReadableWritesNothing) {
+  C3DStream empty;
+  MemoryFileSystem files;
+  auto file = files.createForWriting("x");
+  Archive archive(*file);
+  copyToArchive(archive, empty);
+  EXPECT_TRUE(archive.close());
+  EXPECT_TRUE(files.files["x"].empty());
+  EXPECT_TRUE(files.writeSizes.empty());
+}
+
+TEST(ReadingInput, WholeFilesOrNothing) {
+  MemoryFileSystem files;
+  files.files["in.bin"] = {1, 2, 3};
+  const auto read = readWholeFile(files, "in.bin");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->length, 3u);
+  EXPECT_EQ(read->bytes[2], 3);
+  EXPECT_FALSE(readWholeFile(files, "missing.bin"));
+  files.failReads = true;
+  EXPECT_FALSE(readWholeFile(files, "in.bin"));
+  files.failReads = false;
+  files.reportedLength = std::uint64_t{1} << 32;
+  EXPECT_FALSE(readWholeFile(files, "in.bin"));
+  EXPECT_FALSE(readWholeFile(diskFileSystem(), "/"));
+}
+
+}  // namespace
+}  // namespace vantrel
