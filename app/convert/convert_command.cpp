@@ -47,24 +47,26 @@ std::optional<OutputItemCode> itemByArgument(std::string_view text) {
   return parseInteger<OutputItemCode>(text);
 }
 
-std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std::ostream& err) {
+// The items of a comma-separated list; on failure `bad` names the entry that is no item.
+std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std::string& bad) {
   std::vector<OutputItemCode> items;
-  while (!text.empty()) {
+  if (text.empty()) {
+    return items;
+  }
+  while (true) {
     const std::size_t comma = text.find(',');
     const std::string_view name = text.substr(0, comma);
     const std::optional<OutputItemCode> item = itemByArgument(name);
     if (!item) {
-      err << "vantrel-convert: unknown output item '" << name << "'\n";
+      bad = name;
       return std::nullopt;
     }
     items.push_back(*item);
-    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-    if (comma != std::string_view::npos && text.empty()) {
-      err << "vantrel-convert: empty output item in '--items'\n";
-      return std::nullopt;
+    if (comma == std::string_view::npos) {
+      return items;
     }
+    text.remove_prefix(comma + 1);
   }
-  return items;
 }
 
 std::string_view extensionOf(std::string_view path) {
@@ -115,8 +117,10 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     } else if (arg == "--rate") {
       options.rateText = std::string(args[++i]);
     } else if (arg == "--items") {
-      options.items = parseItems(args[++i], err);
+      std::string bad;
+      options.items = parseItems(args[++i], bad);
       if (!options.items) {
+        usage(err, "unknown output item '" + bad + "'");
         return std::nullopt;
       }
     } else if (arg == "-o") {
@@ -180,6 +184,13 @@ bool processWithOverrides(C3DStream& converter, const ConvertOptions& options,
   return converter.process(!options.radians, options.metric ? false : stored.inchUnits, rate);
 }
 
+std::string_view processingFailure(const C3DStream& converter) {
+  if (converter.recordLayout.recordSize == 0) {
+    return "the output item list describes no readable record";
+  }
+  return "no complete frame found";
+}
+
 void printAnalysis(const C3DStream& converter, const std::string& output, std::ostream& out) {
   out << "frame rate: " << converter.frameRate << " Hz\n"
       << "sensors: " << converter.sensorCount << "\n"
@@ -218,7 +229,7 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
     processed = processWithOverrides(converter, options, stored);
   }
   if (!processed || !converter.buildC3D()) {
-    err << "vantrel-convert: no complete frame found in '" << options.input << "'\n";
+    err << "vantrel-convert: " << processingFailure(converter) << " in '" << options.input << "'\n";
     return kConvertFailed;
   }
   if (!saveC3D(converter, files, options.output)) {
