@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "input/bytes.h"
 #include "input/catalogue.h"
 
 namespace vantrel {
@@ -57,12 +58,6 @@ std::int32_t outputItemSize(OutputItemCode code);
 // True when a record of the layout's tracker begins at layout.scanOffset. Otherwise moves
 // layout.scanOffset on by one byte and returns false. Never reads outside the stream.
 bool isRecordStart(const C3DStream& converter, RecordLayout& layout);
-
-}  // namespace vantrel
-
-#include "input/bytes.h"
-
-namespace vantrel {
 
 // Bit k set when slot k of the record holds a sensor; records of single-sensor trackers hold
 // slot 0 only.
