@@ -104,20 +104,25 @@ Events eventsOf(const C3DStream& converter) {
   return {converter.eventTimes, converter.eventSources};
 }
 
-TEST(Decoding, StylusPressesAndReleasesBecomeEvents) {
-  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
   const struct {
+    OutputItemCode field;
     std::vector<std::int32_t> values;
     std::vector<float> frames;
+    std::int32_t source;
   } cases[] = {
-      {{0, 0, 1, 1, 1, 0, 0}, {3, 6}},
-      {{7, 0, 0}, {1, 2}},
-      {{0, 0, 0}, {}},
+      {ODATA_STYLUS, {0, 0, 1, 1, 1, 0, 0}, {3, 6}, 5},
+      {ODATA_STYLUS, {7, 0, 0}, {1, 2}, 5},
+      {ODATA_STYLUS, {0, 0, 0}, {}, 5},
+      {ODATA_EXTSYNC, {5, 5, 7, 7, 5}, {3, 5}, kSyncEventSource},
+      // -1 also stands for "no value yet", so the third record starts afresh.
+      {ODATA_EXTSYNC, {5, -1, 5}, {2}, kSyncEventSource},
   };
   for (const auto& c : cases) {
+    const std::vector<OutputItemCode> items = {ODATA_POS, c.field};
     RecordingWriter writer(0, items);
     for (std::int32_t value : c.values) {
-      writer.record(withStylus(at(5), value));
+      writer.record(c.field == ODATA_STYLUS ? withStylus(at(5), value) : withSync(at(5), value));
     }
     Loaded loaded(writer, 0, items);
     ASSERT_TRUE(loaded.process(50.0f));
@@ -125,33 +130,7 @@ TEST(Decoding, StylusPressesAndReleasesBecomeEvents) {
     ASSERT_EQ(events.times.size(), c.frames.size());
     for (std::size_t i = 0; i < c.frames.size(); ++i) {
       EXPECT_FLOAT_EQ(events.times[i], c.frames[i] / 50.0f);
-      EXPECT_EQ(events.sources[i], 5);
-    }
-  }
-}
-
-TEST(Decoding, SyncChangesBecomeEvents) {
-  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
-  const struct {
-    std::vector<std::int32_t> values;
-    std::vector<float> frames;
-  } cases[] = {
-      {{5, 5, 7, 7, 5}, {3, 5}},
-      // -1 also stands for "no value yet", so the third record starts afresh.
-      {{5, -1, 5}, {2}},
-  };
-  for (const auto& c : cases) {
-    RecordingWriter writer(0, items);
-    for (std::int32_t value : c.values) {
-      writer.record(withSync(at(1), value));
-    }
-    Loaded loaded(writer, 0, items);
-    ASSERT_TRUE(loaded.process(10.0f));
-    const Events events = eventsOf(loaded.converter);
-    ASSERT_EQ(events.times.size(), c.frames.size());
-    for (std::size_t i = 0; i < c.frames.size(); ++i) {
-      EXPECT_FLOAT_EQ(events.times[i], c.frames[i] / 10.0f);
-      EXPECT_EQ(events.sources[i], kSyncEventSource);
+      EXPECT_EQ(events.sources[i], c.source);
     }
   }
 }
