@@ -1,0 +1,119 @@
+// Digests of whole built files, taken from the straightforward byte-by-byte writers, so that
+// faster writers are held to exactly the same bytes.
+#include <gtest/gtest.h>
+
+#include "c3d/archive.h"
+#include "fake_files.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+using testing::Loaded;
+
+// FNV-1a, 64 bits.
+std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::uint8_t b : bytes) {
+    hash = (hash ^ b) * 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// Values that change from record to record and need no library maths to make.
+float wave(int record, int k, float amplitude) {
+  return amplitude * static_cast<float>((record * 37 + k * 53) % 401 - 200) / 200.0f;
+}
+
+Sample moving(std::uint32_t station, int record, float angleAmplitude) {
+  Sample sample = at(station, wave(record, 0, 90), wave(record, 1, 60), wave(record, 2, 30));
+  for (int k = 0; k < 9; ++k) {
+    sample.orientation[k] = wave(record, 3 + k, angleAmplitude);
+  }
+  sample.stylus = (record / 7) % 3 == 0 ? 1 : 0;
+  sample.sync = (record / 11) % 2;
+  return sample;
+}
+
+// Full frames of stations 1..sensors, with sensor 2 left out of frame 5 and the first frame
+// starting at sensor 2, then one record of an unfinished frame.
+RecordingWriter frames(TrackerCode tracker, const std::vector<OutputItemCode>& items, int sensors,
+                       int count, float angleAmplitude) {
+  RecordingWriter writer(tracker, items);
+  int record = 0;
+  for (int f = 0; f < count; ++f) {
+    for (int s = 1; s <= sensors; ++s) {
+      if ((f == 5 && s == 2) || (f == 0 && s == 1 && sensors > 1)) {
+        continue;
+      }
+      writer.record(moving(static_cast<std::uint32_t>(s), record++, angleAmplitude));
+      if (record % 50 == 0) {
+        writer.rubbish("QV\x7f junk");
+      }
+    }
+  }
+  writer.record(moving(1, record, angleAmplitude));
+  return writer;
+}
+
+RecordingWriter hubFrames(const std::vector<OutputItemCode>& items, int count) {
+  RecordingWriter writer(kHubTracker, items);
+  for (int f = 0; f < count; ++f) {
+    for (std::uint32_t hub = 0; hub < 2; ++hub) {
+      std::array<std::optional<Sample>, 3> slots;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        if (!(f == 3 && hub == 1 && k == 2)) {
+          slots[k] = moving(k, f * 6 + static_cast<int>(hub * 3 + k), 170);
+        }
+      }
+      writer.hubRecord(hub, (f / 4) % 2, slots);
+    }
+  }
+  return writer;
+}
+
+struct Golden {
+  const char* name;
+  TrackerCode tracker;
+  std::vector<OutputItemCode> items;
+  int sensors;
+  int frames;
+  float angleAmplitude;
+  std::uint64_t digest;
+};
+
+RecordingWriter recordingOf(const Golden& c) {
+  return c.tracker == kHubTracker
+             ? hubFrames(c.items, c.frames)
+             : frames(c.tracker, c.items, c.sensors, c.frames, c.angleAmplitude);
+}
+
+TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
+  const Golden cases[] = {
+      {"euler, deg", 0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, 3, 40, 180, 0xe5d9527f4d3fa7d5ull},
+      {"euler, rad", 0, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
+      {"quaternion", 0, {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC}, 4, 30, 1, 0x7cbcba4544c51976ull},
+      {"dircos", 0, {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT}, 16, 20, 1, 0x649b7a4a3a1efbd5ull},
+      {"two kinds", 0, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
+      {"no position", 3, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
+      {"characters", 7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4, 25, 120, 0x0e2ee427ad7e9e43ull},
+      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0x7367f9ac04300a24ull},
+      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x7842505159c540efull},
+      {"long", 0, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
+  };
+  for (const Golden& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded(recordingOf(c), c.tracker, c.items);
+    ASSERT_TRUE(loaded.process(240.0f));
+    ASSERT_TRUE(loaded.converter.buildC3D());
+    const std::vector<std::uint8_t>& built = loaded.converter.outputBytes;
+    EXPECT_EQ(digest(built), c.digest) << std::hex << digest(built);
+    testing::MemoryFileSystem files;
+    ASSERT_TRUE(saveC3D(loaded.converter, files, "out.c3d"));
+    EXPECT_EQ(files.files["out.c3d"], built);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
