@@ -1,0 +1,271 @@
+#include "app/vantrel_dlg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "app/tracker_choice.h"
+#include "c3d/archive.h"
+#include "input/rate_text.h"
+#include "input/tmot_reader.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kExportNameLimit = 31;
+constexpr std::string_view kBlank = " ";
+constexpr std::string_view kOpenExtension = ".tmot";
+constexpr std::string_view kSaveExtension = ".c3d";
+constexpr std::string_view kSettingsExtension = "tmot";
+
+struct MessageMapEntry {
+  ControlId control;
+  void (CVantrelDlg::*handler)();
+};
+
+constexpr MessageMapEntry kMessageMap[] = {
+    {IDC_OPEN, &CVantrelDlg::OnOpen},
+    {IDC_PROCESS, &CVantrelDlg::OnProcess},
+    {IDC_EXPORT, &CVantrelDlg::OnExport},
+    {IDC_EXIT, &CVantrelDlg::OnExit},
+    {IDC_TRACKER_LIST, &CVantrelDlg::OnTrackerSelChange},
+    {IDC_ADD, &CVantrelDlg::OnAdd},
+    {IDC_REMOVE, &CVantrelDlg::OnRemove},
+};
+
+// The first `limit` characters of UTF-8 text, never cutting one in two.
+std::string_view characterPrefix(std::string_view text, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == limit) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view extensionOf(std::string_view fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+  return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
+}
+
+// The rate truncated toward zero, in full however large; a float beyond the range of int
+// cannot be converted to one.
+std::string frameRateText(float rate) {
+  char text[64];
+  // Adding 0.0 turns the -0 that truncating a small negative rate gives into 0.
+  std::snprintf(text, sizeof text, "%.0fhz", std::trunc(static_cast<double>(rate)) + 0.0);
+  return text;
+}
+
+}  // namespace
+
+std::string defaultExportName(std::string_view title) {
+  const std::string_view head = characterPrefix(title, kExportNameLimit);
+  return std::string(head.substr(0, head.find_last_of('.')));
+}
+
+AnalysisTexts analysisTexts(const C3DStream& converter) {
+  return {frameRateText(converter.frameRate), std::to_string(converter.frameCount),
+          std::to_string(converter.sensorCount), std::to_string(converter.eventCount)};
+}
+
+std::string outputItemText(OutputItemCode code) {
+  const int row = outputItemRow(code);
+  return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
+}
+
+CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
+    : window_(window),
+      files_(files),
+      itemCatalogue_(window, IDC_ITEM_CATALOGUE),
+      outputList_(window, IDC_OUTPUT_LIST),
+      trackerList_(window, IDC_TRACKER_LIST),
+      radians_(window, IDC_RADIANS),
+      metric_(window, IDC_METRIC),
+      frameRateBox_(window, IDC_FRAME_RATE),
+      sensorsBox_(window, IDC_SENSORS),
+      eventsBox_(window, IDC_EVENTS),
+      framesBox_(window, IDC_FRAMES) {}
+
+void CVantrelDlg::OnInitDialog() {
+  window_.setIcons();
+  for (int row = 0; row < kTrackerCount; ++row) {
+    trackerList_.insertRow(row, std::string(trackerName(row)));
+  }
+  for (int row = 0; row < kOutputItemCount; ++row) {
+    itemCatalogue_.insertRow(row, std::string(outputItemName(row)));
+  }
+  input_ = {};
+  ResetDialog();
+}
+
+void CVantrelDlg::OnCommand(ControlId control) {
+  for (const MessageMapEntry& entry : kMessageMap) {
+    if (entry.control == control) {
+      (this->*entry.handler)();
+      return;
+    }
+  }
+}
+
+void CVantrelDlg::setPrompt(std::string_view prompt) {
+  window_.setText(IDC_PROMPT, std::string(prompt));
+}
+
+void CVantrelDlg::ResetDialog() {
+  setPrompt(prompts::kOpen);
+  itemCatalogue_.select(-1);
+  trackerList_.select(-1);
+  outputList_.clear();
+  radians_.setChecked(false);
+  metric_.setChecked(false);
+  for (EditBoxControl* box : {&frameRateBox_, &sensorsBox_, &framesBox_, &eventsBox_}) {
+    box->setText(std::string(kBlank));
+  }
+  ApplyControlMask(kAllControls);
+}
+
+void CVantrelDlg::ApplyControlMask(ControlMask mask) {
+  for (int bit = 0; bit < 8; ++bit) {
+    window_.enable(kMaskedControls[bit], (mask >> bit & 1) != 0);
+  }
+}
+
+bool CVantrelDlg::openWithSettings(std::string_view fileName) {
+  return extensionOf(fileName) == kSettingsExtension &&
+         readTmotSettings(converter_, input_.bytes.get(), input_.length) &&
+         converter_.process(converter_.anglesInDegrees, converter_.inchUnits, converter_.frameRate);
+}
+
+void CVantrelDlg::OnOpen() {
+  ResetDialog();
+  const std::optional<std::string> path = window_.askOpenPath({.filter = kOpenFilter,
+                                                               .defaultExtension = kOpenExtension,
+                                                               .initialName = {},
+                                                               .overwritePrompt = false});
+  if (!path) {
+    return;
+  }
+  std::optional<InputBuffer> read = readWholeFile(files_, *path);
+  if (!read) {
+    return;
+  }
+  // The converter still refers to the old bytes: they go only once it has been reloaded.
+  const InputBuffer previous = std::exchange(input_, std::move(*read));
+  const std::string_view fileName = fileNameOf(*path);
+  window_.setTitle(std::string(fileName));
+  if (openWithSettings(fileName)) {
+    ShowAnalysis();
+    setPrompt(prompts::kSettingsFound);
+  } else {
+    converter_.loadStream(input_.bytes.get(), input_.length);
+    setPrompt(prompts::kRawStream);
+  }
+}
+
+void CVantrelDlg::OnTrackerSelChange() {
+  const int row = trackerList_.selectedRow();
+  if (row < 0) {
+    return;
+  }
+  ResetDialog();
+  setPrompt(prompts::kTrackerChosen);
+  trackerList_.select(row);
+  const TrackerChoice& choice = trackerChoice(row);
+  converter_.trackerCode = choice.code;
+  if (choice.mask && choice.rateText) {
+    ApplyControlMask(*choice.mask);
+    frameRateBox_.setText(std::string(*choice.rateText));
+  }
+  converter_.outputItems.clear();
+  for (OutputItemCode item : choice.defaultItems) {
+    outputList_.insertRow(static_cast<int>(converter_.outputItems.size()), outputItemText(item));
+    converter_.outputItems.push_back(item);
+  }
+}
+
+void CVantrelDlg::OnAdd() {
+  const int row = itemCatalogue_.selectedRow();
+  if (row < 0) {
+    return;
+  }
+  converter_.outputItems.push_back(outputItemCode(row));
+  outputList_.insertRow(outputList_.rowCount(), std::string(outputItemName(row)));
+}
+
+void CVantrelDlg::OnRemove() {
+  const int row = outputList_.selectedRow();
+  if (row < 0 || static_cast<std::size_t>(row) >= converter_.outputItems.size()) {
+    return;
+  }
+  converter_.outputItems.erase(converter_.outputItems.begin() + row);
+  outputList_.deleteRow(row);
+}
+
+void CVantrelDlg::OnProcess() {
+  if (converter_.trackerCode == kUnknownTracker) {
+    return;
+  }
+  const float rate = parseRateText(frameRateBox_.firstLine());
+  const bool radians = radians_.isChecked();
+  const bool metric = metric_.isChecked();
+  // The analysis shows whatever processing left, so its result needs no check.
+  converter_.process(!radians, !metric, rate);
+  ShowAnalysis();
+  setPrompt(prompts::kAnalysed);
+}
+
+void CVantrelDlg::ShowAnalysis() {
+  trackerList_.select(trackerRow(converter_.trackerCode));
+  outputList_.clear();
+  for (std::size_t i = 0; i < converter_.outputItems.size(); ++i) {
+    outputList_.insertRow(static_cast<int>(i), outputItemText(converter_.outputItems[i]));
+  }
+  const AnalysisTexts texts = analysisTexts(converter_);
+  radians_.setChecked(!converter_.anglesInDegrees);
+  metric_.setChecked(!converter_.inchUnits);
+  frameRateBox_.setText(texts.frameRate);
+  framesBox_.setText(texts.frames);
+  sensorsBox_.setText(texts.sensors);
+  eventsBox_.setText(texts.events);
+  ApplyControlMask(converter_.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+}
+
+void CVantrelDlg::OnExport() {
+  if (converter_.frameCount == 0) {
+    return;
+  }
+  if (converter_.in_avail() == 0 && !converter_.buildC3D() && converter_.in_avail() == 0) {
+    return;
+  }
+  const std::optional<std::string> path =
+      window_.askSavePath({.filter = kSaveFilter,
+                           .defaultExtension = kSaveExtension,
+                           .initialName = defaultExportName(window_.title()),
+                           .overwritePrompt = true});
+  // A failed save leaves no partial file and keeps the bytes for the next Export.
+  if (!path || !saveC3D(converter_, files_, *path)) {
+    return;
+  }
+  converter_.loadStream(nullptr, 0);
+  input_ = {};
+  ResetDialog();
+  window_.setTitle(std::string(kAppTitle));
+}
+
+void CVantrelDlg::OnExit() {
+  // Nothing may read the bytes once they are gone.
+  converter_.loadStream(nullptr, 0);
+  input_ = {};
+  window_.closeWindow();
+}
+
+}  // namespace vantrel

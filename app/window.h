@@ -1,0 +1,65 @@
+// The window operations that the conversion dialog's logic needs, so that the logic stays
+// free of any toolkit: the real window implements them, and tests put a fake in its place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/dialog_template.h"
+
+namespace vantrel {
+
+struct FileDialogRequest {
+  // Pairs of description and patterns, each ended by '|', the whole ended by a second '|':
+  // "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||".
+  std::string_view filter;
+  // With its dot: ".c3d".
+  std::string_view defaultExtension;
+  std::string initialName;
+  // Ask before a chosen file that exists is replaced.
+  bool overwritePrompt = false;
+};
+
+class DialogWindow {
+ public:
+  virtual ~DialogWindow() = default;
+
+  // List boxes; row -1 stands for "no row".
+  virtual void insertRow(ControlId list, int position, const std::string& text) = 0;
+  virtual void clearRows(ControlId list) = 0;
+  virtual void deleteRow(ControlId list, int row) = 0;
+  virtual int rowCount(ControlId list) const = 0;
+  // Never reported back as a selection change: only the user's changes are.
+  virtual void selectRow(ControlId list, int row) = 0;
+  virtual int selectedRow(ControlId list) const = 0;
+
+  virtual void setChecked(ControlId box, bool checked) = 0;
+  virtual bool isChecked(ControlId box) const = 0;
+
+  // Texts are UTF-8.
+  virtual void setText(ControlId control, const std::string& text) = 0;
+  virtual std::string firstLine(ControlId edit) const = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual std::string title() const = 0;
+
+  virtual void enable(ControlId control, bool enabled) = 0;
+  // Shows the application icon as the window's large and small icon.
+  virtual void setIcons() = 0;
+  // Ends the modal run, as the window's close command does.
+  virtual void closeWindow() = 0;
+
+  // The chosen path, or nothing when the user cancels.
+  virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> askSavePath(const FileDialogRequest& request) = 0;
+};
+
+// What the window reports to the logic: a button was clicked, or the user changed the
+// selection of a list box.
+class DialogEvents {
+ public:
+  virtual ~DialogEvents() = default;
+  virtual void OnCommand(ControlId control) = 0;
+};
+
+}  // namespace vantrel

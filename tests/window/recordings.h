@@ -1,0 +1,49 @@
+// Small recordings for the window's tests, made with the project's recording writer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/recording_writer.h"
+#include "input/tmot_reader.h"
+
+namespace vantrel::testing {
+
+inline constexpr TrackerCode kOrvanta = 0;
+// Selects 120 frames per second in an "Orvanta" recording's settings.
+inline constexpr std::uint32_t k120HzSelector = 3;
+
+// Two sensors over six frames with Euler angles in degrees. When the items carry the sync
+// input, it is high in frames 2 and 3: two sync events.
+inline std::vector<std::uint8_t> twoSensorStream(const std::vector<OutputItemCode>& items) {
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < 6; ++frame) {
+    for (std::uint32_t station = 1; station <= 2; ++station) {
+      Sample sample;
+      sample.station = station;
+      sample.position = {10.0f * station, 2.0f * frame, 50.0f};
+      sample.orientation = {90.0f, 10.0f * frame, 170.0f};
+      sample.sync = frame == 2 || frame == 3 ? 1 : 0;
+      writer.record(sample);
+    }
+  }
+  return writer.stream();
+}
+
+inline const std::vector<OutputItemCode> kWalkItems = {ODATA_POS, ODATA_ORI, ODATA_EXTSYNC,
+                                                       ODATA_CRLF};
+// The items that choosing "Orvanta" sets up.
+inline const std::vector<OutputItemCode> kOrvantaItems = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
+
+// A .tmot recording of twoSensorStream at 120 frames per second in metric units.
+inline std::vector<std::uint8_t> walkRecording() {
+  return wrapTmot({.tracker = kOrvanta,
+                   .items = kWalkItems,
+                   .unitFlags = tmot::kMetricFlag,
+                   .rateSelector = k120HzSelector,
+                   .listCount = 1,
+                   .settingsLength = 0},
+                  twoSensorStream(kWalkItems));
+}
+
+}  // namespace vantrel::testing
