@@ -1,0 +1,278 @@
+#include "app/qt/qt_dialog_window.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "app/file_filter.h"
+#include "app/qt/app_icon.h"
+#include "app/qt/prompt_text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+int mulDiv(int value, int numerator, int denominator) {
+  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList qtNameFilters(std::string_view filter) {
+  QStringList filters;
+  for (const std::string& name : nameFilters(filter)) {
+    filters << fromUtf8(name);
+  }
+  return filters;
+}
+
+std::optional<QString> runModally(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().first();
+}
+
+// Read-only boxes take the window's colour, so that they do not look editable.
+void showAsReadOnly(QLineEdit* edit) {
+  edit->setReadOnly(true);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  edit->setPalette(palette);
+}
+
+}  // namespace
+
+QSize dialogBaseUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int alphabetWidth = metrics.horizontalAdvance(QString::fromLatin1(kAlphabet));
+  return QSize((alphabetWidth / 26 + 1) / 2, metrics.height());
+}
+
+QRect dialogUnitsToPixels(QRect units, QSize baseUnits) {
+  const int cx = baseUnits.width();
+  const int cy = baseUnits.height();
+  return QRect(mulDiv(units.x(), cx, 4), mulDiv(units.y(), cy, 8), mulDiv(units.width(), cx, 4),
+               mulDiv(units.height(), cy, 8));
+}
+
+QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog) : runFileDialog_(runModally) {
+  // A title and a frame but no close box, listed in the task bar as an application window.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  QFont font(fromUtf8(dialog.fontFamily));
+  font.setPointSize(dialog.fontPointSize);
+  // Whole-pixel glyph advances, which the prompts' line lengths were made for: with
+  // fractional ones the longest prompt line no longer fits the prompt box.
+  font.setHintingPreference(QFont::PreferFullHinting);
+  setFont(font);
+  baseUnits_ = dialogBaseUnits(font);
+  setWindowTitle(fromUtf8(dialog.caption));
+  setFixedSize(dialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), baseUnits_).size());
+  // Created in template order, which Qt takes as the tab order.
+  for (const ControlTemplate& entry : dialog.controls) {
+    const Control control = createControl(entry);
+    control.widget->setGeometry(
+        dialogUnitsToPixels(QRect(entry.x, entry.y, entry.width, entry.height), baseUnits_));
+    if (entry.id != IDC_STATIC) {
+      controls_.emplace(entry.id, control);
+    }
+  }
+}
+
+// Controls die after this object: none may report to it any more.
+QtDialogWindow::~QtDialogWindow() {
+  for (const auto& [id, control] : controls_) {
+    control.widget->disconnect(this);
+  }
+}
+
+QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& control) {
+  const QString text = fromUtf8(control.text);
+  const ControlId id = control.id;
+  switch (control.kind) {
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(text, this);
+      connect(button, &QPushButton::clicked, this, [this, id] { report(id); });
+      return {button, [button](const QString& t) { button->setText(t); }};
+    }
+    case ControlKind::GroupBox: {
+      auto* group = new QGroupBox(text, this);
+      // Drawn under and transparent to the controls that it frames.
+      group->setAttribute(Qt::WA_TransparentForMouseEvents);
+      group->lower();
+      return {group, [group](const QString& t) { group->setTitle(t); }};
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
+      connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { report(id); });
+      return {list, [](const QString&) {}};
+    }
+    case ControlKind::EditBox:
+    case ControlKind::ReadOnlyEditBox: {
+      auto* edit = new QLineEdit(text, this);
+      if (control.kind == ControlKind::ReadOnlyEditBox) {
+        showAsReadOnly(edit);
+      }
+      return {edit, [edit](const QString& t) { edit->setText(t); }};
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(text, this);
+      return {box, [box](const QString& t) { box->setText(t); }};
+    }
+    case ControlKind::Label: {
+      auto* label = new QLabel(text, this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return {label, [label](const QString& t) { label->setText(t); }};
+    }
+    case ControlKind::Prompt: {
+      auto* prompt = new PromptText(this);
+      prompt->setText(text);
+      return {prompt, [prompt](const QString& t) { prompt->setText(t); }};
+    }
+  }
+  return {nullptr, {}};
+}
+
+QWidget* QtDialogWindow::control(ControlId id) const {
+  const auto found = controls_.find(id);
+  return found == controls_.end() ? nullptr : found->second.widget;
+}
+
+QListWidget* QtDialogWindow::listBox(ControlId id) const {
+  return static_cast<QListWidget*>(control(id));
+}
+
+void QtDialogWindow::report(ControlId id) {
+  if (events_ != nullptr) {
+    events_->OnCommand(id);
+  }
+}
+
+// Changes made for the logic are not reported back to it: the list's signals are blocked.
+void QtDialogWindow::insertRow(ControlId list, int position, const std::string& text) {
+  QListWidget* box = listBox(list);
+  const QSignalBlocker blocker(box);
+  box->insertItem(position, fromUtf8(text));
+}
+
+void QtDialogWindow::clearRows(ControlId list) {
+  QListWidget* box = listBox(list);
+  const QSignalBlocker blocker(box);
+  box->clear();
+}
+
+void QtDialogWindow::deleteRow(ControlId list, int row) {
+  QListWidget* box = listBox(list);
+  const QSignalBlocker blocker(box);
+  delete box->takeItem(row);
+}
+
+int QtDialogWindow::rowCount(ControlId list) const {
+  return listBox(list)->count();
+}
+
+void QtDialogWindow::selectRow(ControlId list, int row) {
+  QListWidget* box = listBox(list);
+  const QSignalBlocker blocker(box);
+  if (row < 0) {
+    box->clearSelection();
+    box->setCurrentItem(nullptr);
+  } else {
+    box->setCurrentRow(row);
+  }
+}
+
+int QtDialogWindow::selectedRow(ControlId list) const {
+  const QList<QListWidgetItem*> selected = listBox(list)->selectedItems();
+  return selected.isEmpty() ? -1 : listBox(list)->row(selected.first());
+}
+
+void QtDialogWindow::setChecked(ControlId box, bool checked) {
+  static_cast<QCheckBox*>(control(box))->setChecked(checked);
+}
+
+bool QtDialogWindow::isChecked(ControlId box) const {
+  return static_cast<QCheckBox*>(control(box))->isChecked();
+}
+
+void QtDialogWindow::setText(ControlId id, const std::string& text) {
+  controls_.at(id).setText(fromUtf8(text));
+}
+
+std::string QtDialogWindow::firstLine(ControlId edit) const {
+  const QString text = static_cast<QLineEdit*>(control(edit))->text();
+  return text.section(QLatin1Char('\n'), 0, 0).toStdString();
+}
+
+void QtDialogWindow::setTitle(const std::string& title) {
+  setWindowTitle(fromUtf8(title));
+}
+
+std::string QtDialogWindow::title() const {
+  return windowTitle().toStdString();
+}
+
+void QtDialogWindow::enable(ControlId id, bool enabled) {
+  control(id)->setEnabled(enabled);
+}
+
+void QtDialogWindow::setIcons() {
+  setWindowIcon(applicationIcon());
+}
+
+void QtDialogWindow::closeWindow() {
+  QDialog::close();
+}
+
+std::optional<std::string> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
+                                                   const FileDialogRequest& request) {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setNameFilters(qtNameFilters(request.filter));
+  // Qt takes the extension without its dot.
+  dialog.setDefaultSuffix(fromUtf8(request.defaultExtension).remove(0, 1));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  if (!request.initialName.empty()) {
+    dialog.selectFile(fromUtf8(request.initialName));
+  }
+  const std::optional<QString> chosen = runFileDialog_(dialog);
+  if (!chosen) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(*chosen).toStdString();
+}
+
+std::optional<std::string> QtDialogWindow::askOpenPath(const FileDialogRequest& request) {
+  return askPath(QFileDialog::AcceptOpen, request);
+}
+
+std::optional<std::string> QtDialogWindow::askSavePath(const FileDialogRequest& request) {
+  return askPath(QFileDialog::AcceptSave, request);
+}
+
+void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,79 @@
+// The conversion dialog's window on Qt Widgets: every control of the dialog template at its
+// place, and the window operations that the dialog's logic calls.
+#pragma once
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "app/window.h"
+
+class QListWidget;
+
+namespace vantrel {
+
+// Average width of A-Z and a-z (cx) and the font's height (cy): a dialog unit is cx / 4
+// pixels across and cy / 8 pixels down.
+QSize dialogBaseUnits(const QFont& font);
+QRect dialogUnitsToPixels(QRect units, QSize baseUnits);
+
+class QtDialogWindow : public QDialog, public DialogWindow {
+ public:
+  // Runs a file dialog: the path chosen, or nothing when it was cancelled. Tests stand in for
+  // the user here.
+  using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
+
+  explicit QtDialogWindow(const DialogTemplate& dialog);
+  ~QtDialogWindow() override;
+
+  void setEvents(DialogEvents* events) { events_ = events; }
+  void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
+  QWidget* control(ControlId id) const;
+  QSize baseUnits() const { return baseUnits_; }
+
+  void insertRow(ControlId list, int position, const std::string& text) override;
+  void clearRows(ControlId list) override;
+  void deleteRow(ControlId list, int row) override;
+  int rowCount(ControlId list) const override;
+  void selectRow(ControlId list, int row) override;
+  int selectedRow(ControlId list) const override;
+  void setChecked(ControlId box, bool checked) override;
+  bool isChecked(ControlId box) const override;
+  void setText(ControlId control, const std::string& text) override;
+  std::string firstLine(ControlId edit) const override;
+  void setTitle(const std::string& title) override;
+  std::string title() const override;
+  void enable(ControlId control, bool enabled) override;
+  void setIcons() override;
+  void closeWindow() override;
+  std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
+  std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+
+ protected:
+  // Enter ends the dialog unless a push button has the focus; that button takes it.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  struct Control {
+    QWidget* widget;
+    std::function<void(const QString&)> setText;
+  };
+
+  Control createControl(const ControlTemplate& control);
+  QListWidget* listBox(ControlId id) const;
+  std::optional<std::string> askPath(QFileDialog::AcceptMode mode,
+                                     const FileDialogRequest& request);
+  void report(ControlId id);
+
+  QSize baseUnits_;
+  std::map<ControlId, Control> controls_;
+  DialogEvents* events_ = nullptr;
+  FileDialogRunner runFileDialog_;
+};
+
+}  // namespace vantrel
