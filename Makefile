@@ -2,8 +2,10 @@
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run clean
+.PHONY: all deps build test picture samples fuzz run clean
 
 all: build
 
@@ -18,6 +20,20 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Runs each fuzz target for FUZZ_SECONDS seconds.
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Renders the window, with the bundled walk.tmot opened, to the picture the README shows.
+picture: build
+	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/app/vantrel-picture docs/vantrel-window.png samples/walk.tmot
+
+# Writes the bundled sample recordings anew.
+samples: build
+	$(RELEASE_DIR)/app/vantrel-make-sample samples
 
 run: build
 	@scripts/run-vantrel $(RELEASE_DIR)

@@ -1,0 +1,173 @@
+// The conversion paths that the fuzz targets drive, one input at a time. Each runner returns
+// the first fault it finds, or an empty text; the tests replay saved inputs through them too.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/c3d_invariants.h"
+#include "input/c3d_stream.h"
+#include "input/rate_text.h"
+#include "input/tmot_reader.h"
+
+namespace vantrel::fuzz {
+
+// A raw-path input: the choices a user makes for a raw stream, then the stream itself.
+//   byte 0      tracker code
+//   byte 1      flags: kDegrees, kInches, kChangeTracker
+//   byte 2      tracker chosen after processing, when kChangeTracker is set
+//   bytes 3-6   frame rate, a little-endian 32-bit float
+//   byte 7      number of output items n
+//   n bytes     output item codes; the rest is the record stream
+struct RawInput {
+  static constexpr std::uint8_t kDegrees = 1;
+  static constexpr std::uint8_t kInches = 2;
+  // The window lets the tracker choice change between processing and export.
+  static constexpr std::uint8_t kChangeTracker = 4;
+  static constexpr std::size_t kFixedSize = 8;
+
+  std::uint8_t tracker = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t laterTracker = 0;
+  float rate = 0.0f;
+  std::vector<OutputItemCode> items;
+  std::span<const std::uint8_t> stream;
+
+  static std::optional<RawInput> parse(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kFixedSize) {
+      return std::nullopt;
+    }
+    RawInput input;
+    input.tracker = bytes[0];
+    input.flags = bytes[1];
+    input.laterTracker = bytes[2];
+    std::uint32_t rateBits = 0;
+    for (int i = 3; i >= 0; --i) {
+      rateBits = rateBits << 8 | bytes[3 + i];
+    }
+    input.rate = std::bit_cast<float>(rateBits);
+    const std::size_t itemCount = std::min<std::size_t>(bytes[7], bytes.size() - kFixedSize);
+    const std::span<const std::uint8_t> items = bytes.subspan(kFixedSize, itemCount);
+    input.items.assign(items.begin(), items.end());
+    input.stream = bytes.subspan(kFixedSize + itemCount);
+    return input;
+  }
+
+  // Item codes are stored as one byte each, which holds every code the catalogue knows.
+  std::vector<std::uint8_t> encode() const {
+    const auto rateBits = std::bit_cast<std::uint32_t>(rate);
+    std::vector<std::uint8_t> bytes = {tracker,
+                                       flags,
+                                       laterTracker,
+                                       static_cast<std::uint8_t>(rateBits),
+                                       static_cast<std::uint8_t>(rateBits >> 8),
+                                       static_cast<std::uint8_t>(rateBits >> 16),
+                                       static_cast<std::uint8_t>(rateBits >> 24),
+                                       static_cast<std::uint8_t>(items.size())};
+    for (OutputItemCode item : items) {
+      bytes.push_back(static_cast<std::uint8_t>(item));
+    }
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+  }
+};
+
+namespace detail {
+
+inline std::vector<std::uint8_t> readOut(C3DStream& converter) {
+  const std::streamsize count = converter.in_avail();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamsize>(count, 0)));
+  const std::streamsize read =
+      converter.sgetn(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(read, 0)));
+  return bytes;
+}
+
+}  // namespace detail
+
+// Builds the file of a successfully processed converter, reads it out through the stream and
+// checks it against itself and against the converter's counts.
+inline std::string checkBuild(C3DStream& converter) {
+  if (!converter.buildC3D()) {
+    return "buildC3D failed after a successful process";
+  }
+  const std::vector<std::uint8_t> file = detail::readOut(converter);
+  if (file != converter.outputBytes) {
+    return "bytes read through the stream differ from the built bytes";
+  }
+  if (converter.in_avail() != 0 || converter.sbumpc() != std::char_traits<char>::eof()) {
+    return "the stream goes on after the last built byte";
+  }
+  const C3DCheck check = checkC3D(file);
+  if (!check.violation.empty()) {
+    return check.violation;
+  }
+  if (check.frames != static_cast<std::uint64_t>(converter.frameCount) ||
+      check.points != converter.pointCount() ||
+      check.events != std::min<std::int32_t>(converter.eventCount, 18)) {
+    return "the file's frame, point or event count differs from the converter's";
+  }
+  return "";
+}
+
+// A whole .tmot file, as Open reads it: settings, processing, then Export's build.
+inline std::string runTmotInput(const std::uint8_t* data, std::size_t size) {
+  C3DStream converter;
+  if (!readTmotSettings(converter, data, size)) {
+    return "";
+  }
+  if (converter.streamBytes < data ||
+      converter.streamLength > size - static_cast<std::size_t>(converter.streamBytes - data)) {
+    return "the record stream lies outside the file";
+  }
+  if (!converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate)) {
+    return "";
+  }
+  return checkBuild(converter);
+}
+
+// A raw stream with the user's choices taken from the input's first bytes.
+inline std::string runRawInput(const std::uint8_t* data, std::size_t size) {
+  const std::optional<RawInput> input = RawInput::parse({data, size});
+  if (!input) {
+    return "";
+  }
+  C3DStream converter;
+  converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
+  converter.trackerCode = input->tracker;
+  converter.outputItems = input->items;
+  if (!converter.process((input->flags & RawInput::kDegrees) != 0,
+                         (input->flags & RawInput::kInches) != 0, input->rate)) {
+    return "";
+  }
+  if ((input->flags & RawInput::kChangeTracker) != 0) {
+    converter.trackerCode = input->laterTracker;
+    converter.outputItems.clear();
+  }
+  return checkBuild(converter);
+}
+
+// The frame-rate text: always a finite rate, and 0 when the part read holds no digit.
+inline std::string runRateInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const float rate = parseRateText(text);
+  if (!std::isfinite(rate)) {
+    return "the rate text gives a rate that is not finite";
+  }
+  const std::string_view read = text.substr(0, text.find_first_of("\r\n")).substr(0, 15);
+  const bool digit =
+      std::any_of(read.begin(), read.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digit && rate != 0.0f) {
+    return "a rate text without digits gives a rate";
+  }
+  return "";
+}
+
+}  // namespace vantrel::fuzz
