@@ -76,8 +76,10 @@ class EventRecorder {
     return static_cast<std::int32_t>(slotSensorNumber(layout_, record, 0));
   }
 
+  // A rate so small that the time overflows a float is as unusable as no rate at all.
   void add(std::int32_t frame, std::int32_t source) {
-    c_.eventTimes.push_back(timesValid_ ? static_cast<float>(frame / rate_) : 0.0f);
+    const float time = timesValid_ ? static_cast<float>(frame / rate_) : 0.0f;
+    c_.eventTimes.push_back(std::isfinite(time) ? time : 0.0f);
     c_.eventSources.push_back(source);
     ++c_.eventCount;
   }
