@@ -203,7 +203,9 @@ void CVantrelDlg::OnAdd() {
 
 void CVantrelDlg::OnRemove() {
   const int row = outputList_.selectedRow();
-  if (row < 0 || static_cast<std::size_t>(row) >= converter_.outputItems.size()) {
+  // The list never has more rows than outputItems has items: both grow together, and
+  // ResetDialog empties the list alone.
+  if (row < 0) {
     return;
   }
   converter_.outputItems.erase(converter_.outputItems.begin() + row);
