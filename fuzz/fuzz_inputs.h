@@ -1,5 +1,5 @@
-// The conversion paths that the fuzz targets drive, one input at a time. Each runner returns
-// the first fault it finds, or an empty text; the tests replay saved inputs through them too.
+// The conversion paths that the fuzz targets drive, one input at a time; the tests replay saved
+// inputs through the same runners.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +18,13 @@
 #include "input/tmot_reader.h"
 
 namespace vantrel::fuzz {
+
+struct Outcome {
+  // Whether the input got as far as the checks: a file was built, or a rate was read.
+  bool checked = false;
+  // The first fault found; empty when there is none.
+  std::string fault;
+};
 
 // A raw-path input: the choices a user makes for a raw stream, then the stream itself.
 //   byte 0      tracker code
@@ -93,7 +100,7 @@ inline std::vector<std::uint8_t> readOut(C3DStream& converter) {
 }  // namespace detail
 
 // Builds the file of a successfully processed converter, reads it out through the stream and
-// checks it against itself and against the converter's counts.
+// checks it against itself and against the converter's counts. Returns the first fault.
 inline std::string checkBuild(C3DStream& converter) {
   if (!converter.buildC3D()) {
     return "buildC3D failed after a successful process";
@@ -118,26 +125,26 @@ inline std::string checkBuild(C3DStream& converter) {
 }
 
 // A whole .tmot file, as Open reads it: settings, processing, then Export's build.
-inline std::string runTmotInput(const std::uint8_t* data, std::size_t size) {
+inline Outcome runTmotInput(const std::uint8_t* data, std::size_t size) {
   C3DStream converter;
   if (!readTmotSettings(converter, data, size)) {
-    return "";
+    return {};
   }
   if (converter.streamBytes < data ||
       converter.streamLength > size - static_cast<std::size_t>(converter.streamBytes - data)) {
-    return "the record stream lies outside the file";
+    return {true, "the record stream lies outside the file"};
   }
   if (!converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate)) {
-    return "";
+    return {};
   }
-  return checkBuild(converter);
+  return {true, checkBuild(converter)};
 }
 
 // A raw stream with the user's choices taken from the input's first bytes.
-inline std::string runRawInput(const std::uint8_t* data, std::size_t size) {
+inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<RawInput> input = RawInput::parse({data, size});
   if (!input) {
-    return "";
+    return {};
   }
   C3DStream converter;
   converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
@@ -145,29 +152,29 @@ inline std::string runRawInput(const std::uint8_t* data, std::size_t size) {
   converter.outputItems = input->items;
   if (!converter.process((input->flags & RawInput::kDegrees) != 0,
                          (input->flags & RawInput::kInches) != 0, input->rate)) {
-    return "";
+    return {};
   }
   if ((input->flags & RawInput::kChangeTracker) != 0) {
     converter.trackerCode = input->laterTracker;
     converter.outputItems.clear();
   }
-  return checkBuild(converter);
+  return {true, checkBuild(converter)};
 }
 
 // The frame-rate text: always a finite rate, and 0 when the part read holds no digit.
-inline std::string runRateInput(const std::uint8_t* data, std::size_t size) {
+inline Outcome runRateInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const float rate = parseRateText(text);
   if (!std::isfinite(rate)) {
-    return "the rate text gives a rate that is not finite";
+    return {true, "the rate text gives a rate that is not finite"};
   }
   const std::string_view read = text.substr(0, text.find_first_of("\r\n")).substr(0, 15);
   const bool digit =
       std::any_of(read.begin(), read.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digit && rate != 0.0f) {
-    return "a rate text without digits gives a rate";
+    return {true, "a rate text without digits gives a rate"};
   }
-  return "";
+  return {true, ""};
 }
 
 }  // namespace vantrel::fuzz

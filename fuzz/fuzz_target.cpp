@@ -5,7 +5,7 @@
 #include "fuzz/fuzz_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string fault = vantrel::fuzz::VANTREL_FUZZ_RUN(data, size);
+  const std::string fault = vantrel::fuzz::VANTREL_FUZZ_RUN(data, size).fault;
   if (!fault.empty()) {
     std::fprintf(stderr, "vantrel fault: %s\n", fault.c_str());
     std::abort();
