@@ -2,6 +2,7 @@
 // checks read the file the way a C3D reader would and never trust a count or offset in it.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -74,10 +75,15 @@ struct ParameterSection {
   }
 };
 
+// A record's name length is negative for locked parameters.
+inline std::size_t nameLengthAt(const FileBytes& f, std::size_t at) {
+  return static_cast<std::size_t>(std::abs(static_cast<std::int8_t>(f.byte(at))));
+}
+
 // Where a record's content ends, read field by field; nothing when it runs past `end`.
 inline std::optional<std::size_t> recordContentEnd(const FileBytes& f, std::size_t at,
                                                    std::size_t end, Parameter& parameter) {
-  const auto nameLength = static_cast<std::size_t>(std::abs(static_cast<std::int8_t>(f.byte(at))));
+  const std::size_t nameLength = nameLengthAt(f, at);
   const bool group = static_cast<std::int8_t>(f.byte(at + 1)) < 0;
   std::size_t cursor = at + 2 + nameLength + 2;
   if (!group) {
@@ -111,8 +117,7 @@ inline std::string walkParameters(const FileBytes& f, std::size_t begin, std::si
     if (at + 4 > end) {
       return "parameter record at " + std::to_string(at) + " is cut off by the section end";
     }
-    const auto nameLength =
-        static_cast<std::size_t>(std::abs(static_cast<std::int8_t>(f.byte(at))));
+    const std::size_t nameLength = nameLengthAt(f, at);
     const auto id = static_cast<std::int8_t>(f.byte(at + 1));
     const std::string name = f.text(at + 2, nameLength);
     const std::size_t offsetAt = at + 2 + nameLength;
@@ -145,14 +150,21 @@ inline std::optional<std::uint16_t> scalarWord(const FileBytes& f, const Paramet
   return f.word(p->dataAt);
 }
 
-// The frame count, from TRIAL:ACTUAL_END_FIELD when the file has it (the header word stops
-// at 65535).
-inline std::uint64_t frameCount(const FileBytes& f, const ParameterSection& section) {
-  const Parameter* end = section.find("TRIAL", "ACTUAL_END_FIELD");
-  if (end != nullptr && end->type == kIntegerType && end->elements == 2) {
-    return f.word(end->dataAt) | std::uint64_t{f.word(end->dataAt + 2)} << 16;
+// The frame count, from TRIAL:ACTUAL_END_FIELD when the file has it, since the header word
+// and POINT:FRAMES stop at 65535; nothing when those disagree.
+inline std::optional<std::uint64_t> frameCount(const FileBytes& f,
+                                               const ParameterSection& section) {
+  const std::uint16_t headerFrames = f.headerWord(5);
+  if (scalarWord(f, section, "FRAMES") != headerFrames) {
+    return std::nullopt;
   }
-  return f.headerWord(5);
+  const Parameter* end = section.find("TRIAL", "ACTUAL_END_FIELD");
+  if (end == nullptr || end->type != kIntegerType || end->elements != 2) {
+    return headerFrames;
+  }
+  const std::uint64_t frames = f.word(end->dataAt) | std::uint64_t{f.word(end->dataAt + 2)} << 16;
+  return std::min<std::uint64_t>(frames, 65535) == headerFrames ? std::optional(frames)
+                                                                : std::nullopt;
 }
 
 inline std::string checkEventTimes(const FileBytes& f, C3DCheck& check) {
@@ -168,20 +180,9 @@ inline std::string checkEventTimes(const FileBytes& f, C3DCheck& check) {
   return "";
 }
 
-inline std::string checkSections(const FileBytes& f, C3DCheck& check) {
-  const std::size_t parametersAt = (std::size_t{f.byte(0)} - 1) * kBlock;
-  if (f.byte(0) < 2 || !f.has(parametersAt, kBlock)) {
-    return "parameter section block " + std::to_string(f.byte(0)) + " is outside the file";
-  }
-  const std::size_t parametersEnd = parametersAt + kBlock * f.byte(parametersAt + 2);
-  if (parametersEnd > f.size()) {
-    return "parameter section runs past the file";
-  }
-  ParameterSection section;
-  std::string violation = walkParameters(f, parametersAt, parametersEnd, section);
-  if (!violation.empty()) {
-    return violation;
-  }
+// The header against the POINT parameters, and the data section against both.
+inline std::string checkAgreement(const FileBytes& f, const ParameterSection& section,
+                                  std::size_t parametersEnd, C3DCheck& check) {
   const std::optional<std::uint16_t> used = scalarWord(f, section, "USED");
   const std::optional<std::uint16_t> dataStart = scalarWord(f, section, "DATA_START");
   if (!used || !dataStart) {
@@ -195,12 +196,16 @@ inline std::string checkSections(const FileBytes& f, C3DCheck& check) {
     return "header word 2 is " + std::to_string(f.headerWord(2)) + ", POINT:USED " +
            std::to_string(*used);
   }
+  const std::optional<std::uint64_t> frames = frameCount(f, section);
+  if (!frames) {
+    return "header word 5, POINT:FRAMES and TRIAL:ACTUAL_END_FIELD disagree on the frames";
+  }
   const std::size_t dataAt = (std::size_t{*dataStart} - 1) * kBlock;
   if (*dataStart == 0 || dataAt < parametersEnd || dataAt > f.size()) {
     return "data start block " + std::to_string(*dataStart) + " does not follow the parameters";
   }
   check.points = *used;
-  check.frames = frameCount(f, section);
+  check.frames = *frames;
   const std::uint64_t needed = check.frames * check.points * 16;
   if (f.size() - dataAt < needed) {
     return "data section holds " + std::to_string(f.size() - dataAt) + " bytes, " +
@@ -208,6 +213,20 @@ inline std::string checkSections(const FileBytes& f, C3DCheck& check) {
            " points need " + std::to_string(needed);
   }
   return "";
+}
+
+inline std::string checkSections(const FileBytes& f, C3DCheck& check) {
+  const std::size_t parametersAt = (std::size_t{f.byte(0)} - 1) * kBlock;
+  if (f.byte(0) < 2 || !f.has(parametersAt, kBlock)) {
+    return "parameter section block " + std::to_string(f.byte(0)) + " is outside the file";
+  }
+  const std::size_t parametersEnd = parametersAt + kBlock * f.byte(parametersAt + 2);
+  if (parametersEnd > f.size()) {
+    return "parameter section runs past the file";
+  }
+  ParameterSection section;
+  const std::string violation = walkParameters(f, parametersAt, parametersEnd, section);
+  return violation.empty() ? checkAgreement(f, section, parametersEnd, check) : violation;
 }
 
 }  // namespace detail

@@ -80,6 +80,7 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
       {"one byte short", [](Bytes& f, std::size_t) { f.pop_back(); }, "not whole blocks"},
       {"header data start", [](Bytes& f, std::size_t) { ++f[16]; }, "header word 9"},
       {"header point count", [](Bytes& f, std::size_t) { ++f[2]; }, "header word 2"},
+      {"header frame count", [](Bytes& f, std::size_t) { ++f[8]; }, "disagree on the frames"},
       {"parameter offset", [](Bytes& f, std::size_t value) { --f[value - 4]; },
        "offset of parameter record DATA_START"},
       {"last data block", [](Bytes& f, std::size_t) { f.resize(f.size() - 512); },
@@ -184,12 +185,13 @@ TEST(LargeRecordings, LargestSensorCountOfTheHubTracker) {
   expectEverySensorInEveryFrame(loaded.converter, numbers);
 }
 
-// A sync value that changes every record gives more events than a 16-bit signed count holds;
-// the header takes the first 18 and stays consistent.
-TEST(LargeRecordings, ManyEventsFillTheHeaderWithTheFirstEighteen) {
+// More frames than a C3D word holds, and more events than a 16-bit signed count holds, from a
+// sync value that changes every record: the header keeps the first 18 events and agrees with
+// the parameters.
+TEST(LargeRecordings, ManyFramesAndEventsKeepTheFileConsistent) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
   RecordingWriter writer(0, items);
-  const int records = 40001;
+  const int records = 70000;
   for (int i = 0; i < records; ++i) {
     writer.record(withSync(at(1), i));
   }
