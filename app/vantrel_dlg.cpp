@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
 #include "input/rate_text.h"
@@ -44,16 +45,6 @@ std::string_view characterPrefix(std::string_view text, std::size_t limit) {
     }
   }
   return text;
-}
-
-std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view extensionOf(std::string_view fileName) {
-  const std::size_t dot = fileName.find_last_of('.');
-  return dot == std::string_view::npos ? std::string_view{} : fileName.substr(dot + 1);
 }
 
 // The rate truncated toward zero, in full however large; a float beyond the range of int

@@ -76,7 +76,11 @@ struct C3DFile {
       if (id < 0) {
         groups[-id] = name;
       } else {
-        C3DParameter p{id, name, nameLength, static_cast<std::int8_t>(bytes[offsetAt + 2])};
+        C3DParameter p;
+        p.group = id;
+        p.name = name;
+        p.nameLength = nameLength;
+        p.type = static_cast<std::int8_t>(bytes[offsetAt + 2]);
         std::size_t cursor = offsetAt + 3;
         const int dimensionCount = bytes[cursor++];
         std::size_t elements = 1;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
 #include "input/c3d_stream.h"
@@ -67,13 +68,6 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
     }
     text.remove_prefix(comma + 1);
   }
-}
-
-std::string_view extensionOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
 std::string defaultOutput(std::string_view input) {

@@ -1,0 +1,14 @@
+// Parts of a file path, as Open and the command line look at them.
+#pragma once
+
+#include <string_view>
+
+namespace vantrel {
+
+// The name after the last '/', extension included.
+std::string_view fileNameOf(std::string_view path);
+
+// The text after the file name's last '.', without the dot; empty when there is none.
+std::string_view extensionOf(std::string_view path);
+
+}  // namespace vantrel
