@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "input/c3d_stream.h"
 #include "input/record_walk.h"
@@ -38,15 +40,28 @@ class EventRecorder {
   }
 
  private:
+  // Each button is followed on its own: with one press state shared by every sensor, the
+  // zero stylus of a sensor without a button would read as a release in every frame.
   void checkStylus(const std::uint8_t* record, std::int32_t frame) {
+    const std::int32_t source = buttonSource(record);
+    std::int32_t& lastPressFrame = lastPressFrameOf(source);
     if (stylusValue(record) != 0) {
-      if (frame - lastPressFrame_ >= 2) {
-        add(frame, buttonSource(record));
+      if (frame - lastPressFrame >= 2) {
+        add(frame, source);
       }
-      lastPressFrame_ = frame;
-    } else if (frame - lastPressFrame_ == 1) {
-      add(frame, buttonSource(record));
+      lastPressFrame = frame;
+    } else if (frame - lastPressFrame == 1) {
+      add(frame, source);
     }
+  }
+
+  std::int32_t& lastPressFrameOf(std::int32_t source) {
+    for (auto& [button, lastPressFrame] : lastPressFrames_) {
+      if (button == source) {
+        return lastPressFrame;
+      }
+    }
+    return lastPressFrames_.emplace_back(source, kNeverPressed).second;
   }
 
   // -1 stands for "no value yet", so a sync input that reads -1 starts afresh.
@@ -89,7 +104,9 @@ class EventRecorder {
   const std::uint8_t* streamEnd_;
   double rate_;
   bool timesValid_;
-  std::int32_t lastPressFrame_ = -2;
+  static constexpr std::int32_t kNeverPressed = -2;
+  // Per source number, the frame of its button's latest pressed reading.
+  std::vector<std::pair<std::int32_t, std::int32_t>> lastPressFrames_;
   std::int32_t lastSync_ = -1;
 };
 

@@ -135,6 +135,23 @@ TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
   }
 }
 
+TEST(Decoding, EachButtonIsFollowedOnItsOwn) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+  RecordingWriter writer(0, items);
+  // Sensor 1's button is held in frames 1 to 3, sensor 2's in frame 2 only.
+  for (int frame = 0; frame < 6; ++frame) {
+    writer.record(withStylus(at(1), frame >= 1 && frame <= 3 ? 1 : 0));
+    writer.record(withStylus(at(2), frame == 2 ? 1 : 0));
+  }
+  Loaded loaded(writer, 0, items);
+  ASSERT_TRUE(loaded.process(1.0f));
+  const Events events = eventsOf(loaded.converter);
+  // A sensor's record closes the frame when it is the last sensor, so sensor 2's readings
+  // come one frame later.
+  EXPECT_EQ(events.times, (std::vector<float>{1, 3, 4, 4}));
+  EXPECT_EQ(events.sources, (std::vector<std::int32_t>{1, 2, 2, 1}));
+}
+
 TEST(Decoding, ShortStylusFieldReadsTheNextTwoBytesButNothingPastTheStream) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
   RecordingWriter writer(0, items);
@@ -295,7 +312,9 @@ TEST(Processing, EveryTrackerCode) {
     ASSERT_TRUE(loaded.process(60.0f)) << c.tracker;
     EXPECT_EQ(loaded.converter.sensorNumbers, c.sensors) << c.tracker;
     EXPECT_EQ(loaded.converter.frameCount, 2) << c.tracker;
-    EXPECT_EQ(loaded.converter.eventCount, 1) << c.tracker;
+    // Every sensor's button is pressed once.
+    EXPECT_EQ(loaded.converter.eventCount, static_cast<std::int32_t>(c.stations.size()))
+        << c.tracker;
     EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.tracker;
   }
 

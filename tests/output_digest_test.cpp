@@ -91,15 +91,15 @@ RecordingWriter recordingOf(const Golden& c) {
 
 TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
   const Golden cases[] = {
-      {"euler, deg", 0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, 3, 40, 180, 0xe5d9527f4d3fa7d5ull},
+      {"euler, deg", 0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, 3, 40, 180, 0xbe82652bc94f044eull},
       {"euler, rad", 0, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
       {"quaternion", 0, {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC}, 4, 30, 1, 0x7cbcba4544c51976ull},
       {"dircos", 0, {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT}, 16, 20, 1, 0x649b7a4a3a1efbd5ull},
       {"two kinds", 0, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
       {"no position", 3, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
-      {"characters", 7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4, 25, 120, 0x0e2ee427ad7e9e43ull},
-      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0x7367f9ac04300a24ull},
-      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x7842505159c540efull},
+      {"characters", 7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4, 25, 120, 0x4c1f42eb64e85ee3ull},
+      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0x421dfa9e77e00bf9ull},
+      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4b0e32503d39a1eaull},
       {"long", 0, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
   };
   for (const Golden& c : cases) {
