@@ -33,8 +33,7 @@ Sample sensorAt(std::uint32_t station, double t) {
   return sample;
 }
 
-// The stylus button is held down twice. Every sensor's record reports it: a button that only
-// one of several sensors reports would read as a change at every frame.
+// The stylus button, on sensor 1, is held down twice.
 bool stylusDown(int frame) {
   return (frame >= 60 && frame < 90) || (frame >= 150 && frame < 170);
 }
@@ -45,7 +44,7 @@ RecordingWriter record(int sensors, int frames, const std::vector<OutputItemCode
     const double t = frame / 120.0;
     for (int station = 1; station <= sensors; ++station) {
       Sample sample = sensorAt(static_cast<std::uint32_t>(station), t);
-      sample.stylus = stylusDown(frame) ? 1 : 0;
+      sample.stylus = station == 1 && stylusDown(frame) ? 1 : 0;
       writer.record(sample);
     }
   }
