@@ -2,6 +2,22 @@
 
 namespace vantrel {
 
+namespace {
+
+constexpr std::size_t kPointBytes = 16;
+constexpr std::size_t kMostPadding = 511;
+
+// Room for the point data: a group per sensor for every complete frame and for the unfinished
+// one the stream may end in, then the padding. Taking it at once keeps the peak memory of a
+// long recording at the file's size instead of up to twice that while the vector grows.
+std::size_t pointDataRoom(const C3DStream& converter) {
+  return (static_cast<std::size_t>(converter.frameCount) + 1) * converter.pointCount() *
+             kPointBytes +
+         kMostPadding;
+}
+
+}  // namespace
+
 bool C3DStream::buildC3D() {
   if (currentPositions.empty()) {
     return false;
@@ -15,6 +31,7 @@ bool C3DStream::buildC3D() {
     outputBytes[position] = static_cast<std::uint8_t>(dataStart & 0xFF);
     outputBytes[position + 1] = static_cast<std::uint8_t>(dataStart >> 8);
   }
+  outputBytes.reserve(outputBytes.size() + pointDataRoom(*this));
   writePointData();
   openReadRange();
   return true;

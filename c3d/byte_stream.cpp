@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::size_t kBlockSize = 512;
 
+// Floats are appended as they lie in memory, which is the little-endian order of the file.
+static_assert(std::endian::native == std::endian::little);
+
 }  // namespace
 
 std::int32_t C3DStream::appendByte(std::uint8_t value) {
@@ -22,11 +25,15 @@ std::int32_t C3DStream::appendWord(std::uint16_t value) {
 }
 
 std::int32_t C3DStream::appendFloat(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) {
-    outputBytes.push_back(static_cast<std::uint8_t>(bits >> shift));
-  }
+  appendFloats({&value, 1});
   return 4;
+}
+
+// One insert for the whole run: one per byte costs more than the point data's arithmetic.
+void C3DStream::appendFloats(std::span<const float> values) {
+  const std::span<const std::byte> bytes = std::as_bytes(values);
+  const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  outputBytes.insert(outputBytes.end(), first, first + bytes.size());
 }
 
 std::int32_t C3DStream::appendZeroWords(std::int32_t count) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +13,10 @@ namespace {
 constexpr float kHeldResidual = 255.0f;
 constexpr int kMaskedSensors = 7;
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
+// An origin and three axis tips of four floats each.
+constexpr std::size_t kGroupFloats = 16;
+// 16 KiB of groups between appends.
+constexpr std::size_t kPendingGroups = 256;
 
 using Matrix = double[3][3];
 
@@ -66,10 +72,16 @@ const std::uint8_t* C3DStream::zeroSampleBytes() const {
 // Orientation reads may reach past the last record when two orientation kinds share a list;
 // bytes past the end of the stream read as 0.
 void C3DStream::readSampleFloats(const std::uint8_t* sample, int count, double* values) const {
+  if (sample == zeroSampleBytes()) {
+    std::fill_n(values, count, 0.0);
+    return;
+  }
   const std::uint8_t* end = streamBytes + streamLength;
-  const bool zero = sample == zeroSampleBytes();
+  // Only a sample at the very end can be cut short; the others need no check per value.
+  const bool whole = end - sample >= 4 * count;
   for (int i = 0; i < count; ++i) {
-    values[i] = zero ? 0.0 : std::bit_cast<float>(loadU32Clipped(sample + 4 * i, end));
+    const std::uint8_t* at = sample + 4 * i;
+    values[i] = std::bit_cast<float>(whole ? loadU32(at) : loadU32Clipped(at, end));
   }
 }
 
@@ -108,6 +120,17 @@ void C3DStream::primeSensors() {
 
 void C3DStream::writePointData() {
   primeSensors();
+  // Groups are appended some kilobytes at a time: appending each one alone costs more than
+  // working it out.
+  std::array<float, kPendingGroups * kGroupFloats> pending;
+  std::size_t used = 0;
+  const auto put = [&](int sensor, bool fresh) {
+    if (used + kGroupFloats > pending.size()) {
+      appendFloats({pending.data(), used});
+      used = 0;
+    }
+    used += sensorPoints(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
+  };
   FrameCursor cursor(sensorNumbers);
   walkRecords(*this, [&](std::uint32_t offset) {
     const std::uint8_t* record = streamBytes + offset;
@@ -117,27 +140,30 @@ void C3DStream::writePointData() {
         continue;
       }
       const std::uint32_t number = slotSensorNumber(recordLayout, record, k);
-      const int sensor = cursor.passSensor(
-          number, [&](int held) { writeSensorPoints(static_cast<std::int16_t>(held), false); });
+      const int sensor = cursor.passSensor(number, [&](int held) { put(held, false); });
       if (sensor >= 0) {
         pointAtSlot(sensor, record, k);
-        writeSensorPoints(static_cast<std::int16_t>(sensor), true);
+        put(sensor, true);
       }
     }
   });
+  appendFloats({pending.data(), used});
   padToBlock();
 }
 
-void C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh) {
+// Fills `group` with the sensor's points from its held references: the origin, then the three
+// axis tips when the records carry an orientation. Returns the number of floats.
+std::size_t C3DStream::sensorPoints(std::int16_t sensor, bool fresh, float* group) const {
   double origin[3];
   readSampleFloats(currentPositions[sensor], 3, origin);
   const float residual = fresh ? freshResidual(sensor) : kHeldResidual;
+  float* out = group;
   for (double value : origin) {
-    appendFloat(static_cast<float>(value));
+    *out++ = static_cast<float>(value);
   }
-  appendFloat(residual);
+  *out++ = residual;
   if (!recordLayout.hasOrientation()) {
-    return;
+    return 4;
   }
   Matrix m;
   double sample[9];
@@ -153,10 +179,11 @@ void C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh) {
   }
   for (int axis = 0; axis < 3; ++axis) {
     for (int row = 0; row < 3; ++row) {
-      appendFloat(static_cast<float>(origin[row] + m[row][axis]));
+      *out++ = static_cast<float>(origin[row] + m[row][axis]);
     }
-    appendFloat(residual);
+    *out++ = residual;
   }
+  return kGroupFloats;
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class C3DStream : public std::basic_streambuf<char> {
   std::int32_t appendByte(std::uint8_t value);
   std::int32_t appendWord(std::uint16_t value);
   std::int32_t appendFloat(float value);
+  // Each float as appendFloat appends it.
+  void appendFloats(std::span<const float> values);
   std::int32_t appendZeroWords(std::int32_t count);
   std::int32_t padToBlock();
 
@@ -48,7 +51,6 @@ class C3DStream : public std::basic_streambuf<char> {
   std::int32_t writeDescriptions();
   std::int32_t writeUnits(const char* units);
   void writePointData();
-  void writeSensorPoints(std::int16_t sensor, bool fresh);
   bool buildC3D();
   // Serves the built bytes from the first one again, after a save that failed part way.
   void rewindReadRange();
@@ -105,6 +107,7 @@ class C3DStream : public std::basic_streambuf<char> {
   void primeSensors();
   void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
   void readSampleFloats(const std::uint8_t* sample, int count, double* values) const;
+  std::size_t sensorPoints(std::int16_t sensor, bool fresh, float* group) const;
 };
 
 }  // namespace vantrel
