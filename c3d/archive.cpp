@@ -1,5 +1,7 @@
 #include "c3d/archive.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 Archive::Archive(OutputFile& file) : file_(file), buffer_(kBufferSize) {}
@@ -17,11 +19,24 @@ bool Archive::close() {
   return !failed_ && closed;
 }
 
-Archive& copyToArchive(Archive& archive, C3DStream& converter) {
-  const std::streamsize count = converter.in_avail();
-  for (std::streamsize i = 0; i < count; ++i) {
-    archive.put(static_cast<std::uint8_t>(converter.sbumpc()));
+void Archive::putFrom(std::streambuf& source, std::streamsize count) {
+  while (count > 0) {
+    if (used_ == kBufferSize) {
+      flush();
+    }
+    const auto room = static_cast<std::streamsize>(kBufferSize - used_);
+    const std::streamsize got =
+        source.sgetn(reinterpret_cast<char*>(buffer_.data() + used_), std::min(count, room));
+    if (got <= 0) {
+      return;
+    }
+    used_ += static_cast<std::size_t>(got);
+    count -= got;
   }
+}
+
+Archive& copyToArchive(Archive& archive, C3DStream& converter) {
+  archive.putFrom(converter, converter.in_avail());
   return archive;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,16 @@ namespace vantrel {
 
 class Archive {
  public:
-  static constexpr std::size_t kBufferSize = 4096;
+  // With 4 KiB the write calls, not the copying, took most of a save's time: about six times
+  // that of one write of the whole file.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   explicit Archive(OutputFile& file);
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  void put(std::uint8_t byte) {
-    if (used_ == kBufferSize) {
-      flush();
-    }
-    buffer_[used_++] = byte;
-  }
+  // Takes up to `count` bytes from `source`, as many at a time as the buffer has room for.
+  void putFrom(std::streambuf& source, std::streamsize count);
 
   // Writes out what the buffer holds and closes the file; false when any write failed.
   bool close();

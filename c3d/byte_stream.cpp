@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "input/c3d_stream.h"
 
@@ -75,6 +77,17 @@ C3DStream::int_type C3DStream::uflow() {
     return traits_type::eof();
   }
   return traits_type::to_int_type(static_cast<char>(*readPos++));
+}
+
+// A run straight from the read range, where the base would call uflow once per byte.
+std::streamsize C3DStream::xsgetn(char* s, std::streamsize count) {
+  const std::streamsize run = std::min<std::streamsize>(count, readEnd - readPos);
+  if (run <= 0) {
+    return 0;
+  }
+  std::memcpy(s, readPos, static_cast<std::size_t>(run));
+  readPos += run;
+  return run;
 }
 
 C3DStream::int_type C3DStream::pbackfail(int_type c) {

@@ -87,6 +87,7 @@ class C3DStream : public std::basic_streambuf<char> {
   int_type underflow() override;
   int_type uflow() override;
   int_type pbackfail(int_type c) override;
+  std::streamsize xsgetn(char* s, std::streamsize count) override;
 
  private:
   void clearResults();

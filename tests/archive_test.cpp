@@ -16,7 +16,8 @@ using testing::at;
 using testing::Loaded;
 using testing::MemoryFileSystem;
 
-// A built recording of a few thousand bytes.
+// A built recording a little longer than four buffers of the archive: every record gives one
+// 64-byte point group.
 struct Built : Loaded {
   Built() : Loaded(writer(), 0, {ODATA_POS, ODATA_QTRN}) {
     EXPECT_TRUE(process());
@@ -24,7 +25,7 @@ struct Built : Loaded {
   }
   static RecordingWriter writer() {
     RecordingWriter w(0, {ODATA_POS, ODATA_QTRN});
-    for (int i = 0; i < 200; ++i) {
+    for (std::size_t i = 0; i < 4 * Archive::kBufferSize / 64; ++i) {
       w.record(at(1 + i % 3, static_cast<float>(i)));
     }
     return w;
@@ -78,6 +79,20 @@ TEST(Saving, FileThatCannotBeCreatedKeepsTheBytesReadable) {
   const std::streamsize pending = built.converter.in_avail();
   EXPECT_FALSE(saveC3D(built.converter, files, "out.c3d"));
   EXPECT_EQ(built.converter.in_avail(), pending);
+}
+
+TEST(Saving, CopiesOnlyTheBytesNotYetRead) {
+  Built built;
+  const std::vector<std::uint8_t>& file = built.converter.outputBytes;
+  std::vector<char> skipped(5000);
+  ASSERT_EQ(built.converter.sgetn(skipped.data(), 5000), 5000);
+  MemoryFileSystem files;
+  auto out = files.createForWriting("rest");
+  Archive archive(*out);
+  copyToArchive(archive, built.converter);
+  EXPECT_TRUE(archive.close());
+  EXPECT_EQ(files.files["rest"], std::vector<std::uint8_t>(file.begin() + 5000, file.end()));
+  EXPECT_EQ(built.converter.in_avail(), 0);
 }
 
 TEST(Saving, NothingReadableWritesNothing) {

@@ -88,6 +88,28 @@ TEST(ByteStream, HighBytesAreNeverEndOfFile) {
   EXPECT_EQ(c.sbumpc(), 0xBF);
 }
 
+TEST(ByteStream, ReadsRunsWhereSingleReadsLeftOff) {
+  Readable r;
+  C3DStream& c = r.converter;
+  const Bytes& file = c.outputBytes;
+  const auto n = static_cast<std::streamsize>(file.size());
+  ASSERT_EQ(c.sbumpc(), file[0]);
+  std::vector<char> run(1000);
+  ASSERT_EQ(c.sgetn(run.data(), 1000), 1000);
+  EXPECT_EQ(Bytes(run.begin(), run.end()), Bytes(file.begin() + 1, file.begin() + 1001));
+  EXPECT_EQ(c.in_avail(), n - 1001);
+  EXPECT_EQ(c.sungetc(), file[1000]);
+  // More than is left gives the rest, then nothing.
+  std::vector<char> rest(file.size() + 10);
+  ASSERT_EQ(c.sgetn(rest.data(), static_cast<std::streamsize>(rest.size())), n - 1000);
+  EXPECT_EQ(Bytes(rest.begin(), rest.begin() + (n - 1000)), Bytes(file.begin() + 1000, file.end()));
+  EXPECT_EQ(c.sgetn(rest.data(), 10), 0);
+  EXPECT_EQ(c.sbumpc(), kEof);
+  EXPECT_EQ(c.sungetc(), file.back());
+  C3DStream empty;
+  EXPECT_EQ(empty.sgetn(rest.data(), 10), 0);
+}
+
 TEST(ByteStream, PutBackOnlyOverTheSameCharacter) {
   Readable r;
   C3DStream& c = r.converter;
