@@ -4,8 +4,10 @@ TEST_DIR := build/test
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
+BENCH_DIR := build/bench
+BENCH_ARGS ?=
 
-.PHONY: all deps build test picture samples fuzz run clean
+.PHONY: all deps build test picture samples fuzz bench run clean
 
 all: build
 
@@ -26,6 +28,14 @@ fuzz: deps
 	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Times the conversion in a Release build and prints every median as a ratio to memcpy, fwrite
+# and plain I/O measured in the same run. BENCH_ARGS passes flags on, such as
+# BENCH_ARGS="--max-frames=10000 --no-hour" for a quick run.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target vantrel-bench
+	cd $(BENCH_DIR) && bench/vantrel-bench $(BENCH_ARGS)
 
 # Renders the window, with the bundled walk.tmot opened, to the picture the README shows.
 picture: build

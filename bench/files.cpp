@@ -1,0 +1,25 @@
+#include "bench/files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vantrel::bench {
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+void clearForWrite(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string warm = path + ".warm";
+  ::unlink(path.c_str());
+  writeFile(warm, bytes);
+  ::unlink(warm.c_str());
+}
+
+}  // namespace vantrel::bench

@@ -1,0 +1,28 @@
+// Benchmark names, shared by the registration and the ratio report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bench/recordings.h"
+
+namespace vantrel::bench {
+
+inline std::string benchName(std::string_view stage, std::int64_t frames) {
+  return std::string(stage) + "/" + std::to_string(frames);
+}
+
+inline std::string benchName(std::string_view stage, Orientation orientation, std::int64_t frames) {
+  return std::string(stage) + "/" + std::string(orientationName(orientation)) + "/" +
+         std::to_string(frames);
+}
+
+// Counters that the ratio report reads.
+inline constexpr const char* kBytesCounter = "bytes";
+// Seconds that plain I/O of the same input and output took next to each conversion.
+inline constexpr const char* kPlainCounter = "plain_io_s";
+inline constexpr const char* kPeakCounter = "peak_bytes";
+inline constexpr const char* kAllowedCounter = "allowed_bytes";
+
+}  // namespace vantrel::bench

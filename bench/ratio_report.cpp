@@ -1,0 +1,244 @@
+#include "bench/ratio_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "bench/names.h"
+
+namespace vantrel::bench {
+
+MedianCollector::MedianCollector()
+    : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+    if (run.error_occurred || !(median || single)) {
+      continue;
+    }
+    Median& kept = medians_[run.run_name.function_name];
+    kept.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& [name, counter] : run.counters) {
+      kept.counters[name] = counter.value;
+    }
+  }
+}
+
+namespace {
+
+constexpr std::int64_t kGrowthBase = 10'000;
+
+std::string format(const char* pattern, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+const Median* find(const Medians& medians, const std::string& name) {
+  const auto found = medians.find(name);
+  return found == medians.end() ? nullptr : &found->second;
+}
+
+std::optional<double> ratio(const Medians& medians, const std::string& name,
+                            const std::string& baseline) {
+  const Median* measured = find(medians, name);
+  const Median* base = find(medians, baseline);
+  if (measured == nullptr || base == nullptr || base->seconds <= 0) {
+    return std::nullopt;
+  }
+  return measured->seconds / base->seconds;
+}
+
+std::string ratioText(std::optional<double> value) {
+  return value ? format("%.2f", *value) : "-";
+}
+
+void printStageRow(const Medians& medians, const std::string& name, std::int64_t frames,
+                   std::ostream& out) {
+  const Median* m = find(medians, name);
+  if (m == nullptr) {
+    return;
+  }
+  const auto bytes = m->counters.find(kBytesCounter);
+  const std::string rate = bytes == m->counters.end() || m->seconds <= 0
+                               ? "-"
+                               : format("%.0f", bytes->second / m->seconds / 1e6);
+  char line[160];
+  std::snprintf(line, sizeof line, "  %-32s %12.3f %10s %10s %10s\n", name.c_str(),
+                m->seconds * 1e3, rate.c_str(),
+                ratioText(ratio(medians, name, benchName("memcpy", frames))).c_str(),
+                ratioText(ratio(medians, name, benchName("fwrite", frames))).c_str());
+  out << line;
+}
+
+std::vector<std::string> stageNames(std::int64_t frames) {
+  std::vector<std::string> names = {benchName("memcpy", frames), benchName("fwrite", frames)};
+  for (Orientation orientation : kOrientations) {
+    names.push_back(benchName("process", orientation, frames));
+    names.push_back(benchName("buildC3D", orientation, frames));
+  }
+  names.push_back(benchName("copyToArchive", frames));
+  return names;
+}
+
+class TargetList {
+ public:
+  explicit TargetList(std::ostream& out) : out_(out) {}
+
+  void check(const std::string& what, std::optional<double> value, double limit, const char* unit) {
+    if (!value) {
+      return;
+    }
+    const bool met = *value <= limit;
+    ++checked_;
+    met_ += met ? 1 : 0;
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-44s %7.2f %-14s (target <= %.1f)  %s\n", what.c_str(),
+                  *value, unit, limit, met ? "met" : "MISSED");
+    out_ << line;
+  }
+
+  void summary() const { out_ << "  " << met_ << " of " << checked_ << " targets met\n"; }
+
+ private:
+  std::ostream& out_;
+  int checked_ = 0;
+  int met_ = 0;
+};
+
+// A stage's median over a baseline's at the same number of frames, at every number measured.
+struct StageTarget {
+  std::string_view stage;
+  std::optional<Orientation> orientation;
+  std::string_view baseline;
+  double limit;
+};
+
+constexpr StageTarget kStageTargets[] = {
+    {"buildC3D", Orientation::Quaternion, "memcpy", 3.0},
+    {"buildC3D", Orientation::DirectionCosines, "memcpy", 3.0},
+    {"copyToArchive", std::nullopt, "fwrite", 1.5},
+};
+
+// The hour-long conversion's time over plain I/O of its input and output; Euler angles need
+// trigonometry and get more room.
+struct HourTarget {
+  Orientation orientation;
+  double limit;
+};
+
+constexpr HourTarget kHourTargets[] = {
+    {Orientation::Quaternion, 2.0},
+    {Orientation::Euler, 3.0},
+    {Orientation::DirectionCosines, 2.0},
+};
+
+// Time per frame at the largest number of frames over that at kGrowthBase frames.
+constexpr double kGrowthLimit = 1.2;
+
+std::string stageName(std::string_view stage, std::optional<Orientation> orientation,
+                      std::int64_t frames) {
+  return orientation ? benchName(stage, *orientation, frames) : benchName(stage, frames);
+}
+
+std::optional<double> perFrameGrowth(const Medians& medians, std::string_view stage,
+                                     std::optional<Orientation> orientation, std::int64_t largest) {
+  const Median* base = find(medians, stageName(stage, orientation, kGrowthBase));
+  const Median* large = find(medians, stageName(stage, orientation, largest));
+  if (base == nullptr || large == nullptr || base->seconds <= 0) {
+    return std::nullopt;
+  }
+  return (large->seconds / static_cast<double>(largest)) /
+         (base->seconds / static_cast<double>(kGrowthBase));
+}
+
+void checkGrowth(const Medians& medians, std::int64_t largest, TargetList& targets) {
+  if (largest <= kGrowthBase) {
+    return;
+  }
+  std::vector<std::pair<std::string_view, std::optional<Orientation>>> stages = {
+      {"copyToArchive", std::nullopt}};
+  for (Orientation orientation : kOrientations) {
+    stages.emplace_back("process", orientation);
+    stages.emplace_back("buildC3D", orientation);
+  }
+  for (const auto& [stage, orientation] : stages) {
+    targets.check(stageName(stage, orientation, largest) + " vs " + std::to_string(kGrowthBase),
+                  perFrameGrowth(medians, stage, orientation, largest), kGrowthLimit,
+                  "x per frame");
+  }
+}
+
+void checkHour(const Medians& medians, TargetList& targets) {
+  for (const HourTarget& target : kHourTargets) {
+    const std::string name = benchName("convert", target.orientation, kHourFrames);
+    const Median* conversion = find(medians, name);
+    if (conversion == nullptr) {
+      continue;
+    }
+    const auto& counters = conversion->counters;
+    targets.check(name, conversion->seconds / counters.at(kPlainCounter), target.limit,
+                  "x plain I/O");
+    targets.check(name + " peak memory", counters.at(kPeakCounter) / counters.at(kAllowedCounter),
+                  1.0, "x (in+out)*1.1");
+  }
+}
+
+void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frameCounts,
+                  std::ostream& out) {
+  out << "\nTargets (medians)\n";
+  TargetList targets(out);
+  for (std::int64_t frames : frameCounts) {
+    for (const StageTarget& target : kStageTargets) {
+      const std::string name = stageName(target.stage, target.orientation, frames);
+      targets.check(name, ratio(medians, name, benchName(target.baseline, frames)), target.limit,
+                    (std::string("x ") + std::string(target.baseline)).c_str());
+    }
+  }
+  checkHour(medians, targets);
+  if (!frameCounts.empty()) {
+    checkGrowth(medians, frameCounts.back(), targets);
+  }
+  targets.summary();
+}
+
+void printConvertRows(const Medians& medians, std::ostream& out) {
+  for (Orientation orientation : kOrientations) {
+    const std::string name = benchName("convert", orientation, kHourFrames);
+    const Median* m = find(medians, name);
+    if (m == nullptr) {
+      continue;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "  %-32s %12.3f   plain I/O %.3f ms, peak %.0f MB of %.0f MB allowed\n",
+                  name.c_str(), m->seconds * 1e3, m->counters.at(kPlainCounter) * 1e3,
+                  m->counters.at(kPeakCounter) / 1e6, m->counters.at(kAllowedCounter) / 1e6);
+    out << line;
+  }
+}
+
+}  // namespace
+
+void printRatios(const Medians& medians, const std::vector<std::int64_t>& frameCounts,
+                 std::ostream& out) {
+  char header[160];
+  std::snprintf(header, sizeof header, "\n  %-32s %12s %10s %10s %10s\n", "median of", "time (ms)",
+                "MB/s", "x memcpy", "x fwrite");
+  out << header;
+  for (std::int64_t frames : frameCounts) {
+    for (const std::string& name : stageNames(frames)) {
+      printStageRow(medians, name, frames, out);
+    }
+  }
+  printConvertRows(medians, out);
+  checkTargets(medians, frameCounts, out);
+}
+
+}  // namespace vantrel::bench

@@ -1,0 +1,22 @@
+// What a benchmark run covers, and the registration of its benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace vantrel::bench {
+
+struct BenchSetup {
+  // Folder for every file the benchmarks write, the baselines' files included.
+  std::filesystem::path scratch;
+  std::vector<std::int64_t> frameCounts;
+  int repetitions = 5;
+  // Whether to time the whole conversion of the hour-long recordings.
+  bool hour = true;
+};
+
+void registerStageBenchmarks(const BenchSetup& setup);
+void registerConvertBenchmarks(const BenchSetup& setup);
+
+}  // namespace vantrel::bench
