@@ -58,7 +58,8 @@ const HourFiles& hourFiles(Orientation orientation, const std::filesystem::path&
     HourFiles& files = made[orientation];
     const std::string input =
         (scratch / ("hour-" + std::string(orientationName(orientation)) + ".tmot")).string();
-    if (writeFile(input, recording(orientation, kHourFrames)) && runConverter(input, output).ok) {
+    if (writeFile(input, makeRecording(orientation, kHourFrames)) &&
+        runConverter(input, output).ok) {
       files = {input, std::filesystem::file_size(output)};
     }
   }

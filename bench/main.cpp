@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/child_run.h"
 #include "bench/ratio_report.h"
@@ -57,9 +59,16 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == vantrel::bench::kPeakOfFlag) {
     return vantrel::bench::peakOfMain(argc - 2, argv + 2);
   }
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of all benchmarks run in a random order, so that a busy spell on a shared
+  // machine falls on some repetitions of each rather than on all of one; a flag given later
+  // overrides this.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   BenchSetup setup;
-  if (!readSetup(argc, argv, setup)) {
+  if (!readSetup(count, args.data(), setup)) {
     return 2;
   }
   std::filesystem::create_directories(setup.scratch);

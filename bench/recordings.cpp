@@ -1,7 +1,9 @@
 #include "bench/recordings.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 #include "input/recording_writer.h"
 
@@ -79,6 +81,12 @@ Sample sensorSample(Orientation orientation, int station, std::int64_t frame) {
   return sample;
 }
 
+}  // namespace
+
+std::string_view orientationName(Orientation orientation) {
+  return kindOf(orientation).name;
+}
+
 std::vector<std::uint8_t> makeRecording(Orientation orientation, std::int64_t frames) {
   const std::vector<OutputItemCode> items = {ODATA_POS, kindOf(orientation).item};
   RecordingWriter period(kTracker, items);
@@ -101,23 +109,13 @@ std::vector<std::uint8_t> makeRecording(Orientation orientation, std::int64_t fr
   return wrapTmot(TmotSettings{.tracker = kTracker, .items = items}, stream);
 }
 
-}  // namespace
-
-std::string_view orientationName(Orientation orientation) {
-  return kindOf(orientation).name;
-}
-
 const std::vector<std::uint8_t>& recording(Orientation orientation, std::int64_t frames) {
-  static Orientation keptOrientation{};
-  static std::int64_t keptFrames = -1;
-  static std::vector<std::uint8_t> kept;
-  if (keptOrientation != orientation || keptFrames != frames) {
-    kept = {};
-    kept = makeRecording(orientation, frames);
-    keptOrientation = orientation;
-    keptFrames = frames;
+  static std::map<std::pair<Orientation, std::int64_t>, std::vector<std::uint8_t>> kept;
+  const auto key = std::pair(orientation, frames);
+  if (!kept.contains(key)) {
+    kept[key] = makeRecording(orientation, frames);
   }
-  return kept;
+  return kept[key];
 }
 
 }  // namespace vantrel::bench

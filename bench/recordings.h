@@ -12,7 +12,6 @@ namespace vantrel::bench {
 
 enum class Orientation { Euler, Quaternion, DirectionCosines };
 
-// Quaternion first: the baselines are sized from its output, so its recording is made once.
 inline constexpr Orientation kOrientations[] = {Orientation::Quaternion, Orientation::Euler,
                                                 Orientation::DirectionCosines};
 
@@ -21,8 +20,11 @@ inline constexpr std::int64_t kHourFrames = 864'000;
 
 std::string_view orientationName(Orientation orientation);
 
-// The recording of `frames` frames; the last one asked for is kept, so benchmarks that run one
-// after another on the same recording make it once.
+// A .tmot recording of `frames` frames.
+std::vector<std::uint8_t> makeRecording(Orientation orientation, std::int64_t frames);
+
+// The same, made once and kept: the benchmarks' repetitions are interleaved, so every recording
+// is asked for again and again.
 const std::vector<std::uint8_t>& recording(Orientation orientation, std::int64_t frames);
 
 }  // namespace vantrel::bench
