@@ -1,3 +1,7 @@
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -16,6 +20,19 @@ std::size_t pointDataRoom(const C3DStream& converter) {
          kMostPadding;
 }
 
+// Asks for 2 MiB pages over the vector's room: written in 4 KiB pages, a file of hundreds of
+// megabytes costs hundreds of thousands of page faults, which on a virtual machine take longer
+// than the writing.
+void adviseLargePages(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (first + bytes.capacity()) & ~(kLargePage - 1);
+  if (end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+}
+
 }  // namespace
 
 bool C3DStream::buildC3D() {
@@ -32,6 +49,7 @@ bool C3DStream::buildC3D() {
     outputBytes[position + 1] = static_cast<std::uint8_t>(dataStart >> 8);
   }
   outputBytes.reserve(outputBytes.size() + pointDataRoom(*this));
+  adviseLargePages(outputBytes);
   writePointData();
   openReadRange();
   return true;
