@@ -80,15 +80,17 @@ void convertHour(benchmark::State& state, Orientation orientation, std::filesyst
   const std::vector<std::uint8_t> plainBytes(files.outputLength, 0x5A);
   std::uint64_t peak = 0;
   double plainSeconds = 0;
+  // Each output is removed before the next write, so that neither write starts with the
+  // other's unwritten pages in the page cache.
   for (auto _ : state) {
-    ::unlink(plainOutput.c_str());
+    ::unlink(output.c_str());
     const Clock::time_point start = Clock::now();
     if (!plainInputOutput(files.input, plainBytes, plainOutput)) {
       state.SkipWithError("cannot read or write with plain I/O");
       break;
     }
     plainSeconds += secondsSince(start);
-    ::unlink(output.c_str());
+    ::unlink(plainOutput.c_str());
     const ChildRun run = runConverter(files.input, output);
     if (!run.ok) {
       state.SkipWithError("vantrel-convert failed");
@@ -104,7 +106,6 @@ void convertHour(benchmark::State& state, Orientation orientation, std::filesyst
       plainSeconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters[kPeakCounter] = static_cast<double>(peak);
   state.counters[kAllowedCounter] = static_cast<double>(inOut) * 1.1;
-  ::unlink(plainOutput.c_str());
 }
 
 }  // namespace
