@@ -129,7 +129,7 @@ void C3DStream::writePointData() {
       appendFloats({pending.data(), used});
       used = 0;
     }
-    used += sensorPoints(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
+    used += writeSensorPoints(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
   };
   FrameCursor cursor(sensorNumbers);
   walkRecords(*this, [&](std::uint32_t offset) {
@@ -153,7 +153,7 @@ void C3DStream::writePointData() {
 
 // Fills `group` with the sensor's points from its held references: the origin, then the three
 // axis tips when the records carry an orientation. Returns the number of floats.
-std::size_t C3DStream::sensorPoints(std::int16_t sensor, bool fresh, float* group) const {
+std::size_t C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const {
   double origin[3];
   readSampleFloats(currentPositions[sensor], 3, origin);
   const float residual = fresh ? freshResidual(sensor) : kHeldResidual;

@@ -108,7 +108,7 @@ class C3DStream : public std::basic_streambuf<char> {
   void primeSensors();
   void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
   void readSampleFloats(const std::uint8_t* sample, int count, double* values) const;
-  std::size_t sensorPoints(std::int16_t sensor, bool fresh, float* group) const;
+  std::size_t writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const;
 };
 
 }  // namespace vantrel
