@@ -63,6 +63,23 @@ void eulerMatrix(const double* angles, bool degrees, Matrix m) {
   m[2][2] = ce * cr;
 }
 
+// Floats of one orientation sample.
+constexpr int sampleFloats(OrientationForm form) {
+  constexpr int kFloats[] = {0, 9, 4, 3};
+  return kFloats[static_cast<int>(form)];
+}
+
+template <OrientationForm form>
+void rotationMatrix(const double* sample, bool degrees, Matrix m) {
+  if constexpr (form == OrientationForm::DirectionCosines) {
+    directionCosineMatrix(sample, m);
+  } else if constexpr (form == OrientationForm::Quaternion) {
+    quaternionMatrix(sample, m);
+  } else {
+    eulerMatrix(sample, degrees, m);
+  }
+}
+
 }  // namespace
 
 const std::uint8_t* C3DStream::zeroSampleBytes() const {
@@ -71,17 +88,22 @@ const std::uint8_t* C3DStream::zeroSampleBytes() const {
 
 // Orientation reads may reach past the last record when two orientation kinds share a list;
 // bytes past the end of the stream read as 0.
-void C3DStream::readSampleFloats(const std::uint8_t* sample, int count, double* values) const {
+template <int count>
+void C3DStream::readSampleFloats(const std::uint8_t* sample, double* values) const {
   if (sample == zeroSampleBytes()) {
     std::fill_n(values, count, 0.0);
     return;
   }
   const std::uint8_t* end = streamBytes + streamLength;
   // Only a sample at the very end can be cut short; the others need no check per value.
-  const bool whole = end - sample >= 4 * count;
+  if (end - sample >= 4 * count) {
+    for (int i = 0; i < count; ++i) {
+      values[i] = loadFloat(sample + 4 * i);
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
-    const std::uint8_t* at = sample + 4 * i;
-    values[i] = std::bit_cast<float>(whole ? loadU32(at) : loadU32Clipped(at, end));
+    values[i] = std::bit_cast<float>(loadU32Clipped(sample + 4 * i, end));
   }
 }
 
@@ -119,7 +141,21 @@ void C3DStream::primeSensors() {
 }
 
 void C3DStream::writePointData() {
+  // One writer per orientation form, so that the form is chosen once per file, not per group.
+  static constexpr void (C3DStream::*kGroupWriters[])() = {
+      &C3DStream::writeGroups<OrientationForm::None>,
+      &C3DStream::writeGroups<OrientationForm::DirectionCosines>,
+      &C3DStream::writeGroups<OrientationForm::Quaternion>,
+      &C3DStream::writeGroups<OrientationForm::Euler>,
+  };
   primeSensors();
+  (this->*kGroupWriters[static_cast<int>(orientationForm(recordLayout))])();
+  padToBlock();
+}
+
+// The main walk: every record's groups, and the held groups of the sensors it skips.
+template <OrientationForm form>
+void C3DStream::writeGroups() {
   // Groups are appended some kilobytes at a time: appending each one alone costs more than
   // working it out.
   std::array<float, kPendingGroups * kGroupFloats> pending;
@@ -129,7 +165,8 @@ void C3DStream::writePointData() {
       appendFloats({pending.data(), used});
       used = 0;
     }
-    used += writeSensorPoints(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
+    used +=
+        writeSensorPoints<form>(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
   };
   FrameCursor cursor(sensorNumbers);
   walkRecords(*this, [&](std::uint32_t offset) {
@@ -148,42 +185,35 @@ void C3DStream::writePointData() {
     }
   });
   appendFloats({pending.data(), used});
-  padToBlock();
 }
 
 // Fills `group` with the sensor's points from its held references: the origin, then the three
 // axis tips when the records carry an orientation. Returns the number of floats.
+template <OrientationForm form>
 std::size_t C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const {
   double origin[3];
-  readSampleFloats(currentPositions[sensor], 3, origin);
+  readSampleFloats<3>(currentPositions[sensor], origin);
   const float residual = fresh ? freshResidual(sensor) : kHeldResidual;
   float* out = group;
   for (double value : origin) {
     *out++ = static_cast<float>(value);
   }
   *out++ = residual;
-  if (!recordLayout.hasOrientation()) {
+  if constexpr (form == OrientationForm::None) {
     return 4;
-  }
-  Matrix m;
-  double sample[9];
-  if (recordLayout.hasDirectionCosines) {
-    readSampleFloats(currentOrientations[sensor], 9, sample);
-    directionCosineMatrix(sample, m);
-  } else if (recordLayout.hasQuaternion) {
-    readSampleFloats(currentOrientations[sensor], 4, sample);
-    quaternionMatrix(sample, m);
   } else {
-    readSampleFloats(currentOrientations[sensor], 3, sample);
-    eulerMatrix(sample, anglesInDegrees, m);
-  }
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int row = 0; row < 3; ++row) {
-      *out++ = static_cast<float>(origin[row] + m[row][axis]);
+    double sample[sampleFloats(form)];
+    readSampleFloats<sampleFloats(form)>(currentOrientations[sensor], sample);
+    Matrix m;
+    rotationMatrix<form>(sample, anglesInDegrees, m);
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int row = 0; row < 3; ++row) {
+        *out++ = static_cast<float>(origin[row] + m[row][axis]);
+      }
+      *out++ = residual;
     }
-    *out++ = residual;
+    return kGroupFloats;
   }
-  return kGroupFloats;
 }
 
 }  // namespace vantrel

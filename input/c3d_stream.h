@@ -107,7 +107,11 @@ class C3DStream : public std::basic_streambuf<char> {
   const std::uint8_t* zeroSampleBytes() const;
   void primeSensors();
   void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
-  void readSampleFloats(const std::uint8_t* sample, int count, double* values) const;
+  template <int count>
+  void readSampleFloats(const std::uint8_t* sample, double* values) const;
+  template <OrientationForm form>
+  void writeGroups();
+  template <OrientationForm form>
   std::size_t writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const;
 };
 

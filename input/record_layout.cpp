@@ -119,39 +119,6 @@ bool fillItemLayout(RecordLayout& layout, const std::vector<OutputItemCode>& ite
   return true;
 }
 
-bool hubRecordStart(const std::uint8_t* p) {
-  return loadU32(p) <= 10 && loadU32(p + 8) >= 1 && loadU32(p + 8) <= 7 && loadU32(p + 16) == 0 &&
-         loadU32(p + 48) <= 1 && (loadU32(p + 80) == 0 || loadU32(p + 80) == 2);
-}
-
-bool characterRecordStart(const std::uint8_t* p) {
-  return p[0] == '0' && p[1] >= '1' && p[1] <= '4';
-}
-
-bool binaryRecordStart(const BinarySignature& signature, const std::uint8_t* p) {
-  return p[0] == signature.first && p[1] == signature.second && p[2] >= 1 &&
-         p[2] <= signature.lastStation;
-}
-
-// Bytes the record-start test reads from the record's first byte on.
-std::uint32_t startTestSpan(TrackerCode code) {
-  if (code == kHubTracker) {
-    return 84;
-  }
-  return isCharacterHeaderTracker(code) ? 2 : 3;
-}
-
-bool recordStartsAt(TrackerCode code, const std::uint8_t* p) {
-  if (code == kHubTracker) {
-    return hubRecordStart(p);
-  }
-  if (isCharacterHeaderTracker(code)) {
-    return characterRecordStart(p);
-  }
-  const BinarySignature* signature = findSignature(code);
-  return signature != nullptr && binaryRecordStart(*signature, p);
-}
-
 }  // namespace
 
 std::optional<std::array<char, 2>> binarySignature(TrackerCode code) {
@@ -183,11 +150,25 @@ bool C3DStream::buildRecordLayout() {
   return true;
 }
 
+RecordStartTest::RecordStartTest(TrackerCode code) {
+  if (code == kHubTracker) {
+    kind_ = Kind::Hub;
+    span_ = 84;
+  } else if (isCharacterHeaderTracker(code)) {
+    kind_ = Kind::CharacterHeader;
+    span_ = 2;
+  } else if (const BinarySignature* signature = findSignature(code)) {
+    kind_ = Kind::Binary;
+    span_ = 3;
+    first_ = static_cast<std::uint8_t>(signature->first);
+    second_ = static_cast<std::uint8_t>(signature->second);
+    lastStation_ = signature->lastStation;
+  }
+}
+
 bool isRecordStart(const C3DStream& converter, RecordLayout& layout) {
-  const std::uint32_t position = layout.scanOffset;
-  const bool inside = converter.streamBytes != nullptr && position <= converter.streamLength &&
-                      converter.streamLength - position >= startTestSpan(layout.trackerCode);
-  if (inside && recordStartsAt(layout.trackerCode, converter.streamBytes + position)) {
+  const RecordStartTest test(layout.trackerCode);
+  if (test.startsAt(converter.streamBytes, converter.streamLength, layout.scanOffset)) {
     return true;
   }
   ++layout.scanOffset;

@@ -34,6 +34,20 @@ struct RecordLayout {
   bool hasOrientation() const { return orientationOffset[0] != 0; }
 };
 
+// The formula that turns a record's orientation into a rotation. A layout that carries several
+// orientation kinds uses the first of direction cosines, quaternion and Euler angles.
+enum class OrientationForm : std::uint8_t { None, DirectionCosines, Quaternion, Euler };
+
+inline OrientationForm orientationForm(const RecordLayout& layout) {
+  if (!layout.hasOrientation()) {
+    return OrientationForm::None;
+  }
+  if (layout.hasDirectionCosines) {
+    return OrientationForm::DirectionCosines;
+  }
+  return layout.hasQuaternion ? OrientationForm::Quaternion : OrientationForm::Euler;
+}
+
 inline constexpr TrackerCode kHubTracker = 6;
 inline constexpr std::int32_t kHubRecordSize = 112;
 inline constexpr int kSlotCount = 3;
@@ -54,6 +68,46 @@ std::optional<std::array<char, 2>> binarySignature(TrackerCode code);
 // Bytes an item takes in a binary or character-header record; -1 for an item that cannot be
 // laid out.
 std::int32_t outputItemSize(OutputItemCode code);
+
+// The test for a record start of one tracker, looked up once so that a walk applies it to
+// every byte position without a call.
+class RecordStartTest {
+ public:
+  explicit RecordStartTest(TrackerCode code);
+
+  // True when a record begins `offset` bytes into the stream. Never reads outside the stream.
+  bool startsAt(const std::uint8_t* stream, std::uint32_t length, std::uint32_t offset) const {
+    return stream != nullptr && offset <= length && length - offset >= span_ &&
+           matches(stream + offset);
+  }
+
+ private:
+  enum class Kind : std::uint8_t { None, Binary, CharacterHeader, Hub };
+
+  bool matches(const std::uint8_t* p) const {
+    switch (kind_) {
+      case Kind::Binary:
+        return p[0] == first_ && p[1] == second_ && p[2] >= 1 && p[2] <= lastStation_;
+      case Kind::CharacterHeader:
+        return p[0] == '0' && p[1] >= '1' && p[1] <= '4';
+      case Kind::Hub:
+        return loadU32(p) <= 10 && loadU32(p + 8) >= 1 && loadU32(p + 8) <= 7 &&
+               loadU32(p + 16) == 0 && loadU32(p + 48) <= 1 &&
+               (loadU32(p + 80) == 0 || loadU32(p + 80) == 2);
+      case Kind::None:
+        break;
+    }
+    return false;
+  }
+
+  Kind kind_ = Kind::None;
+  // Bytes the test reads from the record's first byte on.
+  std::uint32_t span_ = 0;
+  // The signature and the last station number of a binary record.
+  std::uint8_t first_ = 0;
+  std::uint8_t second_ = 0;
+  std::uint8_t lastStation_ = 0;
+};
 
 // True when a record of the layout's tracker begins at layout.scanOffset. Otherwise moves
 // layout.scanOffset on by one byte and returns false. Never reads outside the stream.

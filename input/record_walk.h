@@ -11,28 +11,32 @@
 
 namespace vantrel {
 
-// Calls visit(recordOffset) for each record start of the stream, in stream order, using a
-// working copy of the converter's stored layout. A visitor that returns bool stops the walk by
-// returning false.
+// Calls visit(recordOffset) for each record start of the stream, in stream order, under the
+// converter's stored layout: where no record begins, the walk moves on by one byte. A visitor
+// that returns bool stops the walk by returning false.
 template <typename Visit>
 void walkRecords(const C3DStream& converter, Visit&& visit) {
-  RecordLayout walk = converter.recordLayout;
-  walk.scanOffset = 0;
-  const std::uint64_t size = static_cast<std::uint64_t>(walk.recordSize);
-  if (walk.recordSize <= 0) {
+  const RecordLayout& layout = converter.recordLayout;
+  if (layout.recordSize <= 0) {
     return;
   }
-  while (walk.scanOffset + size <= converter.streamLength) {
-    if (isRecordStart(converter, walk)) {
-      if constexpr (std::is_same_v<decltype(visit(walk.scanOffset)), bool>) {
-        if (!visit(walk.scanOffset)) {
-          return;
-        }
-      } else {
-        visit(walk.scanOffset);
-      }
-      walk.scanOffset += static_cast<std::uint32_t>(size);
+  const RecordStartTest test(layout.trackerCode);
+  const std::uint64_t size = static_cast<std::uint64_t>(layout.recordSize);
+  const std::uint32_t length = converter.streamLength;
+  std::uint32_t offset = 0;
+  while (offset + size <= length) {
+    if (!test.startsAt(converter.streamBytes, length, offset)) {
+      ++offset;
+      continue;
     }
+    if constexpr (std::is_same_v<decltype(visit(offset)), bool>) {
+      if (!visit(offset)) {
+        return;
+      }
+    } else {
+      visit(offset);
+    }
+    offset += static_cast<std::uint32_t>(size);
   }
 }
 
