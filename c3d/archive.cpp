@@ -6,10 +6,14 @@ namespace vantrel {
 
 Archive::Archive(OutputFile& file) : file_(file), buffer_(kBufferSize) {}
 
-void Archive::flush() {
-  if (!failed_ && used_ > 0 && !file_.write(buffer_.data(), used_)) {
+void Archive::writeOut(std::span<const std::uint8_t> bytes) {
+  if (!failed_ && !bytes.empty() && !file_.write(bytes.data(), bytes.size())) {
     failed_ = true;
   }
+}
+
+void Archive::flush() {
+  writeOut({buffer_.data(), used_});
   used_ = 0;
 }
 
@@ -19,24 +23,33 @@ bool Archive::close() {
   return !failed_ && closed;
 }
 
-void Archive::putFrom(std::streambuf& source, std::streamsize count) {
-  while (count > 0) {
-    if (used_ == kBufferSize) {
-      flush();
-    }
-    const auto room = static_cast<std::streamsize>(kBufferSize - used_);
-    const std::streamsize got =
-        source.sgetn(reinterpret_cast<char*>(buffer_.data() + used_), std::min(count, room));
-    if (got <= 0) {
-      return;
-    }
-    used_ += static_cast<std::size_t>(got);
-    count -= got;
+// Copies as many bytes as the buffer has room for and returns the rest.
+std::span<const std::uint8_t> Archive::store(std::span<const std::uint8_t> bytes) {
+  const std::size_t taken = std::min(bytes.size(), kBufferSize - used_);
+  std::copy_n(bytes.begin(), taken, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+  used_ += taken;
+  if (used_ == kBufferSize) {
+    flush();
+  }
+  return bytes.subspan(taken);
+}
+
+void Archive::write(std::span<const std::uint8_t> bytes) {
+  // Bytes already waiting go first, so that the file keeps the order of the writes.
+  if (used_ > 0) {
+    bytes = store(bytes);
+  }
+  if (bytes.size() >= kBufferSize) {
+    writeOut(bytes);
+  } else {
+    store(bytes);
   }
 }
 
+// The read range is one run of memory, so the file gets it in one piece rather than through
+// the stream a byte or a buffer at a time.
 Archive& copyToArchive(Archive& archive, C3DStream& converter) {
-  archive.putFrom(converter, converter.in_avail());
+  archive.write(converter.takeUnread());
   return archive;
 }
 

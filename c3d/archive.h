@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <streambuf>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,24 +11,25 @@
 
 namespace vantrel {
 
+// Collects small writes in a buffer and writes it out whenever it is full. A run of a buffer
+// or more goes to the file as it is, in one write, since the buffer would only cut it up.
 class Archive {
  public:
-  // With 4 KiB the write calls, not the copying, took most of a save's time: about six times
-  // that of one write of the whole file.
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kBufferSize = 4096;
 
   explicit Archive(OutputFile& file);
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // Takes up to `count` bytes from `source`, as many at a time as the buffer has room for.
-  void putFrom(std::streambuf& source, std::streamsize count);
+  void write(std::span<const std::uint8_t> bytes);
 
   // Writes out what the buffer holds and closes the file; false when any write failed.
   bool close();
   bool failed() const { return failed_; }
 
  private:
+  std::span<const std::uint8_t> store(std::span<const std::uint8_t> bytes);
+  void writeOut(std::span<const std::uint8_t> bytes);
   void flush();
 
   OutputFile& file_;

@@ -61,6 +61,12 @@ void C3DStream::rewindReadRange() {
   readPos = readBegin;
 }
 
+std::span<const std::uint8_t> C3DStream::takeUnread() {
+  const std::span<const std::uint8_t> unread(readPos, readEnd);
+  readPos = readEnd;
+  return unread;
+}
+
 std::streamsize C3DStream::showmanyc() {
   return readEnd - readPos;
 }

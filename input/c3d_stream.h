@@ -54,6 +54,8 @@ class C3DStream : public std::basic_streambuf<char> {
   bool buildC3D();
   // Serves the built bytes from the first one again, after a save that failed part way.
   void rewindReadRange();
+  // The bytes not yet read, all at once; they count as read from then on.
+  std::span<const std::uint8_t> takeUnread();
 
   std::vector<OutputItemCode> outputItems;
   TrackerCode trackerCode = kUnknownTracker;

@@ -32,7 +32,7 @@ struct Built : Loaded {
   }
 };
 
-TEST(Saving, WritesTheWholeFileThroughFullBuffers) {
+TEST(Saving, WritesTheWholeFileInOneWrite) {
   Built built;
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
   ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
@@ -41,8 +41,40 @@ TEST(Saving, WritesTheWholeFileThroughFullBuffers) {
   EXPECT_EQ(files.files["out.c3d"], expected);
   EXPECT_EQ(expected.size() % 512, 0u);
   EXPECT_EQ(built.converter.in_avail(), 0);
-  for (std::size_t i = 0; i + 1 < files.writeSizes.size(); ++i) {
-    EXPECT_EQ(files.writeSizes[i], Archive::kBufferSize);
+  EXPECT_EQ(files.writeSizes, std::vector<std::size_t>{expected.size()});
+}
+
+TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
+  constexpr std::size_t kBuffer = Archive::kBufferSize;
+  const struct {
+    std::vector<std::size_t> writes;
+    std::vector<std::size_t> fileWrites;
+  } cases[] = {
+      {{10, 20, 30}, {60}},
+      {{kBuffer}, {kBuffer}},
+      {{3 * kBuffer + 5}, {3 * kBuffer + 5}},
+      {{10, kBuffer - 10, 7}, {kBuffer, 7}},
+      // Waiting bytes are topped up and written first, so the order holds.
+      {{10, 5000, 3}, {kBuffer, 5000 + 10 - kBuffer + 3}},
+      {{10, 2 * kBuffer, 1}, {kBuffer, 2 * kBuffer + 10 - kBuffer, 1}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    auto file = files.createForWriting("x");
+    Archive archive(*file);
+    std::vector<std::uint8_t> written;
+    for (std::size_t size : c.writes) {
+      std::vector<std::uint8_t> bytes(size);
+      for (std::uint8_t& b : bytes) {
+        b = static_cast<std::uint8_t>(written.size() * 7 + 1);
+        written.push_back(b);
+      }
+      archive.write(bytes);
+    }
+    EXPECT_TRUE(archive.close());
+    EXPECT_EQ(files.files["x"], written);
+    EXPECT_EQ(files.writeSizes, c.fileWrites);
   }
 }
 
