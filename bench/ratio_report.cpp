@@ -175,6 +175,27 @@ void checkGrowth(const Medians& medians, std::int64_t largest, TargetList& targe
   }
 }
 
+// How the baselines themselves grow per frame: a stage cannot grow less than the memory or
+// the file writes it is made of.
+void printBaselineGrowth(const Medians& medians, std::int64_t largest, std::ostream& out) {
+  if (largest <= kGrowthBase) {
+    return;
+  }
+  out << "\nBaselines' own growth (for reference)\n";
+  for (std::string_view baseline : {"memcpy", "fwrite"}) {
+    const std::optional<double> growth = perFrameGrowth(medians, baseline, std::nullopt, largest);
+    if (!growth) {
+      continue;
+    }
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "  %-44s %7.2f x per frame\n",
+        (stageName(baseline, std::nullopt, largest) + " vs " + std::to_string(kGrowthBase)).c_str(),
+        *growth);
+    out << line;
+  }
+}
+
 void checkHour(const Medians& medians, TargetList& targets) {
   for (const HourTarget& target : kHourTargets) {
     const std::string name = benchName("convert", target.orientation, kHourFrames);
@@ -206,6 +227,9 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
     checkGrowth(medians, frameCounts.back(), targets);
   }
   targets.summary();
+  if (!frameCounts.empty()) {
+    printBaselineGrowth(medians, frameCounts.back(), out);
+  }
 }
 
 void printConvertRows(const Medians& medians, std::ostream& out) {
