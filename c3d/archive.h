@@ -25,7 +25,6 @@ class Archive {
 
   // Writes out what the buffer holds and closes the file; false when any write failed.
   bool close();
-  bool failed() const { return failed_; }
 
  private:
   std::span<const std::uint8_t> store(std::span<const std::uint8_t> bytes);
