@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "app/file_names.h"
@@ -19,6 +20,7 @@ constexpr std::string_view kBlank = " ";
 constexpr std::string_view kOpenExtension = ".tmot";
 constexpr std::string_view kSaveExtension = ".c3d";
 constexpr std::string_view kSettingsExtension = "tmot";
+constexpr std::string_view kTryExportAgain = "Click 'Export' to try again.";
 
 struct MessageMapEntry {
   ControlId control;
@@ -56,7 +58,37 @@ std::string frameRateText(float rate) {
   return text;
 }
 
+std::string failurePrompt(std::string_view action, std::string_view name, std::string_view reason,
+                          std::string_view next) {
+  std::string prompt = "Could not ";
+  prompt.append(action).append(" ").append(name).append(": ").append(reason).append(".");
+  if (!next.empty()) {
+    prompt.append(" ").append(next);
+  }
+  return prompt;
+}
+
 }  // namespace
+
+namespace prompts {
+
+std::string couldNotRead(std::string_view name, std::string_view reason) {
+  return failurePrompt("read", name, reason, {});
+}
+
+std::string couldNotProcess(std::string_view name, std::string_view reason) {
+  return failurePrompt("process", name, reason, {});
+}
+
+std::string couldNotBuild(std::string_view name, std::string_view reason) {
+  return failurePrompt("build the C3D file of", name, reason, kTryExportAgain);
+}
+
+std::string couldNotSave(std::string_view name, std::string_view reason) {
+  return failurePrompt("save", name, reason, kTryExportAgain);
+}
+
+}  // namespace prompts
 
 std::string defaultExportName(std::string_view title) {
   const std::string_view head = characterPrefix(title, kExportNameLimit);
@@ -132,8 +164,46 @@ void CVantrelDlg::ApplyControlMask(ControlMask mask) {
 
 bool CVantrelDlg::openWithSettings(std::string_view fileName) {
   return extensionOf(fileName) == kSettingsExtension &&
-         readTmotSettings(converter_, input_.bytes.get(), input_.length) &&
+         readTmotSettings(converter_, input_.data(), input_.length()) &&
          converter_.process(converter_.anglesInDegrees, converter_.inchUnits, converter_.frameRate);
+}
+
+std::string CVantrelDlg::recordingName() const {
+  return printableName(window_.title());
+}
+
+// Running out of memory fails a read like any other reason: the recording opened before stays.
+Expected<InputBuffer> CVantrelDlg::readFile(const std::string& path) {
+  try {
+    return files_.readWholeFile(path);
+  } catch (const std::bad_alloc&) {
+    return Failure{std::string(kNotEnoughMemory)};
+  }
+}
+
+std::optional<Failure> CVantrelDlg::save(const std::string& path) {
+  try {
+    return saveC3D(converter_, files_, path);
+  } catch (const std::bad_alloc&) {
+    converter_.rewindReadRange();
+    return Failure{std::string(kNotEnoughMemory)};
+  }
+}
+
+// A recording whose file shrank or changed since Open can no longer be trusted: it is let go,
+// and the prompt says why.
+bool CVantrelDlg::recordingIntact() {
+  const std::optional<Failure> damage = input_.damage();
+  if (!damage) {
+    return true;
+  }
+  const std::string name = recordingName();
+  converter_.loadStream(nullptr, 0);
+  input_ = {};
+  ResetDialog();
+  window_.setTitle(std::string(kAppTitle));
+  setPrompt(prompts::couldNotRead(name, damage->reason));
+  return false;
 }
 
 void CVantrelDlg::OnOpen() {
@@ -145,7 +215,7 @@ void CVantrelDlg::OnOpen() {
   if (!path) {
     return;
   }
-  std::optional<InputBuffer> read = readWholeFile(files_, *path);
+  Expected<InputBuffer> read = readFile(*path);
   if (!read) {
     return;
   }
@@ -153,11 +223,23 @@ void CVantrelDlg::OnOpen() {
   const InputBuffer previous = std::exchange(input_, std::move(*read));
   const std::string_view fileName = fileNameOf(*path);
   window_.setTitle(std::string(fileName));
-  if (openWithSettings(fileName)) {
+  bool processed = false;
+  try {
+    processed = openWithSettings(fileName);
+  } catch (const std::bad_alloc&) {
+    // Loading the stream afresh lets go of whatever the processing had made so far.
+    converter_.loadStream(input_.data(), input_.length());
+    setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
+    return;
+  }
+  if (!recordingIntact()) {
+    return;
+  }
+  if (processed) {
     ShowAnalysis();
     setPrompt(prompts::kSettingsFound);
   } else {
-    converter_.loadStream(input_.bytes.get(), input_.length);
+    converter_.loadStream(input_.data(), input_.length());
     setPrompt(prompts::kRawStream);
   }
 }
@@ -211,9 +293,19 @@ void CVantrelDlg::OnProcess() {
   const bool radians = radians_.isChecked();
   const bool metric = metric_.isChecked();
   // The analysis shows whatever processing left, so its result needs no check.
-  converter_.process(!radians, !metric, rate);
-  ShowAnalysis();
-  setPrompt(prompts::kAnalysed);
+  try {
+    converter_.process(!radians, !metric, rate);
+  } catch (const std::bad_alloc&) {
+    // Partial results go; the recording and its settings stay.
+    converter_.beginProcessing(!radians, !metric, rate);
+    ShowAnalysis();
+    setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
+    return;
+  }
+  if (recordingIntact()) {
+    ShowAnalysis();
+    setPrompt(prompts::kAnalysed);
+  }
 }
 
 void CVantrelDlg::ShowAnalysis() {
@@ -232,11 +324,27 @@ void CVantrelDlg::ShowAnalysis() {
   ApplyControlMask(converter_.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
 }
 
+// Builds the C3D file; false, with the prompt saying why when there is a reason to give, when
+// there is nothing to save.
+bool CVantrelDlg::buildFile() {
+  try {
+    if (!converter_.buildC3D()) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // The part already built goes; the analysis stays for the next try.
+    converter_.outputBytes = std::vector<std::uint8_t>();
+    setPrompt(prompts::couldNotBuild(recordingName(), kNotEnoughMemory));
+    return false;
+  }
+  return recordingIntact();
+}
+
 void CVantrelDlg::OnExport() {
   if (converter_.frameCount == 0) {
     return;
   }
-  if (converter_.in_avail() == 0 && !converter_.buildC3D() && converter_.in_avail() == 0) {
+  if (converter_.in_avail() == 0 && !buildFile()) {
     return;
   }
   const std::optional<std::string> path =
@@ -244,8 +352,18 @@ void CVantrelDlg::OnExport() {
                            .defaultExtension = kSaveExtension,
                            .initialName = defaultExportName(window_.title()),
                            .overwritePrompt = true});
-  // A failed save leaves no partial file and keeps the bytes for the next Export.
-  if (!path || !saveC3D(converter_, files_, *path)) {
+  if (!path) {
+    return;
+  }
+  const std::string name = printableName(fileNameOf(*path));
+  if (files_.identify(*path) == input_.identity()) {
+    setPrompt(prompts::couldNotSave(name, kSaveOverInput));
+    return;
+  }
+  // A failed save leaves whatever stood at the path as it was, and keeps the bytes for the
+  // next Export.
+  if (const std::optional<Failure> failure = save(*path)) {
+    setPrompt(prompts::couldNotSave(name, failure->reason));
     return;
   }
   converter_.loadStream(nullptr, 0);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/window.h"
-#include "c3d/file_io.h"
+#include "files/file_system.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -32,7 +32,17 @@ inline constexpr std::string_view kTrackerChosen =
     "'Add' or 'Remove' items to create an output data list.  Select units, then hit "
     "'Process'.\t\t\t   v";
 inline constexpr std::string_view kAnalysed = "\t\t ^\n\t\t Check analysis, then click 'Export'.";
+
+// What went wrong, and why: "Could not save walk.c3d: No space left on device. Click 'Export'
+// to try again."
+std::string couldNotRead(std::string_view name, std::string_view reason);
+std::string couldNotProcess(std::string_view name, std::string_view reason);
+std::string couldNotBuild(std::string_view name, std::string_view reason);
+std::string couldNotSave(std::string_view name, std::string_view reason);
 }  // namespace prompts
+
+inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
+inline constexpr std::string_view kSaveOverInput = "that is the recording itself";
 
 inline constexpr std::string_view kOpenFilter =
     "TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||";
@@ -123,6 +133,11 @@ class CVantrelDlg : public DialogEvents {
  private:
   void setPrompt(std::string_view prompt);
   bool openWithSettings(std::string_view fileName);
+  Expected<InputBuffer> readFile(const std::string& path);
+  bool buildFile();
+  std::optional<Failure> save(const std::string& path);
+  bool recordingIntact();
+  std::string recordingName() const;
 
   DialogWindow& window_;
   FileSystem& files_;

@@ -107,12 +107,12 @@ void copyFile(benchmark::State& state, std::int64_t frames, std::string path) {
     clearForWrite(path, converter.outputBytes);
     converter.rewindReadRange();
     state.ResumeTiming();
-    std::unique_ptr<OutputFile> file = diskFileSystem().createForWriting(path);
+    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path);
     if (!file) {
       state.SkipWithError("cannot create the scratch file");
       break;
     }
-    Archive archive(*file);
+    Archive archive(**file);
     copyToArchive(archive, converter);
     if (!archive.close()) {
       state.SkipWithError("cannot write the scratch file");

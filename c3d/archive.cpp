@@ -53,19 +53,22 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter) {
   return archive;
 }
 
-bool saveC3D(C3DStream& converter, FileSystem& files, const std::string& path) {
-  std::unique_ptr<OutputFile> file = files.createForWriting(path);
-  if (!file) {
-    return false;
-  }
-  Archive archive(*file);
+std::optional<Failure> saveC3D(C3DStream& converter, OutputFile& file) {
+  Archive archive(file);
   copyToArchive(archive, converter);
   if (archive.close()) {
-    return true;
+    return std::nullopt;
   }
-  files.remove(path);
   converter.rewindReadRange();
-  return false;
+  return Failure{file.failure()};
+}
+
+std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path) {
+  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
+  if (!file) {
+    return Failure{file.reason()};
+  }
+  return saveC3D(converter, **file);
 }
 
 }  // namespace vantrel

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "c3d/file_io.h"
+#include "files/file_system.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -40,8 +41,11 @@ class Archive {
 // Writes every byte that the converter still has to read, in order.
 Archive& copyToArchive(Archive& archive, C3DStream& converter);
 
-// Saves the converter's readable bytes to `path`. On failure no partial file is left and the
+// Saves the converter's readable bytes to `path`. Whatever stood there is replaced only once
+// the whole file is on disk; on failure it is untouched, nothing is left behind, and the
 // bytes are readable from the first one again.
-bool saveC3D(C3DStream& converter, FileSystem& files, const std::string& path);
+std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path);
+// The same, into a file already open, such as standard output.
+std::optional<Failure> saveC3D(C3DStream& converter, OutputFile& file);
 
 }  // namespace vantrel

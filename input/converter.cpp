@@ -20,7 +20,8 @@ void C3DStream::clearResults() {
   dataStartWordPos = 0;
   dataStartValuePos = 0;
   recordLayout = RecordLayout{};
-  outputBytes.clear();
+  // Gives the memory back, which clear() would keep: a built file can take a gigabyte.
+  outputBytes = std::vector<std::uint8_t>();
   readBegin = readPos = readEnd = nullptr;
 }
 

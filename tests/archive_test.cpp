@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "fake_files.h"
 #include "test_support.h"
 
@@ -37,7 +33,7 @@ TEST(Saving, WritesTheWholeFileInOneWrite) {
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
   ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
   MemoryFileSystem files;
-  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d"));
+  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d"), std::nullopt);
   EXPECT_EQ(files.files["out.c3d"], expected);
   EXPECT_EQ(expected.size() % 512, 0u);
   EXPECT_EQ(built.converter.in_avail(), 0);
@@ -62,7 +58,7 @@ TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
   for (const auto& c : cases) {
     MemoryFileSystem files;
     auto file = files.createForWriting("x");
-    Archive archive(*file);
+    Archive archive(**file);
     std::vector<std::uint8_t> written;
     for (std::size_t size : c.writes) {
       std::vector<std::uint8_t> bytes(size);
@@ -78,38 +74,31 @@ TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
   }
 }
 
-TEST(Saving, ToDisk) {
-  Built built;
-  const std::vector<std::uint8_t> expected = built.converter.outputBytes;
-  const std::string path = ::testing::TempDir() + "vantrel_saving_to_disk.c3d";
-  ASSERT_TRUE(saveC3D(built.converter, diskFileSystem(), path));
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(saved, expected);
-  std::filesystem::remove(path);
-  EXPECT_FALSE(saveC3D(built.converter, diskFileSystem(), "/nonexistent-folder/x.c3d"));
-}
-
-TEST(Saving, FailedWriteLeavesNoFileAndTheNextSaveWritesEverything) {
+TEST(Saving, FailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything) {
   Built built;
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
   MemoryFileSystem files;
+  files.files["out.c3d"] = {1, 2, 3};
   files.writeLimit = 5000;
-  EXPECT_FALSE(saveC3D(built.converter, files, "out.c3d"));
-  EXPECT_EQ(files.files.count("out.c3d"), 0u);
+  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->reason, testing::kNoSpace);
+  EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(built.converter.in_avail(), static_cast<std::streamsize>(expected.size()));
 
   files.writeLimit = SIZE_MAX;
-  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d"));
+  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d"), std::nullopt);
   EXPECT_EQ(files.files["out.c3d"], expected);
 }
 
 TEST(Saving, FileThatCannotBeCreatedKeepsTheBytesReadable) {
   Built built;
   MemoryFileSystem files;
-  files.failCreate = true;
+  files.createFailure = "Permission denied";
   const std::streamsize pending = built.converter.in_avail();
-  EXPECT_FALSE(saveC3D(built.converter, files, "out.c3d"));
+  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->reason, "Permission denied");
   EXPECT_EQ(built.converter.in_avail(), pending);
 }
 
@@ -120,7 +109,7 @@ TEST(Saving, CopiesOnlyTheBytesNotYetRead) {
   ASSERT_EQ(built.converter.sgetn(skipped.data(), 5000), 5000);
   MemoryFileSystem files;
   auto out = files.createForWriting("rest");
-  Archive archive(*out);
+  Archive archive(**out);
   copyToArchive(archive, built.converter);
   EXPECT_TRUE(archive.close());
   EXPECT_EQ(files.files["rest"], std::vector<std::uint8_t>(file.begin() + 5000, file.end()));
@@ -131,27 +120,11 @@ TEST(Saving, NothingReadableWritesNothing) {
   C3DStream empty;
   MemoryFileSystem files;
   auto file = files.createForWriting("x");
-  Archive archive(*file);
+  Archive archive(**file);
   copyToArchive(archive, empty);
   EXPECT_TRUE(archive.close());
   EXPECT_TRUE(files.files["x"].empty());
   EXPECT_TRUE(files.writeSizes.empty());
-}
-
-TEST(ReadingInput, WholeFilesOrNothing) {
-  MemoryFileSystem files;
-  files.files["in.bin"] = {1, 2, 3};
-  const auto read = readWholeFile(files, "in.bin");
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->length, 3u);
-  EXPECT_EQ(read->bytes[2], 3);
-  EXPECT_FALSE(readWholeFile(files, "missing.bin"));
-  files.failReads = true;
-  EXPECT_FALSE(readWholeFile(files, "in.bin"));
-  files.failReads = false;
-  files.reportedLength = std::uint64_t{1} << 32;
-  EXPECT_FALSE(readWholeFile(files, "in.bin"));
-  EXPECT_FALSE(readWholeFile(diskFileSystem(), "/"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "c3d_reader.h"
@@ -126,14 +127,91 @@ TEST(ConvertCommand, Failures) {
   EXPECT_EQ(files.files.size(), 3u);
 }
 
-TEST(ConvertCommand, FailedWriteLeavesNoOutput) {
+TEST(ConvertCommand, FailedWriteKeepsTheOldOutputAndSaysWhy) {
   MemoryFileSystem files;
   files.files["walk.tmot"] = tmotRecording();
+  files.files["walk.c3d"] = {1, 2, 3};
   files.writeLimit = 100;
   const Outcome run = convert(files, {"walk.tmot"});
   EXPECT_EQ(run.status, kConvertFailed);
-  EXPECT_NE(run.err.find("cannot write 'walk.c3d'"), std::string::npos);
-  EXPECT_EQ(files.files.count("walk.c3d"), 0u);
+  EXPECT_EQ(run.err, "vantrel-convert: cannot write 'walk.c3d': No space left on device\n");
+  EXPECT_EQ(files.files.at("walk.c3d"), (Bytes{1, 2, 3}));
+}
+
+TEST(ConvertCommand, RefusesToWriteOverTheInput) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["raw.c3d"] = rawStream();
+  files.links["link.tmot"] = "walk.tmot";
+  const std::map<std::string, Bytes> before = files.files;
+  const struct {
+    std::vector<std::string_view> args;
+    const char* output;
+  } cases[] = {
+      {{"-o", "walk.tmot", "walk.tmot"}, "walk.tmot"},
+      {{"-o", "link.tmot", "walk.tmot"}, "link.tmot"},
+      // The default output of an input that already ends in .c3d is the input.
+      {{"--tracker", "Orvanta", "raw.c3d"}, "raw.c3d"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = convert(files, c.args);
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.err, "vantrel-convert: the output '" + std::string(c.output) +
+                           "' is the input itself; name another with -o\n");
+    EXPECT_TRUE(files.writeSizes.empty());
+  }
+  EXPECT_EQ(files.files, before);
+}
+
+TEST(ConvertCommand, StandardOutputTakesTheFileAndTheSummaryMovesToStandardError) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  const Outcome run = convert(files, {"-o", "-", "walk.tmot"});
+  ASSERT_EQ(run.status, kConvertOk) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("frames: 5\nwritten: standard output\n"), std::string::npos);
+  EXPECT_EQ(files.files.count("-"), 0u);
+  ASSERT_EQ(convert(files, {"walk.tmot"}).status, kConvertOk);
+  EXPECT_EQ(files.standardOutputBytes, files.files.at("walk.c3d"));
+
+  files.writeLimit = 10;
+  const Outcome failed = convert(files, {"-o", "-", "walk.tmot"});
+  EXPECT_EQ(failed.err, "vantrel-convert: cannot write standard output: No space left on device\n");
+}
+
+TEST(ConvertCommand, EveryFailureIsOneLineWithItsReason) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["changing.tmot"] = tmotRecording();
+  files.changing.insert("changing.tmot");
+  files.files["locked.tmot"] = tmotRecording();
+  files.unreadable["locked.tmot"] = "Permission denied";
+  const struct {
+    std::vector<std::string_view> args;
+    bool outOfMemory;
+    std::string err;
+  } cases[] = {
+      {{"locked.tmot"}, false, "cannot read 'locked.tmot': Permission denied"},
+      {{"changing.tmot"},
+       false,
+       "cannot read 'changing.tmot': The file changed while it was being read"},
+      {{"walk.tmot"}, true, "not enough memory to convert 'walk.tmot'"},
+      // Control characters in a name are shown escaped.
+      {{"new\nline\x1b.tmot"},
+       false,
+       "cannot read 'new\\nline\\x1b.tmot': No such file or directory"},
+      {{"-o", "tab\t\u0085.c3d", "walk.tmot"}, true, "not enough memory to convert 'walk.tmot'"},
+  };
+  for (const auto& c : cases) {
+    files.outOfMemory = c.outOfMemory;
+    const Outcome run = convert(files, c.args);
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.err, "vantrel-convert: " + c.err + "\n");
+  }
+  files.outOfMemory = false;
+  files.createFailure = "Permission denied";
+  EXPECT_EQ(convert(files, {"-o", "tab\t\u0085.c3d", "walk.tmot"}).err,
+            "vantrel-convert: cannot write 'tab\\t\\u0085.c3d': Permission denied\n");
 }
 
 TEST(ConvertCommand, ItemLists) {

@@ -1,70 +1,141 @@
-// A file system in memory whose reads and writes can be made to fail.
+// A file system in memory whose reads and writes can be made to fail. A save replaces its
+// file only when it is closed whole, as the disk's does.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <new>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "c3d/file_io.h"
+#include "files/file_system.h"
+
+namespace vantrel {
+
+// Failures print as their reason in test messages.
+inline void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << failure.reason;
+}
+
+}  // namespace vantrel
 
 namespace vantrel::testing {
+
+inline constexpr std::string_view kNoSpace = "No space left on device";
+inline constexpr std::string_view kChanged = "The file changed while it was being read";
 
 class MemoryFileSystem : public FileSystem {
  public:
   std::map<std::string, std::vector<std::uint8_t>> files;
+  // Paths that name another path's file, as links do.
+  std::map<std::string, std::string> links;
+  // Reads of these paths fail with the reason given.
+  std::map<std::string, std::string> unreadable;
+  // Lengths reported in place of the real ones.
+  std::map<std::string, std::uint64_t> claimedLength;
+  // Inputs whose loaded bytes report that their file changed.
+  std::set<std::string> changing;
+  // When set, creating a file fails with this reason.
+  std::string createFailure;
   // Writes fail once a file holds this many bytes.
   std::size_t writeLimit = SIZE_MAX;
-  bool failReads = false;
-  bool failCreate = false;
-  std::uint64_t reportedLength = 0;  // 0: the real length
+  // When set, reading or creating runs out of memory.
+  bool outOfMemory = false;
   std::vector<std::size_t> writeSizes;
+  std::vector<std::uint8_t> standardOutputBytes;
 
-  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
+  Expected<InputBuffer> readWholeFile(const std::string& name) override {
+    const std::string path = resolve(name);
+    throwWhenOutOfMemory();
+    if (const auto failing = unreadable.find(path); failing != unreadable.end()) {
+      return Failure{failing->second};
+    }
     const auto found = files.find(path);
     if (found == files.end()) {
-      return nullptr;
+      return Failure{"No such file or directory"};
     }
-    return std::make_unique<Reader>(*this, found->second);
+    const auto claimed = claimedLength.find(path);
+    if ((claimed == claimedLength.end() ? found->second.size() : claimed->second) >
+        kMaxInputLength) {
+      return Failure{std::string(kTooLongReason)};
+    }
+    return InputBuffer(std::make_unique<Source>(*this, path, found->second), identityOf(path));
   }
 
-  std::unique_ptr<OutputFile> createForWriting(const std::string& path) override {
-    if (failCreate) {
-      return nullptr;
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& name) override {
+    throwWhenOutOfMemory();
+    if (!createFailure.empty()) {
+      return Failure{createFailure};
     }
-    files[path].clear();
-    return std::make_unique<Writer>(*this, files[path]);
+    return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
+        *this,
+        [this, path = resolve(name)](std::vector<std::uint8_t> b) { files[path] = std::move(b); }));
   }
 
-  void remove(const std::string& path) override { files.erase(path); }
+  std::unique_ptr<OutputFile> standardOutput() override {
+    return std::make_unique<Writer>(
+        *this, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); });
+  }
+
+  std::optional<FileIdentity> identify(const std::string& name) override {
+    const std::string path = resolve(name);
+    return files.contains(path) ? std::optional(identityOf(path)) : std::nullopt;
+  }
 
  private:
-  struct Reader : InputFile {
-    MemoryFileSystem& fs;
-    const std::vector<std::uint8_t>& bytes;
-    Reader(MemoryFileSystem& f, const std::vector<std::uint8_t>& b) : fs(f), bytes(b) {}
-    std::optional<std::uint64_t> length() override {
-      return fs.reportedLength != 0 ? fs.reportedLength : bytes.size();
+  std::string resolve(const std::string& name) const {
+    const auto link = links.find(name);
+    return link == links.end() ? name : link->second;
+  }
+
+  static FileIdentity identityOf(const std::string& path) {
+    return {1, std::hash<std::string>{}(path)};
+  }
+
+  void throwWhenOutOfMemory() const {
+    if (outOfMemory) {
+      throw std::bad_alloc();
     }
-    bool read(std::uint8_t* into, std::size_t count) override {
-      if (fs.failReads || count > bytes.size()) {
-        return false;
-      }
-      std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count), into);
-      return true;
+  }
+
+  // A copy, so that the loaded bytes stay while the test changes the files.
+  struct Source : InputSource {
+    const MemoryFileSystem& fs;
+    std::string path;
+    std::vector<std::uint8_t> copy;
+    Source(const MemoryFileSystem& f, std::string p, const std::vector<std::uint8_t>& b)
+        : fs(f), path(std::move(p)), copy(b) {}
+    std::span<const std::uint8_t> bytes() const override { return copy; }
+    std::optional<Failure> damage() const override {
+      return fs.changing.contains(path) ? std::optional(Failure{std::string(kChanged)})
+                                        : std::nullopt;
     }
   };
 
+  // Collects the bytes and hands them over when closed whole.
   struct Writer : OutputFile {
     MemoryFileSystem& fs;
-    std::vector<std::uint8_t>& bytes;
-    Writer(MemoryFileSystem& f, std::vector<std::uint8_t>& b) : fs(f), bytes(b) {}
+    std::function<void(std::vector<std::uint8_t>)> keep;
+    std::vector<std::uint8_t> bytes;
+    Writer(MemoryFileSystem& f, std::function<void(std::vector<std::uint8_t>)> k)
+        : fs(f), keep(std::move(k)) {}
     bool write(const std::uint8_t* data, std::size_t count) override {
       fs.writeSizes.push_back(count);
-      const std::size_t room = fs.writeLimit > bytes.size() ? fs.writeLimit - bytes.size() : 0;
-      bytes.insert(bytes.end(), data, data + std::min(room, count));
-      return count <= room;
+      if (bytes.size() + count > fs.writeLimit) {
+        return fail({std::string(kNoSpace)});
+      }
+      bytes.insert(bytes.end(), data, data + count);
+      return true;
     }
-    bool close() override { return true; }
+    bool close() override {
+      if (!failure().empty()) {
+        return false;
+      }
+      keep(std::move(bytes));
+      return true;
+    }
   };
 };
 

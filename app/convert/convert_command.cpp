@@ -1,6 +1,7 @@
 #include "app/convert/convert_command.h"
 
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "app/file_names.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vantrel-convert [--tracker NAME|CODE] [--rate TEXT] [--items LIST] [--radians] "
-    "[--metric] [-o OUT.c3d] INPUT";
+    "[--metric] [-o OUT.c3d|-] INPUT";
 
 template <typename Integer>
 std::optional<Integer> parseInteger(std::string_view text) {
@@ -98,13 +99,13 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     const bool takesValue =
         arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
     if (takesValue && i + 1 == args.size()) {
-      usage(err, std::string(arg) + " needs a value");
+      usage(err, printableName(arg) + " needs a value");
       return std::nullopt;
     }
     if (arg == "--tracker") {
       const std::optional<int> row = trackerRowByArgument(args[++i]);
       if (!row) {
-        usage(err, "unknown tracker '" + std::string(args[i]) + "'");
+        usage(err, "unknown tracker '" + printableName(args[i]) + "'");
         return std::nullopt;
       }
       options.tracker = trackerCode(*row);
@@ -114,7 +115,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
       std::string bad;
       options.items = parseItems(args[++i], bad);
       if (!options.items) {
-        usage(err, "unknown output item '" + bad + "'");
+        usage(err, "unknown output item '" + printableName(bad) + "'");
         return std::nullopt;
       }
     } else if (arg == "-o") {
@@ -124,7 +125,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     } else if (arg == "--metric") {
       options.metric = true;
     } else if (arg.starts_with("-") && arg != "-") {
-      usage(err, "unknown option '" + std::string(arg) + "'");
+      usage(err, "unknown option '" + printableName(arg) + "'");
       return std::nullopt;
     } else if (haveInput) {
       usage(err, "more than one INPUT");
@@ -149,8 +150,7 @@ namespace {
 // As the window's Open of a .tmot file: the stored settings are read and processed.
 bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path,
                       StoredSettings& stored) {
-  if (extensionOf(path) != "tmot" ||
-      !readTmotSettings(converter, input.bytes.get(), input.length)) {
+  if (extensionOf(path) != "tmot" || !readTmotSettings(converter, input.data(), input.length())) {
     return false;
   }
   stored = {converter.frameRate, converter.inchUnits, converter.outputItems};
@@ -185,53 +185,107 @@ std::string_view processingFailure(const C3DStream& converter) {
   return "no complete frame found";
 }
 
-void printAnalysis(const C3DStream& converter, const std::string& output, std::ostream& out) {
+bool toStandardOutput(const ConvertOptions& options) {
+  return options.output == kStandardOutputName;
+}
+
+std::string quoted(std::string_view path) {
+  return "'" + printableName(path) + "'";
+}
+
+int failed(std::ostream& err, const std::string& message) {
+  err << "vantrel-convert: " << message << "\n";
+  return kConvertFailed;
+}
+
+void printAnalysis(const C3DStream& converter, const ConvertOptions& options, std::ostream& out) {
   out << "frame rate: " << converter.frameRate << " Hz\n"
       << "sensors: " << converter.sensorCount << "\n"
       << "events: " << converter.eventCount << "\n"
       << "frames: " << converter.frameCount << "\n"
-      << "written: " << output << "\n";
+      << "written: "
+      << (toStandardOutput(options) ? "standard output" : printableName(options.output)) << "\n";
+}
+
+// Writing the C3D file over its own recording would destroy the recording.
+bool outputIsInput(const ConvertOptions& options, FileSystem& files) {
+  if (toStandardOutput(options)) {
+    return false;
+  }
+  const std::optional<FileIdentity> input = files.identify(options.input);
+  return input && input == files.identify(options.output);
+}
+
+// Processes the recording as the options say; the reason on failure.
+std::optional<std::string> process(C3DStream& converter, const InputBuffer& input,
+                                   const ConvertOptions& options) {
+  StoredSettings stored{};
+  const bool settingsOpen = openWithSettings(converter, input, options.input, stored);
+  bool processed = settingsOpen;
+  if (options.tracker) {
+    if (!settingsOpen) {
+      converter.loadStream(input.data(), input.length());
+    }
+    if (*options.tracker == kUnknownTracker) {
+      return "the tracker 'Unknown' cannot be processed";
+    }
+    processed = processWithTracker(converter, options);
+  } else if (!settingsOpen) {
+    return quoted(options.input) + " holds no usable tracker settings; name one with --tracker";
+  } else if (overridesGiven(options)) {
+    processed = processWithOverrides(converter, options, stored);
+  }
+  if (!processed || !converter.buildC3D()) {
+    return std::string(processingFailure(converter)) + " in " + quoted(options.input);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> save(C3DStream& converter, const ConvertOptions& options,
+                            FileSystem& files) {
+  if (toStandardOutput(options)) {
+    return saveC3D(converter, *files.standardOutput());
+  }
+  return saveC3D(converter, files, options.output);
+}
+
+int convert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+            std::ostream& err) {
+  if (outputIsInput(options, files)) {
+    return failed(
+        err, "the output " + quoted(options.output) + " is the input itself; name another with -o");
+  }
+  Expected<InputBuffer> input = files.readWholeFile(options.input);
+  if (!input) {
+    return failed(err, "cannot read " + quoted(options.input) + ": " + input.reason());
+  }
+  C3DStream converter;
+  const std::optional<std::string> processingFailed = process(converter, *input, options);
+  // A file that changed under the conversion explains any failure best.
+  if (const std::optional<Failure> damage = input->damage()) {
+    return failed(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+  }
+  if (processingFailed) {
+    return failed(err, *processingFailed);
+  }
+  if (const std::optional<Failure> failure = save(converter, options, files)) {
+    const std::string target =
+        toStandardOutput(options) ? "standard output" : quoted(options.output);
+    return failed(err, "cannot write " + target + ": " + failure->reason);
+  }
+  printAnalysis(converter, options, toStandardOutput(options) ? err : out);
+  return kConvertOk;
 }
 
 }  // namespace
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                std::ostream& err) {
-  const std::optional<InputBuffer> input = readWholeFile(files, options.input);
-  if (!input) {
-    err << "vantrel-convert: cannot read '" << options.input << "'\n";
-    return kConvertFailed;
+  try {
+    return convert(options, files, out, err);
+  } catch (const std::bad_alloc&) {
+    return failed(err, "not enough memory to convert " + quoted(options.input));
   }
-  C3DStream converter;
-  StoredSettings stored{};
-  const bool settingsOpen = openWithSettings(converter, *input, options.input, stored);
-  bool processed = settingsOpen;
-  if (options.tracker) {
-    if (!settingsOpen) {
-      converter.loadStream(input->bytes.get(), input->length);
-    }
-    if (*options.tracker == kUnknownTracker) {
-      err << "vantrel-convert: the tracker 'Unknown' cannot be processed\n";
-      return kConvertFailed;
-    }
-    processed = processWithTracker(converter, options);
-  } else if (!settingsOpen) {
-    err << "vantrel-convert: '" << options.input
-        << "' holds no usable tracker settings; name one with --tracker\n";
-    return kConvertFailed;
-  } else if (overridesGiven(options)) {
-    processed = processWithOverrides(converter, options, stored);
-  }
-  if (!processed || !converter.buildC3D()) {
-    err << "vantrel-convert: " << processingFailure(converter) << " in '" << options.input << "'\n";
-    return kConvertFailed;
-  }
-  if (!saveC3D(converter, files, options.output)) {
-    err << "vantrel-convert: cannot write '" << options.output << "'\n";
-    return kConvertFailed;
-  }
-  printAnalysis(converter, options.output, out);
-  return kConvertOk;
 }
 
 }  // namespace vantrel

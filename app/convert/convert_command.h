@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "c3d/file_io.h"
+#include "files/file_system.h"
 #include "input/catalogue.h"
 
 namespace vantrel {
@@ -22,6 +22,9 @@ struct ConvertOptions {
   std::string input;
 };
 
+// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
+
 inline constexpr int kConvertOk = 0;
 inline constexpr int kConvertFailed = 1;
 inline constexpr int kConvertUsage = 2;
@@ -30,7 +33,8 @@ inline constexpr int kConvertUsage = 2;
 std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
                                                     std::ostream& err);
 
-// Runs the conversion; returns the exit status.
+// Runs the conversion; returns the exit status. Every failure, running out of memory too,
+// ends in one line on `err`.
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                std::ostream& err);
 

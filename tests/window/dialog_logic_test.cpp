@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/vantrel_dlg.h"
+#include "tests/fake_files.h"
 #include "tests/window/fakes.h"
 #include "tests/window/recordings.h"
 
@@ -63,7 +64,7 @@ class DialogTest : public ::testing::Test {
   }
 
   FakeWindow window;
-  FakeFileSystem files;
+  MemoryFileSystem files;
   CVantrelDlg dialog{window, files};
 };
 
@@ -338,7 +339,7 @@ TEST_F(DialogTest, ExportSavesTheFileAndReturnsToTheStart) {
 
   expectStartStage();
   EXPECT_EQ(window.windowTitle, "Vantrel");
-  EXPECT_EQ(dialog.input().bytes, nullptr);
+  EXPECT_EQ(dialog.input().data(), nullptr);
   EXPECT_EQ(dialog.converter().streamBytes, nullptr);
   EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
 
@@ -354,50 +355,105 @@ TEST_F(DialogTest, TrackerChoiceAfterProcessingKeepsTheResultsForExport) {
   EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
 }
 
-TEST_F(DialogTest, CancelledOrFailedExportChangesNothing) {
+TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
   openRawAndProcess();
   click(IDC_EXPORT);  // the save dialog is cancelled: the built bytes stay
   const std::vector<std::uint8_t> built = dialog.converter().outputBytes;
   ASSERT_GT(built.size(), 512u);
-
-  files.createFails = true;
-  EXPECT_TRUE(exportTo("/out/a.c3d").empty());
-  files.createFails = false;
-  files.writeLimit = 100;
-  EXPECT_TRUE(exportTo("/out/b.c3d").empty());
-  EXPECT_EQ(files.removed, std::vector<std::string>{"/out/b.c3d"});
-
   EXPECT_EQ(prompt(), prompts::kAnalysed);
-  EXPECT_EQ(window.windowTitle, "reach.bin");
-  EXPECT_EQ(text(IDC_FRAMES), "6");
-  EXPECT_NE(dialog.input().bytes, nullptr);
+
+  files.files["/out/b.c3d"] = {7, 7, 7};
+  const struct {
+    std::string createFailure;
+    std::size_t writeLimit;
+    std::string path;
+    std::string prompt;
+  } cases[] = {
+      {"Permission denied", SIZE_MAX, "/out/a.c3d",
+       "Could not save a.c3d: Permission denied. Click 'Export' to try again."},
+      {"", 100, "/out/b.c3d",
+       "Could not save b.c3d: No space left on device. Click 'Export' to try again."},
+      // The recording itself, under its own name or through a link.
+      {"", SIZE_MAX, "/data/reach.bin",
+       "Could not save reach.bin: that is the recording itself. Click 'Export' to try again."},
+      {"", SIZE_MAX, "/out/link-to-reach",
+       "Could not save link-to-reach: that is the recording itself. Click 'Export' to try "
+       "again."},
+  };
+  const std::vector<std::uint8_t> recording = files.files.at("/data/reach.bin");
+  files.links["/out/link-to-reach"] = "/data/reach.bin";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    files.createFailure = c.createFailure;
+    files.writeLimit = c.writeLimit;
+    exportTo(c.path);
+    EXPECT_EQ(prompt(), c.prompt);
+    EXPECT_EQ(window.windowTitle, "reach.bin");
+    EXPECT_EQ(text(IDC_FRAMES), "6");
+    EXPECT_NE(dialog.input().data(), nullptr);
+  }
+  EXPECT_FALSE(files.files.contains("/out/a.c3d"));
+  EXPECT_EQ(files.files.at("/out/b.c3d"), (std::vector<std::uint8_t>{7, 7, 7}));
+  EXPECT_EQ(files.files.at("/data/reach.bin"), recording);
 
   // The next Export saves the whole file, from its first byte.
+  files.createFailure.clear();
   files.writeLimit = SIZE_MAX;
   EXPECT_EQ(exportTo("/out/c.c3d"), built);
   EXPECT_EQ(prompt(), prompts::kOpen);
+  // The built file's memory is given back.
+  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
+}
+
+TEST_F(DialogTest, RunningOutOfMemoryKeepsTheRecording) {
+  openRawAndProcess();
+  files.outOfMemory = true;
+  window.saveAnswers.push_back("/out/reach.c3d");
+  click(IDC_EXPORT);
+  EXPECT_EQ(prompt(), "Could not save reach.c3d: not enough memory. Click 'Export' to try again.");
+  files.outOfMemory = false;
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
+}
+
+TEST_F(DialogTest, ARecordingWhoseFileChangedIsLetGo) {
+  for (ControlId step : {IDC_PROCESS, IDC_EXPORT}) {
+    SCOPED_TRACE(step);
+    files.changing.clear();
+    openRawAndProcess();
+    files.changing.insert("/data/reach.bin");
+    window.saveAnswers.push_back("/out/reach.c3d");
+    click(step);
+    EXPECT_EQ(prompt(), "Could not read reach.bin: " + std::string(kChanged) + ".");
+    EXPECT_EQ(window.windowTitle, "Vantrel");
+    EXPECT_EQ(dialog.input().data(), nullptr);
+    EXPECT_EQ(dialog.converter().frameCount, 0);
+    EXPECT_FALSE(files.files.contains("/out/reach.c3d"));
+    window.saveAnswers.clear();
+  }
 }
 
 TEST_F(DialogTest, FailedOpenKeepsThePreviousRecordingUsable) {
   open("/home/me/walk.tmot", walkRecording());
-  const std::uint8_t* loaded = dialog.input().bytes.get();
-  files.files["/d/gone.bin"] = {1, 2, 3};
-  files.unopenable.insert("/d/gone.bin");
+  const std::uint8_t* loaded = dialog.input().data();
   files.files["/d/bad.bin"] = {1, 2, 3};
-  files.unreadable.insert("/d/bad.bin");
+  files.unreadable["/d/bad.bin"] = "Permission denied";
   files.files["/d/huge.bin"] = {1, 2, 3};
   files.claimedLength["/d/huge.bin"] = std::uint64_t{1} << 32;
-  for (const char* path : {"", "/d/gone.bin", "/d/bad.bin", "/d/huge.bin"}) {
+  files.files["/d/big.bin"] = {1, 2, 3};
+  for (const char* path : {"", "/d/gone.bin", "/d/bad.bin", "/d/huge.bin", "/d/big.bin"}) {
     SCOPED_TRACE(path);
     if (*path != '\0') {
       window.openAnswers.push_back(path);
     }
+    files.outOfMemory = std::string_view(path) == "/d/big.bin";
     click(IDC_OPEN);
     expectStartStage();
     EXPECT_EQ(window.windowTitle, "walk.tmot");
-    EXPECT_EQ(dialog.input().bytes.get(), loaded);
+    EXPECT_EQ(dialog.input().data(), loaded);
     EXPECT_EQ(dialog.converter().frameCount, 6);
   }
+  files.outOfMemory = false;
   // Process and Export still work on the recording.
   click(IDC_PROCESS);
   EXPECT_EQ(text(IDC_FRAMES), "6");
@@ -407,15 +463,15 @@ TEST_F(DialogTest, FailedOpenKeepsThePreviousRecordingUsable) {
 TEST_F(DialogTest, NextOpenReplacesTheRecording) {
   open("/d/walk.tmot", walkRecording());
   open("/d/reach.bin", twoSensorStream(kOrvantaItems));
-  EXPECT_EQ(dialog.converter().streamBytes, dialog.input().bytes.get());
-  EXPECT_EQ(dialog.input().length, twoSensorStream(kOrvantaItems).size());
+  EXPECT_EQ(dialog.converter().streamBytes, dialog.input().data());
+  EXPECT_EQ(dialog.input().length(), twoSensorStream(kOrvantaItems).size());
 }
 
 TEST_F(DialogTest, ExitReleasesTheRecordingAndClosesTheWindow) {
   open("/d/walk.tmot", walkRecording());
   click(IDC_EXIT);
   EXPECT_TRUE(window.closed);
-  EXPECT_EQ(dialog.input().bytes, nullptr);
+  EXPECT_EQ(dialog.input().data(), nullptr);
   EXPECT_EQ(dialog.converter().streamBytes, nullptr);
 }
 

@@ -1,15 +1,12 @@
-// A window and a file system that hold their state in memory, for the dialog's logic.
+// A window that holds its state in memory, for the dialog's logic.
 #pragma once
 
-#include <cstring>
 #include <deque>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/window.h"
-#include "c3d/file_io.h"
 
 namespace vantrel::testing {
 
@@ -105,81 +102,6 @@ class FakeWindow : public DialogWindow {
     answers.pop_front();
     return path;
   }
-};
-
-class FakeFileSystem : public FileSystem {
- public:
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  // Paths that cannot be opened, or whose read fails after opening.
-  std::set<std::string> unopenable;
-  std::set<std::string> unreadable;
-  // Lengths reported in place of the real ones.
-  std::map<std::string, std::uint64_t> claimedLength;
-  bool createFails = false;
-  // Writes fail once this many bytes went into a file.
-  std::size_t writeLimit = SIZE_MAX;
-  std::vector<std::string> removed;
-
-  std::unique_ptr<InputFile> openForReading(const std::string& path) override {
-    if (unopenable.count(path) != 0 || files.count(path) == 0) {
-      return nullptr;
-    }
-    const auto claimed = claimedLength.find(path);
-    const std::vector<std::uint8_t>& bytes = files[path];
-    return std::make_unique<Input>(bytes,
-                                   claimed == claimedLength.end() ? bytes.size() : claimed->second,
-                                   unreadable.count(path) != 0);
-  }
-
-  std::unique_ptr<OutputFile> createForWriting(const std::string& path) override {
-    if (createFails) {
-      return nullptr;
-    }
-    files[path].clear();
-    return std::make_unique<Output>(files[path], writeLimit);
-  }
-
-  void remove(const std::string& path) override {
-    files.erase(path);
-    removed.push_back(path);
-  }
-
- private:
-  class Input : public InputFile {
-   public:
-    Input(const std::vector<std::uint8_t>& bytes, std::uint64_t length, bool fails)
-        : bytes_(bytes), length_(length), fails_(fails) {}
-    std::optional<std::uint64_t> length() override { return length_; }
-    bool read(std::uint8_t* into, std::size_t count) override {
-      if (fails_ || count > bytes_.size()) {
-        return false;
-      }
-      std::memcpy(into, bytes_.data(), count);
-      return true;
-    }
-
-   private:
-    const std::vector<std::uint8_t>& bytes_;
-    std::uint64_t length_;
-    bool fails_;
-  };
-
-  class Output : public OutputFile {
-   public:
-    Output(std::vector<std::uint8_t>& bytes, std::size_t limit) : bytes_(bytes), limit_(limit) {}
-    bool write(const std::uint8_t* bytes, std::size_t count) override {
-      if (bytes_.size() + count > limit_) {
-        return false;
-      }
-      bytes_.insert(bytes_.end(), bytes, bytes + count);
-      return true;
-    }
-    bool close() override { return true; }
-
-   private:
-    std::vector<std::uint8_t>& bytes_;
-    std::size_t limit_;
-  };
 };
 
 }  // namespace vantrel::testing

@@ -1,0 +1,90 @@
+// Our own file layer: whole input files read-only, and output files that replace their target
+// in one step, behind an interface so that tests can make reads and writes fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "files/result.h"
+
+namespace vantrel {
+
+// Which file a path names: two paths with the same identity, through links or not, name one
+// file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The bytes of an input file, however they are held.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual std::span<const std::uint8_t> bytes() const = 0;
+  // Why the bytes can no longer be trusted (the file shrank, changed or could not be read
+  // while it was in use), or nothing while they can.
+  virtual std::optional<Failure> damage() const = 0;
+};
+
+// The whole content of a file, as Open reads it; empty when nothing is loaded.
+class InputBuffer {
+ public:
+  InputBuffer() = default;
+  InputBuffer(std::unique_ptr<InputSource> source, FileIdentity identity);
+
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  const FileIdentity& identity() const { return identity_; }
+  std::optional<Failure> damage() const;
+
+ private:
+  std::unique_ptr<InputSource> source_;
+  std::span<const std::uint8_t> bytes_;
+  FileIdentity identity_;
+};
+
+// A file being written. One dropped before close() succeeded is discarded: a file that was to
+// replace another is removed and the other stays as it was; nothing else is ever removed.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Makes the file whole: flushed to disk, and in its target's place when it replaces one.
+  virtual bool close() = 0;
+  // Why the first write or close that failed did.
+  const std::string& failure() const { return failure_; }
+
+ protected:
+  // Keeps the first reason; returns false so that callers can return it.
+  bool fail(Failure failure);
+
+ private:
+  std::string failure_;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The whole of a regular file shorter than 4 GiB; anything else is refused at once.
+  virtual Expected<InputBuffer> readWholeFile(const std::string& path) = 0;
+  // Binary. A regular or missing target (found through symlinks) is replaced when the file
+  // is closed; a device or FIFO is written straight into.
+  virtual Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) = 0;
+  // The program's standard output, written straight into.
+  virtual std::unique_ptr<OutputFile> standardOutput() = 0;
+  // Nothing when the path names no file.
+  virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
+};
+
+FileSystem& diskFileSystem();
+
+// Input lengths are 32-bit: files of 4 GiB or more are refused.
+inline constexpr std::uint64_t kMaxInputLength = 0xFFFFFFFFull;
+inline constexpr std::string_view kTooLongReason = "Files of 4 GiB or more cannot be read";
+
+}  // namespace vantrel

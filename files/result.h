@@ -1,0 +1,34 @@
+// What a file operation gives back: a value, or the reason why there is none, worded as the
+// system words it ("No space left on device").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vantrel {
+
+struct Failure {
+  std::string reason;
+};
+
+// The system's wording of an errno value.
+Failure systemFailure(int error);
+
+template <typename T>
+class Expected {
+ public:
+  Expected(T value) : value_(std::move(value)) {}
+  Expected(Failure failure) : reason_(std::move(failure.reason)) {}
+
+  explicit operator bool() const { return value_.has_value(); }
+  T& operator*() { return *value_; }
+  T* operator->() { return &*value_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::optional<T> value_;
+  std::string reason_;
+};
+
+}  // namespace vantrel
