@@ -1,11 +1,7 @@
 #include "app/convert/convert_command.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -227,30 +223,6 @@ TEST(ConvertCommand, ItemLists) {
   EXPECT_FALSE(parsed("99999999999"));
   EXPECT_EQ(parsed("1")->output, "in.c3d");
   EXPECT_EQ(parseConvertArguments({"dir.v2/raw"}, err)->output, "dir.v2/raw.c3d");
-}
-
-// The installed command, end to end on disk.
-TEST(ConvertCommand, ProgramExitStatus) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / "vantrel_convert_program";
-  std::filesystem::create_directories(dir);
-  const Bytes recording = tmotRecording();
-  std::ofstream(dir / "walk.tmot", std::ios::binary)
-      .write(reinterpret_cast<const char*>(recording.data()),
-             static_cast<std::streamsize>(recording.size()));
-  const auto run = [&](const std::string& args) {
-    const std::string command = std::string(VANTREL_CONVERT_PATH) + " " + args + " >/dev/null 2>&1";
-    return WEXITSTATUS(std::system(command.c_str()));
-  };
-  EXPECT_EQ(run((dir / "walk.tmot").string()), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir / "walk.c3d"));
-  EXPECT_EQ(std::filesystem::file_size(dir / "walk.c3d") % 512, 0u);
-  EXPECT_EQ(run((dir / "missing.tmot").string()), 1);
-  EXPECT_EQ(run("--tracker"), 2);
-  EXPECT_EQ(
-      run("-o " + (dir / "no" / "such" / "dir.c3d").string() + " " + (dir / "walk.tmot").string()),
-      1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

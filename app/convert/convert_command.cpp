@@ -190,7 +190,9 @@ bool toStandardOutput(const ConvertOptions& options) {
 }
 
 std::string quoted(std::string_view path) {
-  return "'" + printableName(path) + "'";
+  std::string text(1, '\'');
+  text.append(printableName(path)).push_back('\'');
+  return text;
 }
 
 int failed(std::ostream& err, const std::string& message) {

@@ -1,0 +1,223 @@
+// vantrel-convert as a program on the real file system: exit statuses, and what a file-size
+// limit, a signal part way through a save, a FIFO or a full standard output do to the files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::at;
+using Bytes = std::vector<std::uint8_t>;
+
+// Ends a child that hangs, so that a test fails instead of waiting for ever.
+constexpr unsigned kChildSeconds = 60;
+
+Bytes recording(int frames) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
+  RecordingWriter writer(0, items);
+  for (int frame = 0; frame < frames; ++frame) {
+    for (std::uint32_t sensor = 1; sensor <= 4; ++sensor) {
+      writer.record(at(sensor, static_cast<float>(frame), 2, 3));
+    }
+  }
+  return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
+}
+
+// How a child runs besides its arguments.
+struct ChildSetting {
+  std::string standardOutput = "/dev/null";
+  std::optional<rlim_t> fileSizeLimit = std::nullopt;
+};
+
+class ConvertProgram : public ::testing::Test {
+ protected:
+  ConvertProgram() {
+    dir = fs::path(::testing::TempDir()) /
+          ("vantrel_program_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~ConvertProgram() override { fs::remove_all(dir); }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  void put(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  Bytes contentOf(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  bool temporaryFile() const {
+    for (const std::string& name : entries()) {
+      if (name.ends_with(".tmp")) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  pid_t start(const std::vector<std::string>& args, const ChildSetting& child = {}) const {
+    const std::string errPath = path("stderr.txt");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(kChildSeconds);
+      if (child.fileSizeLimit) {
+        const rlimit limit{*child.fileSizeLimit, *child.fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      const int out = ::open(child.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      std::vector<char*> argv = {const_cast<char*>(VANTREL_CONVERT_PATH)};
+      for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  // The child's wait status; its standard error goes to `err`.
+  int run(const std::vector<std::string>& args, const ChildSetting& child = {}) {
+    const pid_t pid = start(args, child);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    err = readStandardError();
+    return status;
+  }
+
+  std::string readStandardError() const {
+    std::ifstream in(dir / "stderr.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir;
+  std::string err;
+};
+
+int exitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ConvertProgram, ExitStatus) {
+  put("walk.tmot", recording(5));
+  EXPECT_EQ(exitCode(run({path("walk.tmot")})), 0) << err;
+  EXPECT_EQ(fs::file_size(dir / "walk.c3d") % 512, 0u);
+  EXPECT_EQ(exitCode(run({path("missing.tmot")})), 1);
+  EXPECT_EQ(exitCode(run({"--tracker"})), 2);
+  EXPECT_EQ(exitCode(run({"-o", path("no/such/dir.c3d"), path("walk.tmot")})), 1);
+  EXPECT_EQ(err, "vantrel-convert: cannot write '" + path("no/such/dir.c3d") +
+                     "': No such file or directory\n");
+}
+
+TEST_F(ConvertProgram, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+  put("walk.tmot", recording(200));
+  put("walk.c3d", {1, 2, 3});
+  const int status = run({path("walk.tmot")}, {.fileSizeLimit = 4096});
+  EXPECT_EQ(exitCode(status), 1);
+  EXPECT_EQ(err, "vantrel-convert: cannot write '" + path("walk.c3d") + "': File too large\n");
+  EXPECT_EQ(contentOf("walk.c3d"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"stderr.txt", "walk.c3d", "walk.tmot"}));
+}
+
+// The child is stopped as soon as its temporary file appears, then terminated.
+TEST_F(ConvertProgram, ASignalPartWayThroughASaveLeavesNothingBehind) {
+  put("long.tmot", recording(100'000));
+  put("long.c3d", {1, 2, 3});
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+  const pid_t pid = start({path("long.tmot")});
+  alignas(inotify_event) char events[4096];
+  pollfd waiting{watch, POLLIN, 0};
+  while (!temporaryFile() && ::poll(&waiting, 1, kChildSeconds * 1000) > 0 &&
+         ::read(watch, events, sizeof events) > 0) {
+  }
+  ::close(watch);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  int status = -1;
+  ::waitpid(pid, &status, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended before it could be interrupted";
+  ASSERT_TRUE(temporaryFile());
+  ::kill(pid, SIGTERM);
+  ::kill(pid, SIGCONT);
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(contentOf("long.c3d"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"long.c3d", "long.tmot", "stderr.txt"}));
+}
+
+TEST_F(ConvertProgram, TheOutputIsNeverTheInput) {
+  const Bytes walk = recording(5);
+  put("walk.tmot", walk);
+  fs::create_hard_link(dir / "walk.tmot", dir / "hard.c3d");
+  fs::create_symlink("walk.tmot", dir / "soft.c3d");
+  put("raw.c3d", walk);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", path("hard.c3d"), path("walk.tmot")},
+        {"-o", path("soft.c3d"), path("walk.tmot")},
+        {"--tracker", "Orvanta", path("raw.c3d")}}) {
+    EXPECT_EQ(exitCode(run(args)), 1);
+    EXPECT_NE(err.find("is the input itself"), std::string::npos) << err;
+  }
+  EXPECT_EQ(contentOf("walk.tmot"), walk);
+  EXPECT_EQ(contentOf("raw.c3d"), walk);
+}
+
+TEST_F(ConvertProgram, StandardOutput) {
+  put("walk.tmot", recording(5));
+  ASSERT_EQ(exitCode(run({path("walk.tmot")})), 0);
+  // -o - writes the file there, byte for byte, and the summary to standard error.
+  EXPECT_EQ(exitCode(run({"-o", "-", path("walk.tmot")}, {.standardOutput = path("piped.c3d")})),
+            0);
+  EXPECT_EQ(contentOf("piped.c3d"), contentOf("walk.c3d"));
+  EXPECT_NE(err.find("written: standard output"), std::string::npos);
+  // A summary that cannot be written is a failure.
+  EXPECT_EQ(exitCode(run({path("walk.tmot")}, {.standardOutput = "/dev/full"})), 1);
+  EXPECT_EQ(err, "vantrel-convert: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(ConvertProgram, AFifoAsInputIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int status = run({"--tracker", "Orvanta", path("fifo")});
+  EXPECT_EQ(exitCode(status), 1);
+  EXPECT_EQ(err,
+            "vantrel-convert: cannot read '" + path("fifo") + "': Is a FIFO, not a regular file\n");
+}
+
+}  // namespace
+}  // namespace vantrel
