@@ -1,9 +1,11 @@
-// The whole conversion of the hour-long recordings by vantrel-convert, next to reading the same
-// input and writing an output of the same length with plain I/O, and the converter's peak
+// The whole conversion by vantrel-convert, of 10^5-frame and hour-long recordings, next to
+// plain I/O of the same input and an output of the same length, and the converter's peak
 // memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -29,55 +31,65 @@ ChildRun runConverter(const std::string& input, const std::string& output) {
   return runMeasured({VANTREL_CONVERT_PATH, "-o", output, input});
 }
 
-// Reads the input whole and writes `output` as one piece: the least any conversion must do.
-bool plainInputOutput(const std::string& input, const std::vector<std::uint8_t>& output,
-                      const std::string& outputPath) {
-  std::FILE* file = std::fopen(input.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
+// The least any converter must do: read the input through one reused buffer, then write
+// `output`, whose memory is already touched, and fsync it as a save does.
+class PlainInputOutput {
+ public:
+  bool run(const std::string& input, const std::vector<std::uint8_t>& output,
+           const std::string& outputPath) {
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      return false;
+    }
+    ssize_t n = 0;
+    while ((n = ::read(in, buffer_.data(), buffer_.size())) > 0) {
+      benchmark::DoNotOptimize(buffer_.data());
+    }
+    ::close(in);
+    return n == 0 && writeFileToDisk(outputPath, output);
   }
-  const std::size_t length = std::filesystem::file_size(input);
-  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-  const bool read = std::fread(bytes.get(), 1, length, file) == length;
-  std::fclose(file);
-  benchmark::DoNotOptimize(bytes.get());
-  return read && writeFile(outputPath, output);
-}
 
-struct HourFiles {
+ private:
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(std::size_t{1} << 20, 0x5A);
+};
+
+struct ConvertFiles {
   std::string input;
   std::size_t outputLength = 0;
 };
 
 // The recording written into the scratch folder and the length of its C3D file, made once per
-// orientation; an empty input when either failed.
-const HourFiles& hourFiles(Orientation orientation, const std::filesystem::path& scratch,
-                           const std::string& output) {
-  static std::map<Orientation, HourFiles> made;
-  if (!made.contains(orientation)) {
-    HourFiles& files = made[orientation];
-    const std::string input =
-        (scratch / ("hour-" + std::string(orientationName(orientation)) + ".tmot")).string();
-    if (writeFile(input, makeRecording(orientation, kHourFrames)) &&
-        runConverter(input, output).ok) {
+// orientation and length; an empty input when either failed.
+const ConvertFiles& convertFiles(Orientation orientation, std::int64_t frames,
+                                 const std::filesystem::path& scratch, const std::string& output) {
+  static std::map<std::pair<Orientation, std::int64_t>, ConvertFiles> made;
+  const auto key = std::pair(orientation, frames);
+  if (!made.contains(key)) {
+    ConvertFiles& files = made[key];
+    const std::string input = (scratch / (std::string(orientationName(orientation)) + "-" +
+                                          std::to_string(frames) + ".tmot"))
+                                  .string();
+    if (writeFile(input, makeRecording(orientation, frames)) && runConverter(input, output).ok) {
       files = {input, std::filesystem::file_size(output)};
     }
   }
-  return made[orientation];
+  return made[key];
 }
 
-// Each iteration reads the input and writes an output of the same length with plain I/O, then
-// runs the conversion; the conversion's time is the benchmark's, the plain I/O's a counter.
-void convertHour(benchmark::State& state, Orientation orientation, std::filesystem::path scratch) {
-  const std::string output = (scratch / "hour.c3d").string();
+// Each iteration does plain I/O of the input and an output of the same length, then runs the
+// conversion; the conversion's time is the benchmark's, the plain I/O's a counter.
+void convert(benchmark::State& state, Orientation orientation, std::int64_t frames,
+             std::filesystem::path scratch) {
+  const std::string output = (scratch / "converted.c3d").string();
   const std::string plainOutput = (scratch / "plain.c3d").string();
-  const HourFiles& files = hourFiles(orientation, scratch, output);
+  const ConvertFiles& files = convertFiles(orientation, frames, scratch, output);
   if (files.input.empty()) {
-    state.SkipWithError("cannot convert the hour-long recording");
+    state.SkipWithError("cannot convert the recording");
     return;
   }
   // The content does not matter to plain I/O.
   const std::vector<std::uint8_t> plainBytes(files.outputLength, 0x5A);
+  PlainInputOutput plain;
   std::uint64_t peak = 0;
   double plainSeconds = 0;
   // Each output is removed before the next write, so that neither write starts with the
@@ -85,7 +97,7 @@ void convertHour(benchmark::State& state, Orientation orientation, std::filesyst
   for (auto _ : state) {
     ::unlink(output.c_str());
     const Clock::time_point start = Clock::now();
-    if (!plainInputOutput(files.input, plainBytes, plainOutput)) {
+    if (!plain.run(files.input, plainBytes, plainOutput)) {
       state.SkipWithError("cannot read or write with plain I/O");
       break;
     }
@@ -111,18 +123,29 @@ void convertHour(benchmark::State& state, Orientation orientation, std::filesyst
 }  // namespace
 
 void registerConvertBenchmarks(const BenchSetup& setup) {
-  if (!setup.hour) {
-    return;
+  for (std::int64_t frames : convertedFrameCounts(setup)) {
+    for (Orientation orientation : kOrientations) {
+      benchmark::RegisterBenchmark(benchName("convert", orientation, frames).c_str(), convert,
+                                   orientation, frames, setup.scratch)
+          ->Repetitions(setup.repetitions)
+          ->ReportAggregatesOnly()
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
-  for (Orientation orientation : kOrientations) {
-    benchmark::RegisterBenchmark(benchName("convert", orientation, kHourFrames).c_str(),
-                                 convertHour, orientation, setup.scratch)
-        ->Repetitions(setup.repetitions)
-        ->ReportAggregatesOnly()
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+}
+
+std::vector<std::int64_t> convertedFrameCounts(const BenchSetup& setup) {
+  std::vector<std::int64_t> counts;
+  if (std::find(setup.frameCounts.begin(), setup.frameCounts.end(), kShortConvertFrames) !=
+      setup.frameCounts.end()) {
+    counts.push_back(kShortConvertFrames);
   }
+  if (setup.hour) {
+    counts.push_back(kHourFrames);
+  }
+  return counts;
 }
 
 }  // namespace vantrel::bench

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   vantrel::bench::registerConvertBenchmarks(setup);
   vantrel::bench::MedianCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  vantrel::bench::printRatios(collector.medians(), setup.frameCounts, std::cout);
+  vantrel::bench::printRatios(collector.medians(), setup.frameCounts,
+                              vantrel::bench::convertedFrameCounts(setup), std::cout);
   std::filesystem::remove_all(setup.scratch);
   benchmark::Shutdown();
   return 0;

@@ -83,7 +83,7 @@ std::vector<std::string> stageNames(std::int64_t frames) {
     names.push_back(benchName("process", orientation, frames));
     names.push_back(benchName("buildC3D", orientation, frames));
   }
-  names.push_back(benchName("copyToArchive", frames));
+  names.push_back(benchName("saveC3D", frames));
   return names;
 }
 
@@ -99,7 +99,7 @@ class TargetList {
     ++checked_;
     met_ += met ? 1 : 0;
     char line[200];
-    std::snprintf(line, sizeof line, "  %-44s %7.2f %-14s (target <= %.1f)  %s\n", what.c_str(),
+    std::snprintf(line, sizeof line, "  %-44s %7.2f %-14s (target <= %.2f)  %s\n", what.c_str(),
                   *value, unit, limit, met ? "met" : "MISSED");
     out_ << line;
   }
@@ -121,22 +121,20 @@ struct StageTarget {
 };
 
 constexpr StageTarget kStageTargets[] = {
-    {"buildC3D", Orientation::Quaternion, "memcpy", 3.0},
-    {"buildC3D", Orientation::DirectionCosines, "memcpy", 3.0},
-    {"copyToArchive", std::nullopt, "fwrite", 1.5},
+    {"saveC3D", std::nullopt, "fwrite", 1.5},
 };
 
-// The hour-long conversion's time over plain I/O of its input and output; Euler angles need
+// The whole conversion's time over plain I/O of its input and output; Euler angles need
 // trigonometry and get more room.
-struct HourTarget {
+struct ConvertTarget {
   Orientation orientation;
   double limit;
 };
 
-constexpr HourTarget kHourTargets[] = {
-    {Orientation::Quaternion, 2.0},
-    {Orientation::Euler, 3.0},
-    {Orientation::DirectionCosines, 2.0},
+constexpr ConvertTarget kConvertTargets[] = {
+    {Orientation::Quaternion, 1.25},
+    {Orientation::Euler, 1.6},
+    {Orientation::DirectionCosines, 1.25},
 };
 
 // Time per frame at the largest number of frames over that at kGrowthBase frames.
@@ -163,7 +161,7 @@ void checkGrowth(const Medians& medians, std::int64_t largest, TargetList& targe
     return;
   }
   std::vector<std::pair<std::string_view, std::optional<Orientation>>> stages = {
-      {"copyToArchive", std::nullopt}};
+      {"saveC3D", std::nullopt}};
   for (Orientation orientation : kOrientations) {
     stages.emplace_back("process", orientation);
     stages.emplace_back("buildC3D", orientation);
@@ -196,23 +194,26 @@ void printBaselineGrowth(const Medians& medians, std::int64_t largest, std::ostr
   }
 }
 
-void checkHour(const Medians& medians, TargetList& targets) {
-  for (const HourTarget& target : kHourTargets) {
-    const std::string name = benchName("convert", target.orientation, kHourFrames);
-    const Median* conversion = find(medians, name);
-    if (conversion == nullptr) {
-      continue;
+void checkConversions(const Medians& medians, const std::vector<std::int64_t>& convertedFrames,
+                      TargetList& targets) {
+  for (std::int64_t frames : convertedFrames) {
+    for (const ConvertTarget& target : kConvertTargets) {
+      const std::string name = benchName("convert", target.orientation, frames);
+      const Median* conversion = find(medians, name);
+      if (conversion == nullptr) {
+        continue;
+      }
+      const auto& counters = conversion->counters;
+      targets.check(name, conversion->seconds / counters.at(kPlainCounter), target.limit,
+                    "x plain I/O");
+      targets.check(name + " peak memory", counters.at(kPeakCounter) / counters.at(kAllowedCounter),
+                    1.0, "x (in+out)*1.1");
     }
-    const auto& counters = conversion->counters;
-    targets.check(name, conversion->seconds / counters.at(kPlainCounter), target.limit,
-                  "x plain I/O");
-    targets.check(name + " peak memory", counters.at(kPeakCounter) / counters.at(kAllowedCounter),
-                  1.0, "x (in+out)*1.1");
   }
 }
 
 void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frameCounts,
-                  std::ostream& out) {
+                  const std::vector<std::int64_t>& convertedFrames, std::ostream& out) {
   out << "\nTargets (medians)\n";
   TargetList targets(out);
   for (std::int64_t frames : frameCounts) {
@@ -222,7 +223,7 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
                     (std::string("x ") + std::string(target.baseline)).c_str());
     }
   }
-  checkHour(medians, targets);
+  checkConversions(medians, convertedFrames, targets);
   if (!frameCounts.empty()) {
     checkGrowth(medians, frameCounts.back(), targets);
   }
@@ -232,26 +233,29 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
   }
 }
 
-void printConvertRows(const Medians& medians, std::ostream& out) {
-  for (Orientation orientation : kOrientations) {
-    const std::string name = benchName("convert", orientation, kHourFrames);
-    const Median* m = find(medians, name);
-    if (m == nullptr) {
-      continue;
+void printConvertRows(const Medians& medians, const std::vector<std::int64_t>& convertedFrames,
+                      std::ostream& out) {
+  for (std::int64_t frames : convertedFrames) {
+    for (Orientation orientation : kOrientations) {
+      const std::string name = benchName("convert", orientation, frames);
+      const Median* m = find(medians, name);
+      if (m == nullptr) {
+        continue;
+      }
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "  %-32s %12.3f   plain I/O %.3f ms, peak %.0f MB of %.0f MB allowed\n",
+                    name.c_str(), m->seconds * 1e3, m->counters.at(kPlainCounter) * 1e3,
+                    m->counters.at(kPeakCounter) / 1e6, m->counters.at(kAllowedCounter) / 1e6);
+      out << line;
     }
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "  %-32s %12.3f   plain I/O %.3f ms, peak %.0f MB of %.0f MB allowed\n",
-                  name.c_str(), m->seconds * 1e3, m->counters.at(kPlainCounter) * 1e3,
-                  m->counters.at(kPeakCounter) / 1e6, m->counters.at(kAllowedCounter) / 1e6);
-    out << line;
   }
 }
 
 }  // namespace
 
 void printRatios(const Medians& medians, const std::vector<std::int64_t>& frameCounts,
-                 std::ostream& out) {
+                 const std::vector<std::int64_t>& convertedFrames, std::ostream& out) {
   char header[160];
   std::snprintf(header, sizeof header, "\n  %-32s %12s %10s %10s %10s\n", "median of", "time (ms)",
                 "MB/s", "x memcpy", "x fwrite");
@@ -261,8 +265,8 @@ void printRatios(const Medians& medians, const std::vector<std::int64_t>& frameC
       printStageRow(medians, name, frames, out);
     }
   }
-  printConvertRows(medians, out);
-  checkTargets(medians, frameCounts, out);
+  printConvertRows(medians, convertedFrames, out);
+  checkTargets(medians, frameCounts, convertedFrames, out);
 }
 
 }  // namespace vantrel::bench

@@ -31,6 +31,6 @@ class MedianCollector : public benchmark::ConsoleReporter {
 };
 
 void printRatios(const Medians& medians, const std::vector<std::int64_t>& frameCounts,
-                 std::ostream& out);
+                 const std::vector<std::int64_t>& convertedFrames, std::ostream& out);
 
 }  // namespace vantrel::bench

@@ -17,6 +17,8 @@ inline constexpr Orientation kOrientations[] = {Orientation::Quaternion, Orienta
 
 inline constexpr int kSensors = 16;
 inline constexpr std::int64_t kHourFrames = 864'000;
+// The shorter recording whose whole conversion is timed too.
+inline constexpr std::int64_t kShortConvertFrames = 100'000;
 
 std::string_view orientationName(Orientation orientation);
 

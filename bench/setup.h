@@ -12,11 +12,13 @@ struct BenchSetup {
   std::filesystem::path scratch;
   std::vector<std::int64_t> frameCounts;
   int repetitions = 5;
-  // Whether to time the whole conversion of the hour-long recordings.
+  // Whether to time the whole conversion of the hour-long recordings too.
   bool hour = true;
 };
 
 void registerStageBenchmarks(const BenchSetup& setup);
 void registerConvertBenchmarks(const BenchSetup& setup);
+// The lengths of the recordings whose whole conversion is timed.
+std::vector<std::int64_t> convertedFrameCounts(const BenchSetup& setup);
 
 }  // namespace vantrel::bench

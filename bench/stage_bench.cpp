@@ -1,5 +1,5 @@
-// The conversion's stages on recordings of growing length, and the memcpy and fwrite of the
-// same number of bytes as baselines.
+// The conversion's stages on recordings of growing length, and the memcpy and the fwrite (with
+// fsync, as a save does) of the same number of bytes as baselines.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,7 +59,7 @@ void fwriteOutput(benchmark::State& state, std::int64_t frames, std::string path
     state.PauseTiming();
     clearForWrite(path, bytes);
     state.ResumeTiming();
-    if (!writeFile(path, bytes)) {
+    if (!writeFileToDisk(path, bytes)) {
       state.SkipWithError("cannot write the scratch file");
       break;
     }
@@ -95,7 +95,7 @@ void buildFile(benchmark::State& state, Orientation orientation, std::int64_t fr
   reportBytes(state, converter.outputBytes.size());
 }
 
-void copyFile(benchmark::State& state, std::int64_t frames, std::string path) {
+void saveFile(benchmark::State& state, std::int64_t frames, std::string path) {
   C3DStream converter;
   if (!openAndProcess(converter, recording(Orientation::Quaternion, frames)) ||
       !converter.buildC3D()) {
@@ -107,15 +107,8 @@ void copyFile(benchmark::State& state, std::int64_t frames, std::string path) {
     clearForWrite(path, converter.outputBytes);
     converter.rewindReadRange();
     state.ResumeTiming();
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path);
-    if (!file) {
-      state.SkipWithError("cannot create the scratch file");
-      break;
-    }
-    Archive archive(**file);
-    copyToArchive(archive, converter);
-    if (!archive.close()) {
-      state.SkipWithError("cannot write the scratch file");
+    if (saveC3D(converter, diskFileSystem(), path)) {
+      state.SkipWithError("cannot save the scratch file");
       break;
     }
   }
@@ -134,7 +127,7 @@ void configure(benchmark::internal::Benchmark* bench, const BenchSetup& setup) {
 
 void registerStageBenchmarks(const BenchSetup& setup) {
   const std::string fwritePath = (setup.scratch / "fwrite.c3d").string();
-  const std::string copyPath = (setup.scratch / "copy.c3d").string();
+  const std::string savePath = (setup.scratch / "save.c3d").string();
   for (std::int64_t frames : setup.frameCounts) {
     configure(
         benchmark::RegisterBenchmark(benchName("memcpy", frames).c_str(), memcpyOutput, frames),
@@ -150,8 +143,8 @@ void registerStageBenchmarks(const BenchSetup& setup) {
                                              buildFile, orientation, frames),
                 setup);
       if (orientation == Orientation::Quaternion) {
-        configure(benchmark::RegisterBenchmark(benchName("copyToArchive", frames).c_str(), copyFile,
-                                               frames, copyPath),
+        configure(benchmark::RegisterBenchmark(benchName("saveC3D", frames).c_str(), saveFile,
+                                               frames, savePath),
                   setup);
       }
     }

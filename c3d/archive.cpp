@@ -53,22 +53,18 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter) {
   return archive;
 }
 
-std::optional<Failure> saveC3D(C3DStream& converter, OutputFile& file) {
-  Archive archive(file);
-  copyToArchive(archive, converter);
-  if (archive.close()) {
-    return std::nullopt;
-  }
-  converter.rewindReadRange();
-  return Failure{file.failure()};
-}
-
 std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
   if (!file) {
     return Failure{file.reason()};
   }
-  return saveC3D(converter, **file);
+  Archive archive(**file);
+  copyToArchive(archive, converter);
+  if (archive.close()) {
+    return std::nullopt;
+  }
+  converter.rewindReadRange();
+  return Failure{(*file)->failure()};
 }
 
 }  // namespace vantrel

@@ -45,7 +45,5 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter);
 // the whole file is on disk; on failure it is untouched, nothing is left behind, and the
 // bytes are readable from the first one again.
 std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path);
-// The same, into a file already open, such as standard output.
-std::optional<Failure> saveC3D(C3DStream& converter, OutputFile& file);
 
 }  // namespace vantrel

@@ -48,7 +48,7 @@ bool C3DStream::buildC3D() {
     outputBytes[position] = static_cast<std::uint8_t>(dataStart & 0xFF);
     outputBytes[position + 1] = static_cast<std::uint8_t>(dataStart >> 8);
   }
-  outputBytes.reserve(outputBytes.size() + pointDataRoom(*this));
+  outputBytes.reserve(outputBytes.size() + (finishedBytes ? kHandOverBytes : pointDataRoom(*this)));
   adviseLargePages(outputBytes);
   writePointData();
   openReadRange();

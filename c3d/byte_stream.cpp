@@ -57,6 +57,15 @@ void C3DStream::openReadRange() {
   readEnd = outputBytes.data() + outputBytes.size();
 }
 
+// Everything appended so far is final once the point data have begun. Clearing keeps the
+// vector's memory, so the next piece is built in memory already touched.
+void C3DStream::handOverFinishedBytes() {
+  if (finishedBytes && outputBytes.size() >= kHandOverBytes) {
+    finishedBytes(outputBytes);
+    outputBytes.clear();
+  }
+}
+
 void C3DStream::rewindReadRange() {
   readPos = readBegin;
 }

@@ -163,6 +163,7 @@ void C3DStream::writeGroups() {
   const auto put = [&](int sensor, bool fresh) {
     if (used + kGroupFloats > pending.size()) {
       appendFloats({pending.data(), used});
+      handOverFinishedBytes();
       used = 0;
     }
     used +=

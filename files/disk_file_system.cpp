@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/background_flush.h"
 #include "files/file_system.h"
 #include "files/signal_guard.h"
 
@@ -27,6 +28,8 @@ constexpr int kTemporaryNameTries = 100;
 constexpr std::size_t kTemporaryStemLength = 200;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
+// Shorter files are flushed by fsync alone: a thread would cost more than it saves.
+constexpr std::uint64_t kBackgroundFlushStart = std::uint64_t{32} << 20;
 
 struct FileKind {
   mode_t type;
@@ -68,12 +71,11 @@ class FileDescriptor {
   int fd_;
 };
 
-// Repeats a read or write call until `count` bytes have passed or it fails; errno tells why.
-template <typename Call>
-bool transferAll(Call call, std::size_t count) {
+// Repeats the write until every byte is written or it fails; errno tells why.
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = call(done, count - done);
+    const ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -148,10 +150,7 @@ class StraightFile : public OutputFile {
   ~StraightFile() override { close(); }
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    return transferAll(
-               [&](std::size_t done, std::size_t left) { return ::write(fd_, bytes + done, left); },
-               count) ||
-           fail(systemFailure(errno));
+    return writeAll(fd_, bytes, count) || fail(systemFailure(errno));
   }
 
   bool close() override {
@@ -182,16 +181,25 @@ class ReplacingFile : public OutputFile {
   bool active() const { return guard_.active(); }
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    return transferAll([&](std::size_t done,
-                           std::size_t left) { return ::write(fd_.get(), bytes + done, left); },
-                       count) ||
-           fail(systemFailure(errno));
+    if (!writeAll(fd_.get(), bytes, count)) {
+      return fail(systemFailure(errno));
+    }
+    written_ += count;
+    // A long file goes to disk while the caller makes the rest, not all of it in fsync.
+    if (!flush_ && written_ >= kBackgroundFlushStart) {
+      flush_.emplace(fd_.get());
+    }
+    if (flush_) {
+      flush_->written(written_);
+    }
+    return true;
   }
 
   bool close() override {
     if (!fd_.valid()) {
       return failure().empty();
     }
+    flush_.reset();
     const bool whole = failure().empty() && (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
     const bool closed = fd_.reset() || fail(systemFailure(errno));
     if (whole && closed &&
@@ -208,6 +216,7 @@ class ReplacingFile : public OutputFile {
     if (!guard_.active() && !fd_.valid()) {
       return;
     }
+    flush_.reset();
     fd_.reset();
     ::unlink(temporary_.c_str());
     guard_.release();
@@ -217,6 +226,8 @@ class ReplacingFile : public OutputFile {
   std::string temporary_;
   std::string target_;
   TemporaryFileGuard guard_;
+  std::uint64_t written_ = 0;
+  std::optional<BackgroundFlush> flush_;
 };
 
 std::string folderOf(const std::string& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <streambuf>
@@ -13,6 +14,9 @@
 #include "input/record_layout.h"
 
 namespace vantrel {
+
+// How much of the file buildC3D collects before it hands it over to `finishedBytes`.
+inline constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
 
 // Source number of an external-sync event; any other number names a stylus button.
 inline constexpr std::int32_t kSyncEventSource = 255;
@@ -83,6 +87,11 @@ class C3DStream : public std::basic_streambuf<char> {
   const std::uint8_t* readBegin = nullptr;
   const std::uint8_t* readPos = nullptr;
   const std::uint8_t* readEnd = nullptr;
+  // When set, buildC3D hands the file over as it is built, kHandOverBytes or more at a time,
+  // and keeps only the bytes not yet handed over: a caller who already holds the output file
+  // writes each piece while the next one is worked out, and the whole file never has to be
+  // in memory at once.
+  std::function<void(std::span<const std::uint8_t>)> finishedBytes;
 
  protected:
   std::streamsize showmanyc() override;
@@ -95,6 +104,7 @@ class C3DStream : public std::basic_streambuf<char> {
   void clearResults();
   void countFramesAndEvents();
   void openReadRange();
+  void handOverFinishedBytes();
   std::int32_t appendText(std::string_view text);
   std::int32_t appendRecordStart(std::string_view name, int nameLength, int groupId,
                                  int offsetToNext);

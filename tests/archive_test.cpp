@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_files.h"
+#include "files/write_behind.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -125,6 +126,37 @@ TEST(Saving, NothingReadableWritesNothing) {
   EXPECT_TRUE(archive.close());
   EXPECT_TRUE(files.files["x"].empty());
   EXPECT_TRUE(files.writeSizes.empty());
+}
+
+TEST(WriteBehind, WritesEverythingInOrderOrSaysWhyNot) {
+  std::vector<std::uint8_t> written;
+  for (std::size_t size : {1u, 4096u, 300000u, 7u, 5000000u, 0u, 12u}) {
+    for (std::size_t i = 0; i < size; ++i) {
+      written.push_back(static_cast<std::uint8_t>(written.size() * 13 + 5));
+    }
+  }
+  for (std::size_t limit : {SIZE_MAX, std::size_t{400000}}) {
+    MemoryFileSystem files;
+    files.files["out.c3d"] = {1};
+    files.writeLimit = limit;
+    auto target = files.createForWriting("out.c3d");
+    WriteBehindFile behind(**target);
+    // Writes go on until one has failed; the failure shows at the latest in close().
+    bool accepted = true;
+    for (std::size_t at = 0; at < written.size() && accepted; at += 100000) {
+      accepted =
+          behind.write(written.data() + at, std::min<std::size_t>(100000, written.size() - at));
+    }
+    const bool closed = behind.close();
+    if (limit == SIZE_MAX) {
+      EXPECT_TRUE(closed);
+      EXPECT_TRUE(files.files["out.c3d"] == written);
+    } else {
+      EXPECT_FALSE(closed);
+      EXPECT_EQ(behind.failure(), testing::kNoSpace);
+      EXPECT_EQ(files.files["out.c3d"], std::vector<std::uint8_t>{1});
+    }
+  }
 }
 
 }  // namespace

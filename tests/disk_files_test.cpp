@@ -40,8 +40,11 @@ class DiskFiles : public ::testing::Test {
   }
 
   Bytes contentOf(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
+    Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
+                     static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
 
   // The folder's entries: a save must never leave a temporary file behind.
@@ -148,6 +151,29 @@ TEST_F(DiskFiles, ASaveReplacesItsTargetOnlyWhenWhole) {
   EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask);
 }
 
+// A long file is flushed to disk from another thread while it is written.
+TEST_F(DiskFiles, ALongSaveIsWholeOrNotThereAtAll) {
+  Bytes piece(std::size_t{4} << 20);
+  const auto writePieces = [&](bool closeIt) {
+    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path("long"));
+    ASSERT_TRUE(file) << file.reason();
+    for (std::uint8_t i = 0; i < 12; ++i) {
+      piece.assign(piece.size(), i);
+      ASSERT_TRUE((*file)->write(piece.data(), piece.size()));
+    }
+    EXPECT_EQ(closeIt && (*file)->close(), closeIt);
+  };
+  writePieces(false);
+  EXPECT_TRUE(entries().empty());
+  writePieces(true);
+  const Bytes saved = contentOf("long");
+  ASSERT_EQ(saved.size(), 12 * piece.size());
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(saved[i * piece.size()], i);
+    EXPECT_EQ(saved[(i + 1) * piece.size() - 1], i);
+  }
+}
+
 TEST_F(DiskFiles, ASymlinkKeepsPointingAtTheReplacedFile) {
   put("real.c3d", {9});
   fs::create_directory(dir / "sub");
@@ -178,7 +204,10 @@ TEST_F(DiskFiles, DevicesAndFifosAreWrittenStraightIntoAndNeverRemoved) {
 
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   Bytes received;
-  std::thread reader([&] { received = contentOf("fifo"); });
+  std::thread reader([&] {
+    std::ifstream in(dir / "fifo", std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
   EXPECT_EQ(save("fifo", {5, 6, 7}), "");
   reader.join();
   EXPECT_EQ(received, (Bytes{5, 6, 7}));

@@ -115,5 +115,32 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
   }
 }
 
+// vantrel-convert writes the file while it is built, from pieces handed over on the way.
+TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
+  const Golden c{"handed over", 0, {ODATA_POS, ODATA_QTRN, ODATA_STYLUS}, 16, 9000, 1, 0};
+  Loaded whole(recordingOf(c), c.tracker, c.items);
+  ASSERT_TRUE(whole.process(240.0f));
+  ASSERT_TRUE(whole.converter.buildC3D());
+  const std::vector<std::uint8_t>& expected = whole.converter.outputBytes;
+  ASSERT_GT(expected.size(), 2 * kHandOverBytes);
+
+  Loaded streamed(recordingOf(c), c.tracker, c.items);
+  ASSERT_TRUE(streamed.process(240.0f));
+  std::vector<std::uint8_t> handedOver;
+  int pieces = 0;
+  streamed.converter.finishedBytes = [&](std::span<const std::uint8_t> piece) {
+    EXPECT_GE(piece.size(), kHandOverBytes);
+    handedOver.insert(handedOver.end(), piece.begin(), piece.end());
+    ++pieces;
+  };
+  ASSERT_TRUE(streamed.converter.buildC3D());
+  EXPECT_EQ(pieces, static_cast<int>(expected.size() / kHandOverBytes));
+  // The rest is what is left to read; the whole file was never held at once.
+  EXPECT_LT(streamed.converter.outputBytes.capacity(), 2 * kHandOverBytes);
+  const std::span<const std::uint8_t> rest = streamed.converter.takeUnread();
+  handedOver.insert(handedOver.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(handedOver == expected);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
+#include "files/write_behind.h"
 #include "input/c3d_stream.h"
 #include "input/rate_text.h"
 #include "input/tmot_reader.h"
@@ -237,18 +238,51 @@ std::optional<std::string> process(C3DStream& converter, const InputBuffer& inpu
   } else if (overridesGiven(options)) {
     processed = processWithOverrides(converter, options, stored);
   }
-  if (!processed || !converter.buildC3D()) {
+  if (!processed) {
     return std::string(processingFailure(converter)) + " in " + quoted(options.input);
   }
   return std::nullopt;
 }
 
-std::optional<Failure> save(C3DStream& converter, const ConvertOptions& options,
-                            FileSystem& files) {
+std::string outputName(const ConvertOptions& options) {
+  return toStandardOutput(options) ? "standard output" : quoted(options.output);
+}
+
+Expected<std::unique_ptr<OutputFile>> createOutput(const ConvertOptions& options,
+                                                   FileSystem& files) {
   if (toStandardOutput(options)) {
-    return saveC3D(converter, *files.standardOutput());
+    return files.standardOutput();
   }
-  return saveC3D(converter, files, options.output);
+  return files.createForWriting(options.output);
+}
+
+// The file is written while it is built: the disk works on the first megabytes while the
+// rest are worked out. A failure before the end leaves the target as it was.
+int buildAndSave(C3DStream& converter, const InputBuffer& input, const ConvertOptions& options,
+                 FileSystem& files, std::ostream& err) {
+  Expected<std::unique_ptr<OutputFile>> file = createOutput(options, files);
+  if (!file) {
+    return failed(err, "cannot write " + outputName(options) + ": " + file.reason());
+  }
+  // The system copies each piece into the file while the next is worked out.
+  WriteBehindFile behind(**file);
+  Archive archive(behind);
+  converter.finishedBytes = [&archive](std::span<const std::uint8_t> bytes) {
+    archive.write(bytes);
+  };
+  const bool built = converter.buildC3D();
+  converter.finishedBytes = nullptr;
+  if (const std::optional<Failure> damage = input.damage()) {
+    return failed(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+  }
+  if (!built) {
+    return failed(err, std::string(processingFailure(converter)) + " in " + quoted(options.input));
+  }
+  copyToArchive(archive, converter);
+  if (!archive.close()) {
+    return failed(err, "cannot write " + outputName(options) + ": " + behind.failure());
+  }
+  return kConvertOk;
 }
 
 int convert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
@@ -270,10 +304,8 @@ int convert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
   if (processingFailed) {
     return failed(err, *processingFailed);
   }
-  if (const std::optional<Failure> failure = save(converter, options, files)) {
-    const std::string target =
-        toStandardOutput(options) ? "standard output" : quoted(options.output);
-    return failed(err, "cannot write " + target + ": " + failure->reason);
+  if (buildAndSave(converter, *input, options, files, err) != kConvertOk) {
+    return kConvertFailed;
   }
   printAnalysis(converter, options, toStandardOutput(options) ? err : out);
   return kConvertOk;
