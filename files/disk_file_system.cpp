@@ -295,8 +295,9 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
       takeOver(fd.get(), *replaced);
     }
     auto file = std::make_unique<ReplacingFile>(std::move(fd), temporary, target);
+    // A path that open() took fits a guard, so only a full set of guards is left to fail.
     if (!file->active()) {
-      return systemFailure(ENAMETOOLONG);
+      return systemFailure(EMFILE);
     }
     return std::unique_ptr<OutputFile>(std::move(file));
   }

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace vantrel {
 namespace {
@@ -45,41 +46,8 @@ struct ChildSetting {
   std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
-class ConvertProgram : public ::testing::Test {
+class ConvertProgram : public testing::ScratchFolder {
  protected:
-  ConvertProgram() {
-    dir = fs::path(::testing::TempDir()) /
-          ("vantrel_program_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~ConvertProgram() override { fs::remove_all(dir); }
-
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  void put(const std::string& name, const Bytes& bytes) const {
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-
-  Bytes contentOf(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
-    Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   bool temporaryFile() const {
     for (const std::string& name : entries()) {
       if (name.ends_with(".tmp")) {
@@ -127,7 +95,6 @@ class ConvertProgram : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir;
   std::string err;
 };
 

@@ -13,6 +13,7 @@
 
 #include "files/file_system.h"
 #include "tests/fake_files.h"
+#include "tests/scratch_folder.h"
 
 namespace vantrel {
 namespace {
@@ -20,42 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class DiskFiles : public ::testing::Test {
+class DiskFiles : public testing::ScratchFolder {
  protected:
-  DiskFiles() {
-    dir = fs::path(::testing::TempDir()) /
-          ("vantrel_disk_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~DiskFiles() override { fs::remove_all(dir); }
-
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  void put(const std::string& name, const Bytes& bytes) const {
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-
-  Bytes contentOf(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
-    Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
-
-  // The folder's entries: a save must never leave a temporary file behind.
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   // Saves `bytes` to `name` through the file layer; the failure's reason, empty on success.
   std::string save(const std::string& name, const Bytes& bytes, bool closeIt = true) const {
     Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path(name));
@@ -67,8 +34,6 @@ class DiskFiles : public ::testing::Test {
     }
     return {};
   }
-
-  fs::path dir;
 };
 
 TEST_F(DiskFiles, ReadingRefusesWhatIsNotARegularFileAtOnce) {
