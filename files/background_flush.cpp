@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace vantrel {
 
 namespace {
@@ -13,13 +15,16 @@ constexpr std::uint64_t kFlushStep = std::uint64_t{32} << 20;
 
 BackgroundFlush::BackgroundFlush(int fd) : fd_(fd), thread_([this] { run(); }) {}
 
-BackgroundFlush::~BackgroundFlush() {
+int BackgroundFlush::finish() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_one();
-  thread_.join();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  return error_;
 }
 
 void BackgroundFlush::written(std::uint64_t end) {
@@ -40,10 +45,10 @@ void BackgroundFlush::run() {
     }
     const std::uint64_t end = written_;
     lock.unlock();
-    // A failure here shows again in the caller's fsync, which decides.
-    ::fdatasync(fd_);
+    const int error = ::fdatasync(fd_) == 0 ? 0 : errno;
     flushed = end;
     lock.lock();
+    error_ = error_ != 0 ? error_ : error;
   }
 }
 

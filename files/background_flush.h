@@ -14,13 +14,16 @@ namespace vantrel {
 class BackgroundFlush {
  public:
   explicit BackgroundFlush(int fd);
-  // Waits for a flush in progress; what is left is for the caller's fsync.
-  ~BackgroundFlush();
+  ~BackgroundFlush() { finish(); }
   BackgroundFlush(const BackgroundFlush&) = delete;
   BackgroundFlush& operator=(const BackgroundFlush&) = delete;
 
   // The file's first `end` bytes are written.
   void written(std::uint64_t end);
+  // Waits for a flush in progress and stops; what is left is for the caller's fsync. Returns
+  // the errno of the first flush that failed, or 0: the system reports a failed write-back
+  // once, to whichever flush comes first, so the caller's fsync may no longer see it.
+  int finish();
 
  private:
   void run();
@@ -30,6 +33,7 @@ class BackgroundFlush {
   std::condition_variable wake_;
   std::uint64_t written_ = 0;
   bool stopping_ = false;
+  int error_ = 0;
   std::thread thread_;
 };
 

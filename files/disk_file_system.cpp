@@ -199,8 +199,9 @@ class ReplacingFile : public OutputFile {
     if (!fd_.valid()) {
       return failure().empty();
     }
-    flush_.reset();
-    const bool whole = failure().empty() && (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
+    const int flushError = flush_ ? flush_->finish() : 0;
+    const bool whole = failure().empty() && (flushError == 0 || fail(systemFailure(flushError))) &&
+                       (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
     const bool closed = fd_.reset() || fail(systemFailure(errno));
     if (whole && closed &&
         (::rename(temporary_.c_str(), target_.c_str()) == 0 || fail(systemFailure(errno)))) {
