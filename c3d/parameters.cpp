@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "c3d/labels.h"
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -121,11 +122,13 @@ std::int32_t C3DStream::writeUnits(const char* units) {
                     text, "Distance measurement units");
 }
 
-std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uint16_t first,
-                                      std::uint16_t second, std::string_view description) {
-  const char data[] = {static_cast<char>(first & 0xFF), static_cast<char>(first >> 8),
-                       static_cast<char>(second & 0xFF), static_cast<char>(second >> 8)};
-  return writeArray(name, group, kIntegerType, {2}, {data, sizeof data}, description);
+// Two 16-bit integers, the low word first: the value's little-endian bytes.
+std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uint32_t value,
+                                      std::string_view description) {
+  std::uint8_t data[4];
+  storeU32(data, value);
+  return writeArray(name, group, kIntegerType, {2},
+                    {reinterpret_cast<const char*>(data), sizeof data}, description);
 }
 
 // Readers take the frame count of a long recording from these, since FRAMES is one word.
@@ -135,9 +138,8 @@ std::int32_t C3DStream::writeLongFrameRecords() {
   std::int32_t total =
       writeParameter("LONG_FRAMES", "Number of tracker frames", kPointGroup, 4, &frames);
   total += writeGroup("TRIAL", "Trial parameters", kTrialGroup);
-  total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, 0, "First frame of the trial");
-  total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, static_cast<std::uint16_t>(last & 0xFFFF),
-                         static_cast<std::uint16_t>(last >> 16), "Last frame of the trial");
+  total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, "First frame of the trial");
+  total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, last, "Last frame of the trial");
   return total;
 }
 

@@ -113,8 +113,8 @@ class C3DStream : public std::basic_streambuf<char> {
                           std::initializer_list<std::uint8_t> dimensions, std::string_view data,
                           std::string_view description);
   std::string pointTexts(const char* const* formats, std::size_t width) const;
-  std::int32_t writeWordPair(std::string_view name, int group, std::uint16_t first,
-                             std::uint16_t second, std::string_view description);
+  std::int32_t writeWordPair(std::string_view name, int group, std::uint32_t value,
+                             std::string_view description);
   std::int32_t writeLongFrameRecords();
   const std::uint8_t* zeroSampleBytes() const;
   void primeSensors();

@@ -39,8 +39,6 @@ class RecordingWriter {
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 
  private:
-  void putWord(std::uint32_t value);
-  void putFloat(float value);
   void putFloats(const float* values, int count);
   void putItem(OutputItemCode item, const Sample& sample);
 

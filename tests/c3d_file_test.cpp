@@ -29,10 +29,13 @@ struct Expect {
     bytes.insert(bytes.end(), text.begin(), text.end());
     return *this;
   }
-  Expect& w(std::uint16_t value) { return b({value & 0xFF, value >> 8}); }
+  Expect& w(std::uint16_t value) {
+    pushU16(bytes, value);
+    return *this;
+  }
   Expect& f(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    return b({int(bits & 0xFF), int(bits >> 8 & 0xFF), int(bits >> 16 & 0xFF), int(bits >> 24)});
+    pushFloat(bytes, value);
+    return *this;
   }
   Expect& pad(std::size_t length) {
     bytes.resize(length, 0);

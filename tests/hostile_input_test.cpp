@@ -71,7 +71,6 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
   EXPECT_EQ(clean.frames, 20u);
   EXPECT_EQ(clean.events, 18);
 
-  const auto nan = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
   const struct {
     const char* what;
     void (*breakFile)(Bytes&, std::size_t);
@@ -94,9 +93,7 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
   }
   for (std::size_t event : {0, 17}) {
     Bytes broken = good;
-    for (int i = 0; i < 4; ++i) {
-      broken[304 + 4 * event + i] = static_cast<std::uint8_t>(nan >> (8 * i));
-    }
+    storeFloat(&broken[304 + 4 * event], std::numeric_limits<float>::quiet_NaN());
     EXPECT_NE(checkC3D(broken).violation.find("not finite"), std::string::npos) << event;
   }
 }

@@ -111,9 +111,7 @@ std::vector<std::uint8_t> hubBytes(std::uint32_t hub, std::uint32_t mask, std::u
                                    std::uint32_t w1, std::uint32_t w2) {
   std::vector<std::uint8_t> bytes(112, 0);
   for (auto [at, value] : {std::pair{0, hub}, {8, mask}, {16, w0}, {48, w1}, {80, w2}}) {
-    for (int i = 0; i < 4; ++i) {
-      bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    storeU32(&bytes[at], value);
   }
   return bytes;
 }

@@ -14,9 +14,7 @@ std::vector<std::uint8_t> tmotFile(TmotSettings settings, std::size_t payload = 
 }
 
 void storeWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
-  }
+  storeU32(testing::checkedAt(file, at, 4), value);
 }
 
 // A converter in a recognisable state, to see that a rejected file leaves it alone.
