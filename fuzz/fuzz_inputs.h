@@ -139,14 +139,14 @@ inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
   }
   C3DStream converter;
   converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
-  converter.trackerCode = input->tracker;
+  converter.trackerCode = static_cast<TrackerCode>(input->tracker);
   converter.outputItems = input->items;
   if (!converter.process((input->flags & RawInput::kDegrees) != 0,
                          (input->flags & RawInput::kInches) != 0, input->rate)) {
     return {};
   }
   if ((input->flags & RawInput::kChangeTracker) != 0) {
-    converter.trackerCode = input->laterTracker;
+    converter.trackerCode = static_cast<TrackerCode>(input->laterTracker);
     converter.outputItems.clear();
   }
   return {true, checkBuild(converter)};

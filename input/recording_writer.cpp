@@ -108,7 +108,7 @@ RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t styl
   for (int k = 0; k < kSlotCount; ++k) {
     mask |= slots[k] ? 1u << k : 0u;
   }
-  const bool quaternion = items_.size() >= 2 && items_[1] == ODATA_QTRN;
+  const bool quaternion = hubCarriesQuaternion(items_);
   pushU32(stream_, hub);
   pushU32(stream_, records_);
   pushU32(stream_, mask);
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,
                                    const std::vector<std::uint8_t>& stream) {
   using namespace tmot;
   const std::uint32_t listsLength = kOutputListSize * settings.listCount;
-  // Long enough for every fixed field, the tracker code 6 list and the output lists.
+  // Long enough for every fixed field, the hub tracker's list and the output lists.
   const std::uint32_t settingsLength = std::max({settings.settingsLength, 120u, 80 + listsLength});
   std::vector<std::uint8_t> file(36 + settingsLength, 0);
   const char title[] = "Vantrel tracker recording";
@@ -144,14 +144,13 @@ std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,
   storeU32(&file[kSettingsLengthOffset], settingsLength);
   file[kListCountOffset] = settings.listCount;
   file[kTrackerCodeOffset] = settings.tracker;
+  const auto tracker = static_cast<TrackerCode>(settings.tracker);
   const std::size_t blockEnd = kSettingsOffset + settingsLength;
-  if (settings.tracker == kHubTracker) {
+  if (tracker == kHubTracker) {
     storeList(file, kHubItemsOffset, kHubListEntries, settings.items);
   } else {
     file[kUnitFlagsOffset] = settings.unitFlags;
-    const bool shortSelector = settings.tracker == 2 || settings.tracker == 4;
-    storeU32(&file[shortSelector ? kShortRateSelectorOffset : kRateSelectorOffset],
-             settings.rateSelector);
+    storeU32(&file[rateSelectorOffset(tracker)], settings.rateSelector);
     for (std::uint32_t list = 0; list < settings.listCount; ++list) {
       const std::size_t at = blockEnd - listsLength + kOutputListSize * list;
       storeList(file, at, kOutputListEntries,

@@ -117,11 +117,15 @@ struct TrackerCase {
 const std::vector<std::string> kPositionAndAngles = {"ODATA_POS", "ODATA_ORI", "ODATA_CRLF"};
 
 const TrackerCase kTrackerCases[] = {
-    {0, 0, "240hz, max", 223, kPositionAndAngles}, {1, 1, "60hz", 95, kPositionAndAngles},
-    {2, 2, "94hz, max", 223, kPositionAndAngles},  {3, 3, "75hz", 31, {"ODATA_ORI"}},
-    {4, 4, "47hz, max", 223, kPositionAndAngles},  {5, 6, "120hz", 103, {}},
-    {6, 7, "120hz, max", 95, kPositionAndAngles},  {7, 8, "120hz, max", 95, kPositionAndAngles},
-    {8, 9, " ", 255, kPositionAndAngles},
+    {0, kOrvanta, "240hz, max", 223, kPositionAndAngles},
+    {1, kDunmere, "60hz", 95, kPositionAndAngles},
+    {2, kHesko, "94hz, max", 223, kPositionAndAngles},
+    {3, kTallowmir, "75hz", 31, {"ODATA_ORI"}},
+    {4, kDunmereW, "47hz, max", 223, kPositionAndAngles},
+    {5, kHubTracker, "120hz", 103, {}},
+    {6, kWendrix, "120hz, max", 95, kPositionAndAngles},
+    {7, kWendrix3, "120hz, max", 95, kPositionAndAngles},
+    {8, kUnknownTracker, " ", 255, kPositionAndAngles},
 };
 
 TEST_F(DialogTest, TrackerChoiceSetsRateMaskAndDefaultItems) {
@@ -253,7 +257,7 @@ TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
 }
 
 TEST_F(DialogTest, ItemWithoutCatalogueRowShowsAsItsNumber) {
-  // Tracker code 6 lays its records out without looking at the items, so any code processes.
+  // The hub tracker lays its records out without looking at the items, so any code processes.
   RecordingWriter writer(kHubTracker, {});
   for (int frame = 0; frame < 3; ++frame) {
     Sample sample;
