@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "c3d/format.h"
 #include "c3d/labels.h"
 #include "input/bytes.h"
 #include "input/c3d_stream.h"
@@ -18,7 +18,6 @@ constexpr int kPointGroup = 1;
 constexpr int kAnalogGroup = 2;
 constexpr int kForcePlatformGroup = 3;
 constexpr int kTrialGroup = 4;
-constexpr std::int32_t kMaxWordFrames = 65535;
 constexpr std::size_t kSectionLengthOffset = 2;
 constexpr std::int32_t kDataStartValueOffset = 16;
 constexpr std::size_t kLabelWidth = 4;
@@ -146,8 +145,7 @@ std::int32_t C3DStream::writeLongFrameRecords() {
 std::int32_t C3DStream::writeParameters() {
   const std::size_t sectionStart = outputBytes.size();
   const std::uint16_t points = pointCount();
-  const float scale = -1.0f;
-  const auto frames = static_cast<std::uint16_t>(std::min(frameCount, kMaxWordFrames));
+  const std::uint16_t frames = wordFrameCount(frameCount);
   const std::uint16_t dataStart = 0;
   const std::uint16_t none = 0;
 
@@ -157,7 +155,7 @@ std::int32_t C3DStream::writeParameters() {
   total += appendByte(kIntelProcessor);
   total += writeGroup("POINT", "3-D point parameters", kPointGroup);
   total += writeParameter("USED", "Number of points used", kPointGroup, 2, &points);
-  total += writeParameter("SCALE", "Point data scale factor", kPointGroup, 4, &scale);
+  total += writeParameter("SCALE", "Point data scale factor", kPointGroup, 4, &kFloatScale);
   total += writeParameter("RATE", "Tracker data rate", kPointGroup, 4, &frameRate);
   total += writeParameter("FRAMES", "Number of tracker frames", kPointGroup, 2, &frames);
   total += writeLabels();
