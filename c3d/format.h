@@ -17,4 +17,7 @@ inline std::uint16_t wordFrameCount(std::int32_t frames) {
 // A negative scale factor says that the point data are stored as floats.
 inline constexpr float kFloatScale = -1.0f;
 
+// Element types of parameter data, numbered as the format numbers them.
+enum class ParameterType : std::int8_t { Character = -1, Byte = 1, Integer = 2, Float = 4 };
+
 }  // namespace vantrel
