@@ -7,14 +7,14 @@ namespace {
 const std::vector<OutputItemCode> kPositionAndAngles = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 
 const TrackerChoice kTrackerChoices[kTrackerCount] = {
-    {0, "240hz, max", 223, kPositionAndAngles},
-    {1, "60hz", 95, kPositionAndAngles},
-    {2, "94hz, max", 223, kPositionAndAngles},
-    {3, "75hz", 31, {ODATA_ORI}},
-    {4, "47hz, max", 223, kPositionAndAngles},
-    {6, "120hz", 103, {}},
-    {7, "120hz, max", 95, kPositionAndAngles},
-    {8, "120hz, max", 95, kPositionAndAngles},
+    {kOrvanta, "240hz, max", kAnalysedMask, kPositionAndAngles},
+    {kDunmere, "60hz", kActionsAndMetricMask, kPositionAndAngles},
+    {kHesko, "94hz, max", kAnalysedMask, kPositionAndAngles},
+    {kTallowmir, "75hz", kActionControls, {ODATA_ORI}},
+    {kDunmereW, "47hz, max", kAnalysedMask, kPositionAndAngles},
+    {kHubTracker, "120hz", kHubAnalysedMask, {}},
+    {kWendrix, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
+    {kWendrix3, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
     {kUnknownTracker, std::nullopt, std::nullopt, kPositionAndAngles},
 };
 

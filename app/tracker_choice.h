@@ -2,11 +2,11 @@
 // items that its records usually carry.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/control_mask.h"
 #include "input/catalogue.h"
 
 namespace vantrel {
@@ -15,7 +15,7 @@ struct TrackerChoice {
   TrackerCode code;
   // Text put into the frame-rate box, with the control mask; none for "Unknown".
   std::optional<std::string_view> rateText;
-  std::optional<std::uint8_t> mask;
+  std::optional<ControlMask> mask;
   std::vector<OutputItemCode> defaultItems;
 };
 

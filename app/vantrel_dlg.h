@@ -2,22 +2,16 @@
 // recording to exporting it as C3D, written against the window operations of window.h.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
+#include "app/control_mask.h"
 #include "app/window.h"
 #include "files/file_system.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
 
-// Bit i enables control i of kMaskedControls; a clear bit disables it.
-using ControlMask = std::uint8_t;
-
-inline constexpr ControlMask kAllControls = 255;
-inline constexpr ControlMask kAnalysedMask = 223;
-inline constexpr ControlMask kHubAnalysedMask = 103;
-
+// The controls of the control_bit bits, in bit order.
 inline constexpr ControlId kMaskedControls[8] = {
     IDC_OPEN, IDC_PROCESS, IDC_EXPORT, IDC_ADD, IDC_REMOVE, IDC_RADIANS, IDC_METRIC, IDC_FRAMES,
 };

@@ -32,7 +32,7 @@ const OrientationKind& kindOf(Orientation orientation) {
   return kKinds[0];
 }
 
-constexpr TrackerCode kTracker = 0;
+constexpr TrackerCode kTracker = kOrvanta;
 // The motion repeats every second; longer recordings repeat the first second's bytes.
 constexpr std::int64_t kPeriodFrames = 240;
 constexpr double kRadians = std::numbers::pi / 180.0;

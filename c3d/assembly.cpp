@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -45,8 +46,7 @@ bool C3DStream::buildC3D() {
   parameterSize = writeParameters();
   const auto dataStart = static_cast<std::uint16_t>(((headerSize + parameterSize) >> 9) + 1);
   for (std::int32_t position : {dataStartWordPos, dataStartValuePos}) {
-    outputBytes[position] = static_cast<std::uint8_t>(dataStart & 0xFF);
-    outputBytes[position + 1] = static_cast<std::uint8_t>(dataStart >> 8);
+    storeU16(&outputBytes[position], dataStart);
   }
   outputBytes.reserve(outputBytes.size() + (finishedBytes ? kHandOverBytes : pointDataRoom(*this)));
   adviseLargePages(outputBytes);

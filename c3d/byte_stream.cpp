@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -21,8 +22,7 @@ std::int32_t C3DStream::appendByte(std::uint8_t value) {
 }
 
 std::int32_t C3DStream::appendWord(std::uint16_t value) {
-  outputBytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  outputBytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  pushU16(outputBytes, value);
   return 2;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "c3d/format.h"
 #include "c3d/labels.h"
 #include "input/c3d_stream.h"
 
@@ -10,40 +11,56 @@ namespace {
 constexpr int kHeaderEvents = 18;
 constexpr std::uint8_t kParameterBlock = 2;
 constexpr std::uint8_t kC3DKey = 80;
+constexpr std::uint16_t kNoAnalog = 0;
+constexpr std::uint16_t kFirstFrame = 1;
+constexpr std::uint16_t kNoInterpolationGap = 0;
+// Written once the parameter section's length is known.
+constexpr std::uint16_t kDataStartPending = 0;
+constexpr std::uint16_t kNoLabelRangeSection = 0;
+constexpr std::uint16_t kNoLabelRangeBlock = 0;
 constexpr std::uint16_t kFourCharacterLabels = 12345;
-constexpr float kFloatScale = -1.0f;
+// Reserved: words 13 to 147, 152, 198 and 235 to 256.
+constexpr std::int32_t kReservedWordsAfterRate = 135;
+constexpr std::uint16_t kReservedWord = 0;
+constexpr std::int32_t kReservedWordsAtEnd = 22;
+constexpr std::uint8_t kShownEvent = 1;
+constexpr std::uint8_t kUnusedEvent = 0;
+constexpr float kUnusedEventTime = 0.0f;
+// Label words of an unused event slot: four zero characters.
+constexpr std::int32_t kLabelWords = 2;
 
 }  // namespace
 
 std::int32_t C3DStream::writeHeader() {
+  const std::uint16_t lastFrame = wordFrameCount(frameCount);
   std::int32_t total = 0;
   total += appendByte(kParameterBlock);
   total += appendByte(kC3DKey);
   total += appendWord(pointCount());
-  total += appendWord(0);
-  total += appendWord(1);
-  total += appendWord(static_cast<std::uint16_t>(std::min(frameCount, 65535)));
-  total += appendWord(0);
+  total += appendWord(kNoAnalog);
+  total += appendWord(kFirstFrame);
+  total += appendWord(lastFrame);
+  total += appendWord(kNoInterpolationGap);
   total += appendFloat(kFloatScale);
   dataStartWordPos = total;
-  total += appendWord(0);
-  total += appendWord(0);
+  total += appendWord(kDataStartPending);
+  total += appendWord(kNoAnalog);
   total += appendFloat(frameRate);
-  total += appendZeroWords(135);
+  total += appendZeroWords(kReservedWordsAfterRate);
 
   const int events = std::min(eventCount, kHeaderEvents);
-  total += appendWord(0);
-  total += appendWord(0);
+  total += appendWord(kNoLabelRangeSection);
+  total += appendWord(kNoLabelRangeBlock);
   total += appendWord(kFourCharacterLabels);
   total += appendWord(static_cast<std::uint16_t>(events));
-  total += appendWord(0);
+  total += appendWord(kReservedWord);
   for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendFloat(i < events ? eventTimes[i] : 0.0f);
+    total += appendFloat(i < events ? eventTimes[i] : kUnusedEventTime);
   }
   for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendByte(i < events ? 1 : 0);
+    total += appendByte(i < events ? kShownEvent : kUnusedEvent);
   }
-  total += appendWord(0);
+  total += appendWord(kReservedWord);
   bool pressed = true;
   for (int i = 0; i < events; ++i) {
     std::string label = "SYNC";
@@ -55,8 +72,8 @@ std::int32_t C3DStream::writeHeader() {
       total += appendByte(static_cast<std::uint8_t>(c));
     }
   }
-  total += appendZeroWords(2 * (kHeaderEvents - events));
-  total += appendZeroWords(22);
+  total += appendZeroWords(kLabelWords * (kHeaderEvents - events));
+  total += appendZeroWords(kReservedWordsAtEnd);
   return total;
 }
 

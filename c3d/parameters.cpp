@@ -1,9 +1,9 @@
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "c3d/format.h"
 #include "c3d/labels.h"
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 
 namespace vantrel {
@@ -11,23 +11,54 @@ namespace vantrel {
 namespace {
 
 constexpr std::uint8_t kIntelProcessor = 84;
-constexpr std::int8_t kCharacterType = -1;
-constexpr std::int8_t kIntegerType = 2;
 constexpr int kPointGroup = 1;
 constexpr int kAnalogGroup = 2;
 constexpr int kForcePlatformGroup = 3;
 constexpr int kTrialGroup = 4;
-constexpr std::int32_t kMaxWordFrames = 65535;
 constexpr std::size_t kSectionLengthOffset = 2;
-constexpr std::int32_t kDataStartValueOffset = 16;
 constexpr std::size_t kLabelWidth = 4;
 constexpr std::size_t kDescriptionWidth = 32;
+constexpr const char* kDataStartName = "DATA_START";
+
+// Scalars are locked, which asks a reader's user to leave them as they are.
+constexpr bool kLocked = true;
+constexpr bool kUnlocked = false;
+
+// Widths of a record's fields: name length, group id and name, then the offset to the next
+// record, which counts from its own first byte; a parameter's type, dimension count,
+// dimensions and data follow, then every record's description length and description.
+constexpr std::size_t kNameLengthBytes = 1;
+constexpr std::size_t kGroupIdBytes = 1;
+constexpr std::size_t kOffsetBytes = 2;
+constexpr std::size_t kTypeBytes = 1;
+constexpr std::size_t kDimensionCountBytes = 1;
+constexpr std::size_t kDescriptionLengthBytes = 1;
 
 // The four texts of one sensor's points: origin, then the three axis tips.
 constexpr const char* kLabelFormats[] = {"S%uO", "S%uX", "S%uY", "S%uZ"};
 constexpr const char* kDescriptionFormats[] = {"Sensor %u Origin", "Sensor %u Orientation X",
                                                "Sensor %u Orientation Y",
                                                "Sensor %u Orientation Z"};
+
+// A group record carries its group number negated, which sets it apart from parameters.
+int groupRecordId(int group) {
+  return -group;
+}
+
+// The format numbers each numeric type by its element size.
+ParameterType numericType(int elementSize) {
+  return static_cast<ParameterType>(elementSize);
+}
+
+std::size_t descriptionBytes(std::string_view description) {
+  return kDescriptionLengthBytes + description.size();
+}
+
+// Where a scalar parameter's data begin, counted from the record's first byte.
+std::size_t scalarDataOffset(std::string_view name) {
+  return kNameLengthBytes + kGroupIdBytes + name.size() + kOffsetBytes + kTypeBytes +
+         kDimensionCountBytes;
+}
 
 }  // namespace
 
@@ -39,9 +70,11 @@ std::int32_t C3DStream::appendText(std::string_view text) {
   return total;
 }
 
-std::int32_t C3DStream::appendRecordStart(std::string_view name, int nameLength, int groupId,
-                                          int offsetToNext) {
-  std::int32_t total = appendByte(static_cast<std::uint8_t>(nameLength));
+// A locked record's name length is stored negated.
+std::int32_t C3DStream::appendRecordStart(std::string_view name, bool locked, int groupId,
+                                          std::size_t offsetToNext) {
+  const int nameLength = static_cast<int>(name.size());
+  std::int32_t total = appendByte(static_cast<std::uint8_t>(locked ? -nameLength : nameLength));
   total += appendByte(static_cast<std::uint8_t>(groupId));
   total += appendText(name);
   total += appendWord(static_cast<std::uint16_t>(offsetToNext));
@@ -54,33 +87,26 @@ std::int32_t C3DStream::appendDescription(std::string_view description) {
 
 std::int32_t C3DStream::writeGroup(const char* name, const char* description, int group) {
   const std::string_view text = description;
-  std::int32_t total = appendRecordStart(name, static_cast<int>(std::strlen(name)), -group,
-                                         static_cast<int>(text.size()) + 3);
-  return total + appendDescription(text);
+  const std::size_t offsetToNext = kOffsetBytes + descriptionBytes(text);
+  return appendRecordStart(name, kUnlocked, groupRecordId(group), offsetToNext) +
+         appendDescription(text);
 }
 
 std::int32_t C3DStream::writeParameter(const char* name, const char* description, int group,
                                        int elementSize, const void* value) {
-  const std::string_view text = description;
-  const int nameLength = static_cast<int>(std::strlen(name));
-  std::int32_t total =
-      appendRecordStart(name, -nameLength, group, static_cast<int>(text.size()) + elementSize + 5);
-  total += appendByte(static_cast<std::uint8_t>(elementSize));
-  total += appendByte(0);
-  std::uint8_t bytes[4] = {};
-  std::memcpy(bytes, value, static_cast<std::size_t>(elementSize));
-  for (int i = 0; i < elementSize; ++i) {
-    total += appendByte(bytes[i]);
-  }
-  return total + appendDescription(text);
+  const std::string_view data(static_cast<const char*>(value),
+                              static_cast<std::size_t>(elementSize));
+  return writeParameterRecord(name, group, kLocked, numericType(elementSize), {}, data,
+                              description);
 }
 
-std::int32_t C3DStream::writeArray(std::string_view name, int group, std::int8_t type,
-                                   std::initializer_list<std::uint8_t> dimensions,
-                                   std::string_view data, std::string_view description) {
-  const int offsetToNext = 2 + 1 + 1 + static_cast<int>(dimensions.size()) +
-                           static_cast<int>(data.size()) + 1 + static_cast<int>(description.size());
-  std::int32_t total = appendRecordStart(name, static_cast<int>(name.size()), group, offsetToNext);
+std::int32_t C3DStream::writeParameterRecord(std::string_view name, int group, bool locked,
+                                             ParameterType type,
+                                             std::initializer_list<std::uint8_t> dimensions,
+                                             std::string_view data, std::string_view description) {
+  const std::size_t offsetToNext = kOffsetBytes + kTypeBytes + kDimensionCountBytes +
+                                   dimensions.size() + data.size() + descriptionBytes(description);
+  std::int32_t total = appendRecordStart(name, locked, group, offsetToNext);
   total += appendByte(static_cast<std::uint8_t>(type));
   total += appendByte(static_cast<std::uint8_t>(dimensions.size()));
   for (std::uint8_t dimension : dimensions) {
@@ -102,30 +128,33 @@ std::string C3DStream::pointTexts(const char* const* formats, std::size_t width)
 }
 
 std::int32_t C3DStream::writeLabels() {
-  return writeArray(
-      "LABELS", kPointGroup, kCharacterType,
+  return writeParameterRecord(
+      "LABELS", kPointGroup, kUnlocked, ParameterType::Character,
       {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(pointCount())},
       pointTexts(kLabelFormats, kLabelWidth), "Point labels");
 }
 
 std::int32_t C3DStream::writeDescriptions() {
-  return writeArray(
-      "DESCRIPTIONS", kPointGroup, kCharacterType,
+  return writeParameterRecord(
+      "DESCRIPTIONS", kPointGroup, kUnlocked, ParameterType::Character,
       {static_cast<std::uint8_t>(kDescriptionWidth), static_cast<std::uint8_t>(pointCount())},
       pointTexts(kDescriptionFormats, kDescriptionWidth), "Point descriptions");
 }
 
 std::int32_t C3DStream::writeUnits(const char* units) {
   const std::string_view text = units;
-  return writeArray("UNITS", kPointGroup, kCharacterType, {static_cast<std::uint8_t>(text.size())},
-                    text, "Distance measurement units");
+  return writeParameterRecord("UNITS", kPointGroup, kUnlocked, ParameterType::Character,
+                              {static_cast<std::uint8_t>(text.size())}, text,
+                              "Distance measurement units");
 }
 
-std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uint16_t first,
-                                      std::uint16_t second, std::string_view description) {
-  const char data[] = {static_cast<char>(first & 0xFF), static_cast<char>(first >> 8),
-                       static_cast<char>(second & 0xFF), static_cast<char>(second >> 8)};
-  return writeArray(name, group, kIntegerType, {2}, {data, sizeof data}, description);
+// Two 16-bit integers, the low word first: the value's little-endian bytes.
+std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uint32_t value,
+                                      std::string_view description) {
+  std::uint8_t data[4];
+  storeU32(data, value);
+  return writeParameterRecord(name, group, kUnlocked, ParameterType::Integer, {2},
+                              {reinterpret_cast<const char*>(data), sizeof data}, description);
 }
 
 // Readers take the frame count of a long recording from these, since FRAMES is one word.
@@ -135,17 +164,15 @@ std::int32_t C3DStream::writeLongFrameRecords() {
   std::int32_t total =
       writeParameter("LONG_FRAMES", "Number of tracker frames", kPointGroup, 4, &frames);
   total += writeGroup("TRIAL", "Trial parameters", kTrialGroup);
-  total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, 0, "First frame of the trial");
-  total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, static_cast<std::uint16_t>(last & 0xFFFF),
-                         static_cast<std::uint16_t>(last >> 16), "Last frame of the trial");
+  total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, "First frame of the trial");
+  total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, last, "Last frame of the trial");
   return total;
 }
 
 std::int32_t C3DStream::writeParameters() {
   const std::size_t sectionStart = outputBytes.size();
   const std::uint16_t points = pointCount();
-  const float scale = -1.0f;
-  const auto frames = static_cast<std::uint16_t>(std::min(frameCount, kMaxWordFrames));
+  const std::uint16_t frames = wordFrameCount(frameCount);
   const std::uint16_t dataStart = 0;
   const std::uint16_t none = 0;
 
@@ -155,14 +182,16 @@ std::int32_t C3DStream::writeParameters() {
   total += appendByte(kIntelProcessor);
   total += writeGroup("POINT", "3-D point parameters", kPointGroup);
   total += writeParameter("USED", "Number of points used", kPointGroup, 2, &points);
-  total += writeParameter("SCALE", "Point data scale factor", kPointGroup, 4, &scale);
+  total += writeParameter("SCALE", "Point data scale factor", kPointGroup, 4, &kFloatScale);
   total += writeParameter("RATE", "Tracker data rate", kPointGroup, 4, &frameRate);
   total += writeParameter("FRAMES", "Number of tracker frames", kPointGroup, 2, &frames);
   total += writeLabels();
   total += writeDescriptions();
   total += writeUnits(inchUnits ? "in  " : "cm  ");
-  dataStartValuePos = headerSize + total + kDataStartValueOffset;
-  total += writeParameter("DATA_START", "First record of tracker data", kPointGroup, 2, &dataStart);
+  dataStartValuePos =
+      headerSize + total + static_cast<std::int32_t>(scalarDataOffset(kDataStartName));
+  total +=
+      writeParameter(kDataStartName, "First record of tracker data", kPointGroup, 2, &dataStart);
   total += writeGroup("ANALOG", "Analog data parameters", kAnalogGroup);
   total += writeParameter("USED", "Number of analog samples per sensor", kAnalogGroup, 2, &none);
   total += writeGroup("FORCE_PLATFORM", "Force platform parameters", kForcePlatformGroup);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <utility>
+
+#include "input/bytes.h"
 
 namespace vantrel::fuzz {
 
@@ -39,18 +41,25 @@ class FileBytes {
     return at <= bytes_.size() && bytes_.size() - at >= count;
   }
   std::uint8_t byte(std::size_t at) const { return has(at, 1) ? bytes_[at] : 0; }
-  std::uint16_t word(std::size_t at) const {
-    return static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8);
-  }
-  float real(std::size_t at) const {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(word(at) | word(at + 2) << 16));
-  }
+  std::uint16_t word(std::size_t at) const { return loadU16(padded<2>(at).data()); }
+  std::uint32_t longWord(std::size_t at) const { return loadU32(padded<4>(at).data()); }
+  float real(std::size_t at) const { return loadFloat(padded<4>(at).data()); }
   std::uint16_t headerWord(int word1Based) const { return word(2 * (word1Based - 1)); }
   std::string text(std::size_t at, std::size_t count) const {
     return has(at, count) ? std::string(bytes_.begin() + at, bytes_.begin() + at + count) : "";
   }
 
  private:
+  // The `count` bytes from `at` on, of which those past the end read as 0.
+  template <std::size_t count>
+  std::array<std::uint8_t, count> padded(std::size_t at) const {
+    std::array<std::uint8_t, count> bytes{};
+    for (std::size_t i = 0; i < count; ++i) {
+      bytes[i] = byte(at + i);
+    }
+    return bytes;
+  }
+
   std::span<const std::uint8_t> bytes_;
 };
 
@@ -162,7 +171,7 @@ inline std::optional<std::uint64_t> frameCount(const FileBytes& f,
   if (end == nullptr || end->type != kIntegerType || end->elements != 2) {
     return headerFrames;
   }
-  const std::uint64_t frames = f.word(end->dataAt) | std::uint64_t{f.word(end->dataAt + 2)} << 16;
+  const std::uint64_t frames = f.longWord(end->dataAt);
   return std::min<std::uint64_t>(frames, 65535) == headerFrames ? std::optional(frames)
                                                                 : std::nullopt;
 }

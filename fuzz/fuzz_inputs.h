@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/c3d_invariants.h"
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 #include "input/rate_text.h"
 #include "input/tmot_reader.h"
@@ -38,6 +38,7 @@ struct RawInput {
   static constexpr std::uint8_t kInches = 2;
   // The window lets the tracker choice change between processing and export.
   static constexpr std::uint8_t kChangeTracker = 4;
+  static constexpr std::size_t kRateAt = 3;
   static constexpr std::size_t kFixedSize = 8;
 
   std::uint8_t tracker = 0;
@@ -55,11 +56,7 @@ struct RawInput {
     input.tracker = bytes[0];
     input.flags = bytes[1];
     input.laterTracker = bytes[2];
-    std::uint32_t rateBits = 0;
-    for (int i = 3; i >= 0; --i) {
-      rateBits = rateBits << 8 | bytes[3 + i];
-    }
-    input.rate = std::bit_cast<float>(rateBits);
+    input.rate = loadFloat(&bytes[kRateAt]);
     const std::size_t itemCount = std::min<std::size_t>(bytes[7], bytes.size() - kFixedSize);
     const std::span<const std::uint8_t> items = bytes.subspan(kFixedSize, itemCount);
     input.items.assign(items.begin(), items.end());
@@ -69,15 +66,9 @@ struct RawInput {
 
   // Item codes are stored as one byte each, which holds every code the catalogue knows.
   std::vector<std::uint8_t> encode() const {
-    const auto rateBits = std::bit_cast<std::uint32_t>(rate);
-    std::vector<std::uint8_t> bytes = {tracker,
-                                       flags,
-                                       laterTracker,
-                                       static_cast<std::uint8_t>(rateBits),
-                                       static_cast<std::uint8_t>(rateBits >> 8),
-                                       static_cast<std::uint8_t>(rateBits >> 16),
-                                       static_cast<std::uint8_t>(rateBits >> 24),
-                                       static_cast<std::uint8_t>(items.size())};
+    std::vector<std::uint8_t> bytes = {tracker, flags, laterTracker};
+    pushFloat(bytes, rate);
+    bytes.push_back(static_cast<std::uint8_t>(items.size()));
     for (OutputItemCode item : items) {
       bytes.push_back(static_cast<std::uint8_t>(item));
     }
@@ -148,14 +139,14 @@ inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
   }
   C3DStream converter;
   converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
-  converter.trackerCode = input->tracker;
+  converter.trackerCode = static_cast<TrackerCode>(input->tracker);
   converter.outputItems = input->items;
   if (!converter.process((input->flags & RawInput::kDegrees) != 0,
                          (input->flags & RawInput::kInches) != 0, input->rate)) {
     return {};
   }
   if ((input->flags & RawInput::kChangeTracker) != 0) {
-    converter.trackerCode = input->laterTracker;
+    converter.trackerCode = static_cast<TrackerCode>(input->laterTracker);
     converter.outputItems.clear();
   }
   return {true, checkBuild(converter)};

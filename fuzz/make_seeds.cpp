@@ -24,8 +24,10 @@ struct Tracker {
   std::uint32_t lastStation;
 };
 
-constexpr Tracker kSingleSensorTrackers[] = {{0, 16}, {1, 2}, {2, 12}, {3, 4},
-                                             {4, 4},  {7, 4}, {8, 4}};
+constexpr Tracker kSingleSensorTrackers[] = {
+    {kOrvanta, 16}, {kDunmere, 2}, {kHesko, 12},   {kTallowmir, 4},
+    {kDunmereW, 4}, {kWendrix, 4}, {kWendrix3, 4},
+};
 
 // Every orientation kind, every kind of event field and the filler items.
 const std::vector<Items> kItemShapes = {

@@ -1,11 +1,17 @@
-// Little-endian reads of stream and file bytes.
+// Little-endian loads and stores of the 16- and 32-bit words and floats that recordings and
+// C3D files hold. The loads are written byte by byte, which compilers turn into plain loads.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vantrel {
+
+inline std::uint16_t loadU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 inline std::uint32_t loadU32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -26,6 +32,35 @@ inline std::uint32_t loadU32Clipped(const std::uint8_t* p, const std::uint8_t* e
     std::memcpy(word, p, static_cast<std::size_t>(end - p));
   }
   return loadU32(word);
+}
+
+inline void storeU16(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void storeU32(std::uint8_t* p, std::uint32_t value) {
+  storeU16(p, static_cast<std::uint16_t>(value));
+  storeU16(p + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+inline void storeFloat(std::uint8_t* p, float value) {
+  storeU32(p, std::bit_cast<std::uint32_t>(value));
+}
+
+// Appending stores, for bytes built up front to back.
+inline void pushU16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  bytes.resize(bytes.size() + 2);
+  storeU16(bytes.data() + bytes.size() - 2, value);
+}
+
+inline void pushU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  bytes.resize(bytes.size() + 4);
+  storeU32(bytes.data() + bytes.size() - 4, value);
+}
+
+inline void pushFloat(std::vector<std::uint8_t>& bytes, float value) {
+  pushU32(bytes, std::bit_cast<std::uint32_t>(value));
 }
 
 }  // namespace vantrel

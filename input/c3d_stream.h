@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "c3d/format.h"
 #include "input/catalogue.h"
 #include "input/record_layout.h"
 
@@ -106,15 +107,16 @@ class C3DStream : public std::basic_streambuf<char> {
   void openReadRange();
   void handOverFinishedBytes();
   std::int32_t appendText(std::string_view text);
-  std::int32_t appendRecordStart(std::string_view name, int nameLength, int groupId,
-                                 int offsetToNext);
+  std::int32_t appendRecordStart(std::string_view name, bool locked, int groupId,
+                                 std::size_t offsetToNext);
   std::int32_t appendDescription(std::string_view description);
-  std::int32_t writeArray(std::string_view name, int group, std::int8_t type,
-                          std::initializer_list<std::uint8_t> dimensions, std::string_view data,
-                          std::string_view description);
+  std::int32_t writeParameterRecord(std::string_view name, int group, bool locked,
+                                    ParameterType type,
+                                    std::initializer_list<std::uint8_t> dimensions,
+                                    std::string_view data, std::string_view description);
   std::string pointTexts(const char* const* formats, std::size_t width) const;
-  std::int32_t writeWordPair(std::string_view name, int group, std::uint16_t first,
-                             std::uint16_t second, std::string_view description);
+  std::int32_t writeWordPair(std::string_view name, int group, std::uint32_t value,
+                             std::string_view description);
   std::int32_t writeLongFrameRecords();
   const std::uint8_t* zeroSampleBytes() const;
   void primeSensors();

@@ -24,9 +24,9 @@ const OutputItemEntry kOutputItems[kOutputItemCount] = {
 };
 
 const TrackerEntry kTrackers[kTrackerCount] = {
-    {"Orvanta", 0},   {"Dunmere", 1},   {"Hesko", 2},
-    {"Tallowmir", 3}, {"Dunmere W", 4}, {"Q2", 6},
-    {"Wendrix", 7},   {"Wendrix3", 8},  {"Unknown", kUnknownTracker},
+    {"Orvanta", kOrvanta},     {"Dunmere", kDunmere},    {"Hesko", kHesko},
+    {"Tallowmir", kTallowmir}, {"Dunmere W", kDunmereW}, {"Q2", kHubTracker},
+    {"Wendrix", kWendrix},     {"Wendrix3", kWendrix3},  {"Unknown", kUnknownTracker},
 };
 
 namespace {

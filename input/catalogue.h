@@ -6,7 +6,22 @@
 
 namespace vantrel {
 
-using TrackerCode = std::int32_t;
+// The code of a tracker model. A .tmot file may carry a code that names no model; such a code
+// is kept as it is and behaves like kUnknownTracker.
+enum TrackerCode : std::int32_t {
+  kOrvanta = 0,
+  kDunmere = 1,
+  kHesko = 2,
+  kTallowmir = 3,
+  kDunmereW = 4,
+  // "Q2": a hub whose records carry up to three sensors.
+  kHubTracker = 6,
+  kWendrix = 7,
+  kWendrix3 = 8,
+  // Also the code of a converter that has no tracker yet.
+  kUnknownTracker = 9,
+};
+
 using OutputItemCode = std::int32_t;
 
 enum : OutputItemCode {
@@ -27,9 +42,6 @@ enum : OutputItemCode {
   ODATA_WX_RPOS = 113,
   ODATA_WX_RPOS_EP = 114,
 };
-
-// A converter that has no tracker yet carries this code.
-inline constexpr TrackerCode kUnknownTracker = 9;
 
 struct OutputItemEntry {
   char name[20];

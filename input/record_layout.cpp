@@ -49,7 +49,8 @@ struct BinarySignature {
 };
 
 constexpr BinarySignature kBinarySignatures[] = {
-    {0, 'Q', 'V', 16}, {1, 'D', 'Q', 2}, {2, 'H', 'J', 12}, {3, 'T', 'J', 4}, {4, 'Z', 'Q', 4},
+    {kOrvanta, 'Q', 'V', 16},  {kDunmere, 'D', 'Q', 2},  {kHesko, 'H', 'J', 12},
+    {kTallowmir, 'T', 'J', 4}, {kDunmereW, 'Z', 'Q', 4},
 };
 
 const BinarySignature* findSignature(TrackerCode code) {
@@ -98,7 +99,7 @@ void fillHubLayout(RecordLayout& layout, const std::vector<OutputItemCode>& item
     layout.positionOffset[slot] = 20 + 32 * slot;
     layout.orientationOffset[slot] = 32 + 32 * slot;
   }
-  const bool quaternion = items.size() >= 2 && items[1] == ODATA_QTRN;
+  const bool quaternion = hubCarriesQuaternion(items);
   layout.hasQuaternion = quaternion ? 1 : 0;
   layout.hasEuler = quaternion ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "input/bytes.h"
 #include "input/catalogue.h"
@@ -48,15 +49,21 @@ inline OrientationForm orientationForm(const RecordLayout& layout) {
   return layout.hasQuaternion ? OrientationForm::Quaternion : OrientationForm::Euler;
 }
 
-inline constexpr TrackerCode kHubTracker = 6;
 inline constexpr std::int32_t kHubRecordSize = 112;
 inline constexpr int kSlotCount = 3;
 
 inline bool isCharacterHeaderTracker(TrackerCode code) {
-  return code == 7 || code == 8;
+  return code == kWendrix || code == kWendrix3;
 }
 
-// The frame rate processing ends with: trackers 7 and 8 share 120 Hz among their sensors.
+// A hub record's orientation is a quaternion when the second output item asks for one, and
+// Euler angles otherwise; no other item counts.
+inline bool hubCarriesQuaternion(const std::vector<OutputItemCode>& items) {
+  return items.size() >= 2 && items[1] == ODATA_QTRN;
+}
+
+// The frame rate processing ends with: character-header trackers share 120 Hz among their
+// sensors.
 inline float processedFrameRate(TrackerCode code, float givenRate, int sensorCount) {
   return isCharacterHeaderTracker(code) ? static_cast<float>(120.0 / sensorCount) : givenRate;
 }

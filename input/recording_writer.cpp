@@ -1,9 +1,9 @@
 #include "input/recording_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "input/bytes.h"
 #include "input/record_layout.h"
 #include "input/tmot_reader.h"
 
@@ -11,23 +11,15 @@ namespace vantrel {
 
 namespace {
 
-void storeWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-}
-
-constexpr std::uint8_t kEndEntry[4] = {tmot::kListEnd, 0, 0, 0};
-
 // Writes the items from `at` on, then an end entry when there is room for one.
 void storeList(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t capacity,
                const std::vector<OutputItemCode>& items) {
   const std::size_t taken = std::min(items.size(), capacity);
   for (std::size_t i = 0; i < taken; ++i) {
-    storeWord(bytes, at + 4 * i, static_cast<std::uint32_t>(items[i]));
+    storeU32(&bytes[at + 4 * i], static_cast<std::uint32_t>(items[i]));
   }
   if (taken < capacity) {
-    std::memcpy(&bytes[at + 4 * taken], kEndEntry, 4);
+    storeU32(&bytes[at + 4 * taken], tmot::kListEnd);
   }
 }
 
@@ -36,19 +28,9 @@ void storeList(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t cap
 RecordingWriter::RecordingWriter(TrackerCode tracker, std::vector<OutputItemCode> items)
     : tracker_(tracker), items_(std::move(items)) {}
 
-void RecordingWriter::putWord(std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    stream_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
-}
-
-void RecordingWriter::putFloat(float value) {
-  putWord(std::bit_cast<std::uint32_t>(value));
-}
-
 void RecordingWriter::putFloats(const float* values, int count) {
   for (int i = 0; i < count; ++i) {
-    putFloat(values[i]);
+    pushFloat(stream_, values[i]);
   }
 }
 
@@ -77,24 +59,23 @@ void RecordingWriter::putItem(OutputItemCode item, const Sample& sample) {
       break;
     case ODATA_TIMESTAMP:
     case ODATA_FRAMECOUNT:
-      putWord(records_);
+      pushU32(stream_, records_);
       break;
     case ODATA_DIGIO:
-      putWord(0);
+      pushU32(stream_, 0);
       break;
     case ODATA_STYLUS:
-      putWord(static_cast<std::uint32_t>(sample.stylus));
+      pushU32(stream_, static_cast<std::uint32_t>(sample.stylus));
       break;
     case ODATA_EXTSYNC:
-      putWord(static_cast<std::uint32_t>(sample.sync));
+      pushU32(stream_, static_cast<std::uint32_t>(sample.sync));
       break;
     case ODATA_WX_STYLUS:
       if (isCharacterHeaderTracker(tracker_)) {
         stream_.push_back(' ');
         stream_.push_back(static_cast<std::uint8_t>('0' + sample.stylus));
       } else {
-        stream_.push_back(static_cast<std::uint8_t>(sample.stylus));
-        stream_.push_back(static_cast<std::uint8_t>(sample.stylus >> 8));
+        pushU16(stream_, static_cast<std::uint16_t>(sample.stylus));
       }
       break;
     default:
@@ -127,19 +108,19 @@ RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t styl
   for (int k = 0; k < kSlotCount; ++k) {
     mask |= slots[k] ? 1u << k : 0u;
   }
-  const bool quaternion = items_.size() >= 2 && items_[1] == ODATA_QTRN;
-  putWord(hub);
-  putWord(records_);
-  putWord(mask);
-  putWord(static_cast<std::uint32_t>(stylus));
+  const bool quaternion = hubCarriesQuaternion(items_);
+  pushU32(stream_, hub);
+  pushU32(stream_, records_);
+  pushU32(stream_, mask);
+  pushU32(stream_, static_cast<std::uint32_t>(stylus));
   for (int k = 0; k < kSlotCount; ++k) {
     // An absent slot carries station word 0, which keeps the record recognisable.
     const Sample sample = slots[k].value_or(Sample{.station = 0});
-    putWord(sample.station);
+    pushU32(stream_, sample.station);
     putFloats(sample.position.data(), 3);
     putFloats(sample.orientation.data(), quaternion ? 4 : 3);
     if (!quaternion) {
-      putWord(0);
+      pushU32(stream_, 0);
     }
   }
   ++records_;
@@ -155,29 +136,28 @@ std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,
                                    const std::vector<std::uint8_t>& stream) {
   using namespace tmot;
   const std::uint32_t listsLength = kOutputListSize * settings.listCount;
-  // Long enough for every fixed field, the tracker code 6 list and the output lists.
+  // Long enough for every fixed field, the hub tracker's list and the output lists.
   const std::uint32_t settingsLength = std::max({settings.settingsLength, 120u, 80 + listsLength});
   std::vector<std::uint8_t> file(36 + settingsLength, 0);
   const char title[] = "Vantrel tracker recording";
   std::memcpy(file.data(), title, sizeof title - 1);
-  storeWord(file, kSettingsLengthOffset, settingsLength);
+  storeU32(&file[kSettingsLengthOffset], settingsLength);
   file[kListCountOffset] = settings.listCount;
   file[kTrackerCodeOffset] = settings.tracker;
+  const auto tracker = static_cast<TrackerCode>(settings.tracker);
   const std::size_t blockEnd = kSettingsOffset + settingsLength;
-  if (settings.tracker == kHubTracker) {
+  if (tracker == kHubTracker) {
     storeList(file, kHubItemsOffset, kHubListEntries, settings.items);
   } else {
     file[kUnitFlagsOffset] = settings.unitFlags;
-    const bool shortSelector = settings.tracker == 2 || settings.tracker == 4;
-    storeWord(file, shortSelector ? kShortRateSelectorOffset : kRateSelectorOffset,
-              settings.rateSelector);
+    storeU32(&file[rateSelectorOffset(tracker)], settings.rateSelector);
     for (std::uint32_t list = 0; list < settings.listCount; ++list) {
       const std::size_t at = blockEnd - listsLength + kOutputListSize * list;
       storeList(file, at, kOutputListEntries,
                 list == 0 ? settings.items : std::vector<OutputItemCode>{});
     }
   }
-  storeWord(file, blockEnd, static_cast<std::uint32_t>(stream.size()));
+  storeU32(&file[blockEnd], static_cast<std::uint32_t>(stream.size()));
   file.insert(file.end(), stream.begin(), stream.end());
   return file;
 }

@@ -13,13 +13,13 @@
 namespace vantrel {
 
 struct Sample {
-  // Station number; for tracker code 6 the slot's station word.
+  // Station number; for the hub tracker the slot's station word.
   std::uint32_t station = 1;
   std::array<float, 3> position{};
   // Euler angles use the first three values, a quaternion (w, x, y, z) four, direction
   // cosines all nine.
   std::array<float, 9> orientation{};
-  // For tracker codes 7 and 8 a two-byte stylus field holds the character '0' + stylus.
+  // For character-header trackers a two-byte stylus field holds the character '0' + stylus.
   std::int32_t stylus = 0;
   std::int32_t sync = 0;
 };
@@ -28,9 +28,9 @@ class RecordingWriter {
  public:
   RecordingWriter(TrackerCode tracker, std::vector<OutputItemCode> items);
 
-  // One record of a single-sensor tracker (every code but 6).
+  // One record of a single-sensor tracker (every tracker but the hub).
   RecordingWriter& record(const Sample& sample);
-  // One tracker code 6 record; an empty slot is left out of the station mask.
+  // One hub tracker record; an empty slot is left out of the station mask.
   RecordingWriter& hubRecord(std::uint32_t hub, std::int32_t stylus,
                              const std::array<std::optional<Sample>, 3>& slots);
   // Bytes that belong to no record.
@@ -39,8 +39,6 @@ class RecordingWriter {
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 
  private:
-  void putWord(std::uint32_t value);
-  void putFloat(float value);
   void putFloats(const float* values, int count);
   void putItem(OutputItemCode item, const Sample& sample);
 

@@ -27,13 +27,11 @@ struct RateChoice {
 };
 
 constexpr RateChoice kRateChoices[] = {
-    {0, 2, 60.0f},  {0, 3, 120.0f}, {0, -1, 240.0f}, {1, -1, 60.0f}, {2, 4, 94.0f},
-    {2, -1, 47.0f}, {3, -1, 75.0f}, {4, 4, 188.0f},  {4, -1, 94.0f}, {kHubTracker, -1, 120.0f},
+    {kOrvanta, 2, 60.0f},      {kOrvanta, 3, 120.0f},  {kOrvanta, -1, 240.0f},
+    {kDunmere, -1, 60.0f},     {kHesko, 4, 94.0f},     {kHesko, -1, 47.0f},
+    {kTallowmir, -1, 75.0f},   {kDunmereW, 4, 188.0f}, {kDunmereW, -1, 94.0f},
+    {kHubTracker, -1, 120.0f},
 };
-
-std::uint32_t rateSelectorOffset(TrackerCode code) {
-  return code == 2 || code == 4 ? kShortRateSelectorOffset : kRateSelectorOffset;
-}
 
 float frameRateFor(TrackerCode code, std::uint32_t selector) {
   for (const RateChoice& choice : kRateChoices) {
@@ -64,7 +62,7 @@ std::optional<std::vector<OutputItemCode>> readItemList(const std::uint8_t* file
 
 std::optional<Settings> readSettings(const std::uint8_t* file, std::uint64_t size,
                                      std::uint32_t settingsLength) {
-  Settings settings{file[kTrackerCodeOffset], {}, 0.0f, true};
+  Settings settings{static_cast<TrackerCode>(file[kTrackerCodeOffset]), {}, 0.0f, true};
   if (settings.trackerCode == kHubTracker) {
     auto items = readItemList(file, size, kHubItemsOffset, kHubListEntries);
     if (!items) {

@@ -22,6 +22,11 @@ inline constexpr int kOutputListEntries = 20;
 inline constexpr int kHubListEntries = 24;
 inline constexpr std::uint8_t kMetricFlag = 0x04;
 inline constexpr std::uint8_t kListEnd = 0xFF;
+
+// Hesko and Dunmere W keep their rate selector apart from the other trackers'.
+inline std::uint32_t rateSelectorOffset(TrackerCode code) {
+  return code == kHesko || code == kDunmereW ? kShortRateSelectorOffset : kRateSelectorOffset;
+}
 }  // namespace tmot
 
 // Loads the recording's record stream and settings into the converter. Returns false, leaving

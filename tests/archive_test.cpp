@@ -16,12 +16,12 @@ using testing::MemoryFileSystem;
 // A built recording a little longer than four buffers of the archive: every record gives one
 // 64-byte point group.
 struct Built : Loaded {
-  Built() : Loaded(writer(), 0, {ODATA_POS, ODATA_QTRN}) {
+  Built() : Loaded(writer(), kOrvanta, {ODATA_POS, ODATA_QTRN}) {
     EXPECT_TRUE(process());
     EXPECT_TRUE(converter.buildC3D());
   }
   static RecordingWriter writer() {
-    RecordingWriter w(0, {ODATA_POS, ODATA_QTRN});
+    RecordingWriter w(kOrvanta, {ODATA_POS, ODATA_QTRN});
     for (std::size_t i = 0; i < 4 * Archive::kBufferSize / 64; ++i) {
       w.record(at(1 + i % 3, static_cast<float>(i)));
     }

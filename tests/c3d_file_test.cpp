@@ -29,10 +29,13 @@ struct Expect {
     bytes.insert(bytes.end(), text.begin(), text.end());
     return *this;
   }
-  Expect& w(std::uint16_t value) { return b({value & 0xFF, value >> 8}); }
+  Expect& w(std::uint16_t value) {
+    pushU16(bytes, value);
+    return *this;
+  }
   Expect& f(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    return b({int(bits & 0xFF), int(bits >> 8 & 0xFF), int(bits >> 16 & 0xFF), int(bits >> 24)});
+    pushFloat(bytes, value);
+    return *this;
   }
   Expect& pad(std::size_t length) {
     bytes.resize(length, 0);
@@ -52,11 +55,11 @@ struct OneSensor : Loaded {
   static constexpr std::initializer_list<OutputItemCode> kItems = {ODATA_POS, ODATA_ORI,
                                                                    ODATA_STYLUS};
   OneSensor()
-      : Loaded(RecordingWriter(0, kItems)
+      : Loaded(RecordingWriter(kOrvanta, kItems)
                    .record(at(1, 1, 2, 3))
                    .record(withStylus(at(1, 1, 2, 3), 1))
                    .record(at(1, 1, 2, 3)),
-               0, kItems) {
+               kOrvanta, kItems) {
     EXPECT_TRUE(process(120.0f, false, true));
     EXPECT_TRUE(converter.buildC3D());
   }
@@ -130,11 +133,11 @@ TEST(C3DFile, SectionsGrowWithThePointCount) {
       {{ODATA_DIRCOS}, 16, 64, 6, 2806},
   };
   for (const auto& c : cases) {
-    RecordingWriter writer(0, c.items);
+    RecordingWriter writer(kOrvanta, c.items);
     for (int s = 1; s <= c.sensors; ++s) {
       writer.record(at(static_cast<std::uint32_t>(s)));
     }
-    Loaded loaded(writer, 0, c.items);
+    Loaded loaded(writer, kOrvanta, c.items);
     ASSERT_TRUE(loaded.process());
     const C3DFile file = fileOf(loaded.converter);
     EXPECT_EQ(file.headerWord(2), c.points);
@@ -151,7 +154,7 @@ TEST(C3DFile, SectionsGrowWithThePointCount) {
 
 TEST(C3DFile, LabelsUnitsAndEvents) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS, ODATA_EXTSYNC};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   // Sensor 12's button: press, release with a sync change, press, then a sync change each frame.
   const int stylus[] = {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   for (int i = 0; i < 22; ++i) {
@@ -159,7 +162,7 @@ TEST(C3DFile, LabelsUnitsAndEvents) {
     s.sync = i < 2 ? 0 : i < 4 ? 1 : i;
     writer.record(s);
   }
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   ASSERT_TRUE(loaded.process(10.0f, true, false));
   ASSERT_EQ(loaded.converter.eventCount, 22);
   const C3DFile file = fileOf(loaded.converter);
@@ -185,7 +188,8 @@ TEST(C3DFile, EventLabelsAlternateOverButtonEvents) {
       {{}, ""},
   };
   for (const auto& c : cases) {
-    Loaded loaded = Loaded(RecordingWriter(0, {ODATA_POS}).record(at(1)), 0, {ODATA_POS});
+    Loaded loaded =
+        Loaded(RecordingWriter(kOrvanta, {ODATA_POS}).record(at(1)), kOrvanta, {ODATA_POS});
     ASSERT_TRUE(loaded.process());
     loaded.converter.eventSources = c.sources;
     loaded.converter.eventTimes.assign(c.sources.size(), 0.5f);
@@ -199,11 +203,11 @@ TEST(C3DFile, EventLabelsAlternateOverButtonEvents) {
 
 TEST(C3DFile, MoreThan65535Frames) {
   const std::int32_t frames = 70000;
-  RecordingWriter writer(3, {ODATA_ORI});
+  RecordingWriter writer(kTallowmir, {ODATA_ORI});
   for (std::int32_t i = 0; i < frames; ++i) {
     writer.record(at(2));
   }
-  Loaded loaded(writer, 3, {ODATA_ORI});
+  Loaded loaded(writer, kTallowmir, {ODATA_ORI});
   ASSERT_TRUE(loaded.process(75.0f));
   const C3DFile file = fileOf(loaded.converter);
   EXPECT_EQ(file.headerWord(5), 65535);
@@ -237,7 +241,7 @@ TEST(C3DFile, ShortRecordingKeepsTheDocumentedParameters) {
 }
 
 TEST(C3DFile, NoSensorsBuildsNothing) {
-  Loaded loaded(0, {ODATA_POS}, Bytes(40, 0));
+  Loaded loaded(kOrvanta, {ODATA_POS}, Bytes(40, 0));
   EXPECT_FALSE(loaded.process());
   loaded.converter.outputBytes = {1, 2, 3};
   EXPECT_FALSE(loaded.converter.buildC3D());

@@ -48,8 +48,8 @@ TEST(ByteStream, NothingReadableBeforeABuild) {
 // A converter whose built file is readable.
 struct Readable : testing::Loaded {
   Readable()
-      : Loaded(RecordingWriter(0, {ODATA_POS}).record(testing::at(1, -1.0f, 2.0f, 3.0f)), 0,
-               {ODATA_POS}) {
+      : Loaded(RecordingWriter(kOrvanta, {ODATA_POS}).record(testing::at(1, -1.0f, 2.0f, 3.0f)),
+               kOrvanta, {ODATA_POS}) {
     EXPECT_TRUE(process());
     EXPECT_TRUE(converter.buildC3D());
   }

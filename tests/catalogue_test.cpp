@@ -13,15 +13,15 @@ TEST(Catalogue, LookupByCode) {
   for (OutputItemCode missing : {11, 13, 200, -1}) {
     EXPECT_EQ(outputItemRow(missing), -1) << missing;
   }
-  EXPECT_EQ(trackerRow(6), 5);
-  EXPECT_EQ(trackerRow(9), 8);
-  EXPECT_EQ(trackerRow(5), -1);
+  EXPECT_EQ(trackerRow(kHubTracker), 5);
+  EXPECT_EQ(trackerRow(kUnknownTracker), 8);
+  EXPECT_EQ(trackerRow(TrackerCode{5}), -1);
 }
 
 TEST(Catalogue, RowsInOrderWithRoomInTheirFields) {
   const char* trackers[] = {"Orvanta", "Dunmere", "Hesko",    "Tallowmir", "Dunmere W",
                             "Q2",      "Wendrix", "Wendrix3", "Unknown"};
-  const TrackerCode codes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+  const std::int32_t codes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
   for (int row = 0; row < kTrackerCount; ++row) {
     EXPECT_EQ(trackerName(row), trackers[row]);
     EXPECT_EQ(trackerCode(row), codes[row]);

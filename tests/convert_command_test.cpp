@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 const std::vector<OutputItemCode> kItems = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 
 Bytes rawStream() {
-  RecordingWriter writer(0, kItems);
+  RecordingWriter writer(kOrvanta, kItems);
   for (int frame = 0; frame < 5; ++frame) {
     writer.record(at(1, 1, 2, 3)).record(at(2, 4, 5, 6));
   }

@@ -31,7 +31,7 @@ constexpr unsigned kChildSeconds = 60;
 
 Bytes recording(int frames) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < frames; ++frame) {
     for (std::uint32_t sensor = 1; sensor <= 4; ++sensor) {
       writer.record(at(sensor, static_cast<float>(frame), 2, 3));

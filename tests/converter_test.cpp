@@ -48,11 +48,11 @@ TEST(Converter, StartsEmpty) {
 // A converter after processing and a build, holding every kind of result.
 struct Built : Loaded {
   Built()
-      : Loaded(RecordingWriter(0, {ODATA_POS, ODATA_STYLUS})
+      : Loaded(RecordingWriter(kOrvanta, {ODATA_POS, ODATA_STYLUS})
                    .record(testing::withStylus(at(1), 1))
                    .record(at(2))
                    .record(at(1)),
-               0, {ODATA_POS, ODATA_STYLUS}) {
+               kOrvanta, {ODATA_POS, ODATA_STYLUS}) {
     EXPECT_TRUE(process(60.0f, false, false));
     EXPECT_TRUE(converter.buildC3D());
     EXPECT_GT(converter.eventCount, 0);

@@ -16,22 +16,22 @@ using testing::withSync;
 
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 
-// A single-sensor-per-record recording of tracker 0 from a list of station numbers.
+// A single-sensor-per-record recording of the Orvanta tracker from a list of station numbers.
 Loaded stations(std::initializer_list<std::uint32_t> numbers,
                 std::vector<OutputItemCode> items = {ODATA_POS}) {
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   for (std::uint32_t number : numbers) {
     writer.record(at(number));
   }
-  return Loaded(writer, 0, items);
+  return Loaded(writer, kOrvanta, items);
 }
 
 TEST(Decoding, StreamShorterThanARecordFindsNothing) {
-  RecordingWriter writer(0, kPosOri);
+  RecordingWriter writer(kOrvanta, kPosOri);
   writer.record(at(1));
   auto stream = writer.stream();
   stream.pop_back();
-  Loaded loaded(0, kPosOri, stream);
+  Loaded loaded(kOrvanta, kPosOri, stream);
   EXPECT_FALSE(loaded.process());
   EXPECT_EQ(loaded.converter.sensorCount, 0);
   EXPECT_FALSE(loaded.converter.anglesInDegrees);
@@ -63,14 +63,14 @@ TEST(Decoding, FramesAreSweepsOverTheSortedSensors) {
 }
 
 TEST(Decoding, SkipsRubbishBeforeAndBetweenRecords) {
-  RecordingWriter writer(0, kPosOri);
+  RecordingWriter writer(kOrvanta, kPosOri);
   writer.rubbish("QV\x11junk")
       .record(at(2))
       .rubbish("Q")
       .record(at(1))
       .rubbish("QVQV")
       .record(at(2));
-  Loaded loaded(writer, 0, kPosOri);
+  Loaded loaded(writer, kOrvanta, kPosOri);
   ASSERT_TRUE(loaded.process());
   EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(loaded.converter.frameCount, 2);
@@ -86,9 +86,9 @@ TEST(Decoding, DegreesWhenAFirstSampleAngleExceedsPi) {
       {3.1415927f, 0.0f, true}, {-170.0f, 0.0f, false}, {nan, 0.0f, false},
   };
   for (const auto& c : cases) {
-    RecordingWriter writer(0, kPosOri);
+    RecordingWriter writer(kOrvanta, kPosOri);
     writer.record(withAngles(at(1), 0, c.first, 0)).record(withAngles(at(1), c.later, 0, 0));
-    Loaded loaded(writer, 0, kPosOri);
+    Loaded loaded(writer, kOrvanta, kPosOri);
     ASSERT_TRUE(loaded.process(100, !c.degrees));
     EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.first;
   }
@@ -120,11 +120,11 @@ TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
   };
   for (const auto& c : cases) {
     const std::vector<OutputItemCode> items = {ODATA_POS, c.field};
-    RecordingWriter writer(0, items);
+    RecordingWriter writer(kOrvanta, items);
     for (std::int32_t value : c.values) {
       writer.record(c.field == ODATA_STYLUS ? withStylus(at(5), value) : withSync(at(5), value));
     }
-    Loaded loaded(writer, 0, items);
+    Loaded loaded(writer, kOrvanta, items);
     ASSERT_TRUE(loaded.process(50.0f));
     const Events events = eventsOf(loaded.converter);
     ASSERT_EQ(events.times.size(), c.frames.size());
@@ -137,13 +137,13 @@ TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
 
 TEST(Decoding, EachButtonIsFollowedOnItsOwn) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   // Sensor 1's button is held in frames 1 to 3, sensor 2's in frame 2 only.
   for (int frame = 0; frame < 6; ++frame) {
     writer.record(withStylus(at(1), frame >= 1 && frame <= 3 ? 1 : 0));
     writer.record(withStylus(at(2), frame == 2 ? 1 : 0));
   }
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   ASSERT_TRUE(loaded.process(1.0f));
   const Events events = eventsOf(loaded.converter);
   // A sensor's record closes the frame when it is the last sensor, so sensor 2's readings
@@ -154,9 +154,9 @@ TEST(Decoding, EachButtonIsFollowedOnItsOwn) {
 
 TEST(Decoding, ShortStylusFieldReadsTheNextTwoBytesButNothingPastTheStream) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   writer.record(at(1)).record(at(1));
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   ASSERT_TRUE(loaded.process(1.0f));
   // The first record's word takes in the "QV" of the next record: pressed. The last one's
   // runs past the stream, reads zero: released.
@@ -167,9 +167,9 @@ TEST(Decoding, CharacterStylusDigit) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
   // '0' + stylus: 0 reads released, -16 writes a space, which counts as pressed.
   for (const auto& [stylus, events] : {std::pair{0, 0u}, {-16, 1u}, {1, 1u}}) {
-    RecordingWriter writer(8, items);
+    RecordingWriter writer(kWendrix3, items);
     writer.record(withStylus(at(2), stylus)).record(withStylus(at(2), stylus));
-    Loaded loaded(writer, 8, items);
+    Loaded loaded(writer, kWendrix3, items);
     ASSERT_TRUE(loaded.process());
     EXPECT_EQ(loaded.converter.eventSources.size(), events) << stylus;
   }
@@ -177,13 +177,13 @@ TEST(Decoding, CharacterStylusDigit) {
 
 TEST(Decoding, HubRecordsCarryUpToThreeSensors) {
   const std::vector<OutputItemCode> items;
-  RecordingWriter writer(6, items);
+  RecordingWriter writer(kHubTracker, items);
   for (int i = 0; i < 4; ++i) {
     writer.hubRecord(0, 0, {at(0), at(1), at(2)});
   }
   // Hub 1, slot 0 is sensor 2, the same as hub 0's slot 1.
   writer.hubRecord(1, 1, {at(0), std::nullopt, std::nullopt});
-  Loaded loaded(writer, 6, items);
+  Loaded loaded(writer, kHubTracker, items);
   ASSERT_TRUE(loaded.process(120.0f));
   EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2, 3}));
   EXPECT_EQ(loaded.converter.frameCount, 4);
@@ -199,9 +199,9 @@ TEST(Decoding, FrameRateAfterProcessing) {
     // Frames completed when the button is first pressed, at the first record of frame 1.
     float pressFrame;
   } cases[] = {
-      {7, {1, 2, 3}, 0.0f, 40.0f, 1},     {7, {1}, 0.0f, 120.0f, 2},
-      {8, {1, 2, 3, 4}, 99.0f, 30.0f, 1}, {0, {1, 2, 3}, 240.0f, 240.0f, 1},
-      {0, {1}, 240.0f, 240.0f, 2},
+      {kWendrix, {1, 2, 3}, 0.0f, 40.0f, 1},      {kWendrix, {1}, 0.0f, 120.0f, 2},
+      {kWendrix3, {1, 2, 3, 4}, 99.0f, 30.0f, 1}, {kOrvanta, {1, 2, 3}, 240.0f, 240.0f, 1},
+      {kOrvanta, {1}, 240.0f, 240.0f, 2},
   };
   for (const auto& c : cases) {
     const OutputItemCode stylus =
@@ -226,9 +226,9 @@ TEST(Decoding, EventTimesAreZeroWithoutAUsableRate) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
   for (float rate : {0.0f, -5.0f, std::numeric_limits<float>::infinity(),
                      std::numeric_limits<float>::quiet_NaN()}) {
-    RecordingWriter writer(0, items);
+    RecordingWriter writer(kOrvanta, items);
     writer.record(withStylus(at(1), 0)).record(withStylus(at(1), 1));
-    Loaded loaded(writer, 0, items);
+    Loaded loaded(writer, kOrvanta, items);
     ASSERT_TRUE(loaded.process(rate));
     EXPECT_EQ(loaded.converter.eventTimes, std::vector<float>{0.0f});
   }
@@ -236,12 +236,12 @@ TEST(Decoding, EventTimesAreZeroWithoutAUsableRate) {
 
 TEST(Decoding, EventCountDoesNotWrap) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   const int records = 40001;
   for (int i = 0; i < records; ++i) {
     writer.record(withSync(at(1), i));
   }
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   ASSERT_TRUE(loaded.process(100.0f));
   EXPECT_EQ(loaded.converter.eventCount, records - 1);
   EXPECT_EQ(loaded.converter.eventTimes.size(), static_cast<std::size_t>(records - 1));
@@ -262,7 +262,7 @@ TEST(Processing, FailsOnListsItCannotUseAndClearsEverything) {
 }
 
 TEST(Processing, TrackersWithoutRecordsNeverProcess) {
-  for (TrackerCode tracker : {5, 9, 42}) {
+  for (TrackerCode tracker : {TrackerCode{5}, kUnknownTracker, TrackerCode{42}}) {
     Loaded loaded = stations({1, 1, 1});
     loaded.converter.trackerCode = tracker;
     EXPECT_FALSE(loaded.process()) << tracker;
@@ -270,16 +270,16 @@ TEST(Processing, TrackersWithoutRecordsNeverProcess) {
 }
 
 TEST(Processing, ASecondRunDiscardsTheBuiltFile) {
-  for (TrackerCode second : {0, 5}) {
+  for (TrackerCode second : {kOrvanta, TrackerCode{5}}) {
     Loaded loaded = stations({1, 2, 1, 2, 1, 2});
     ASSERT_TRUE(loaded.process());
     ASSERT_TRUE(loaded.converter.buildC3D());
     ASSERT_GT(loaded.converter.in_avail(), 0);
     loaded.converter.trackerCode = second;
-    EXPECT_EQ(loaded.process(), second == 0);
+    EXPECT_EQ(loaded.process(), second == kOrvanta);
     EXPECT_EQ(loaded.converter.in_avail(), 0);
     EXPECT_TRUE(loaded.converter.outputBytes.empty());
-    EXPECT_EQ(loaded.converter.frameCount, second == 0 ? 3 : 0);
+    EXPECT_EQ(loaded.converter.frameCount, second == kOrvanta ? 3 : 0);
   }
 }
 
@@ -293,13 +293,13 @@ TEST(Processing, EveryTrackerCode) {
     bool degrees;
     std::vector<std::uint32_t> sensors;
   } cases[] = {
-      {0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, {16, 1}, 100.0f, true, {1, 16}},
-      {1, {ODATA_POS, ODATA_ORI_EP, ODATA_STYLUS}, {1, 2}, 1.0f, false, {1, 2}},
-      {2, {ODATA_POS, ODATA_DIRCOS, ODATA_STYLUS}, {12, 3}, 100.0f, false, {3, 12}},
-      {3, {ODATA_ORI, ODATA_STYLUS}, {4}, -100.0f, false, {4}},
-      {4, {ODATA_POS_EP, ODATA_QTRN, ODATA_STYLUS}, {2, 3, 4}, 100.0f, false, {2, 3, 4}},
-      {7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {1, 4}, 45.0f, true, {1, 4}},
-      {8, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {3}, 0.5f, false, {3}},
+      {kOrvanta, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, {16, 1}, 100.0f, true, {1, 16}},
+      {kDunmere, {ODATA_POS, ODATA_ORI_EP, ODATA_STYLUS}, {1, 2}, 1.0f, false, {1, 2}},
+      {kHesko, {ODATA_POS, ODATA_DIRCOS, ODATA_STYLUS}, {12, 3}, 100.0f, false, {3, 12}},
+      {kTallowmir, {ODATA_ORI, ODATA_STYLUS}, {4}, -100.0f, false, {4}},
+      {kDunmereW, {ODATA_POS_EP, ODATA_QTRN, ODATA_STYLUS}, {2, 3, 4}, 100.0f, false, {2, 3, 4}},
+      {kWendrix, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {1, 4}, 45.0f, true, {1, 4}},
+      {kWendrix3, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, {3}, 0.5f, false, {3}},
   };
   for (const auto& c : cases) {
     RecordingWriter writer(c.tracker, c.items);
@@ -319,10 +319,10 @@ TEST(Processing, EveryTrackerCode) {
   }
 
   const std::vector<OutputItemCode> hubItems = {ODATA_POS, ODATA_ORI};
-  RecordingWriter hub(6, hubItems);
+  RecordingWriter hub(kHubTracker, hubItems);
   hub.hubRecord(2, 0, {withAngles(at(0), 200, 0, 0), at(1), at(2)});
   hub.hubRecord(2, 1, {at(0), at(1), at(2)});
-  Loaded loaded(hub, 6, hubItems);
+  Loaded loaded(hub, kHubTracker, hubItems);
   ASSERT_TRUE(loaded.process(120.0f));
   EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{3, 6, 9}));
   EXPECT_EQ(loaded.converter.frameCount, 2);

@@ -49,13 +49,13 @@ TEST(FuzzRegressions, SavedInputsReachTheChecksAndPassThem) {
 // eight blocks of points and 19 events.
 Bytes goodFile(std::int32_t& dataStartValuePos) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < 20; ++frame) {
     for (std::uint32_t station : {1, 2, 3}) {
       writer.record(withSync(at(station), frame));
     }
   }
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   EXPECT_TRUE(loaded.process(60.0f));
   EXPECT_TRUE(loaded.converter.buildC3D());
   dataStartValuePos = loaded.converter.dataStartValuePos;
@@ -71,7 +71,6 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
   EXPECT_EQ(clean.frames, 20u);
   EXPECT_EQ(clean.events, 18);
 
-  const auto nan = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
   const struct {
     const char* what;
     void (*breakFile)(Bytes&, std::size_t);
@@ -94,9 +93,7 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
   }
   for (std::size_t event : {0, 17}) {
     Bytes broken = good;
-    for (int i = 0; i < 4; ++i) {
-      broken[304 + 4 * event + i] = static_cast<std::uint8_t>(nan >> (8 * i));
-    }
+    storeFloat(&broken[304 + 4 * event], std::numeric_limits<float>::quiet_NaN());
     EXPECT_NE(checkC3D(broken).violation.find("not finite"), std::string::npos) << event;
   }
 }
@@ -142,13 +139,13 @@ TEST(LargeRecordings, LargestSensorCountOfEachSingleSensorTracker) {
     std::vector<OutputItemCode> items;
     std::uint32_t sensors;
   } cases[] = {
-      {0, {ODATA_POS, ODATA_ORI}, 16},
-      {1, {ODATA_POS, ODATA_QTRN}, 2},
-      {2, {ODATA_POS, ODATA_DIRCOS}, 12},
-      {3, {ODATA_POS, ODATA_ORI_EP}, 4},
-      {4, {ODATA_POS_EP, ODATA_QTRN}, 4},
-      {7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4},
-      {8, {ODATA_POS, ODATA_QTRN, ODATA_CRLF}, 4},
+      {kOrvanta, {ODATA_POS, ODATA_ORI}, 16},
+      {kDunmere, {ODATA_POS, ODATA_QTRN}, 2},
+      {kHesko, {ODATA_POS, ODATA_DIRCOS}, 12},
+      {kTallowmir, {ODATA_POS, ODATA_ORI_EP}, 4},
+      {kDunmereW, {ODATA_POS_EP, ODATA_QTRN}, 4},
+      {kWendrix, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4},
+      {kWendrix3, {ODATA_POS, ODATA_QTRN, ODATA_CRLF}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tracker);
@@ -190,12 +187,12 @@ TEST(LargeRecordings, LargestSensorCountOfTheHubTracker) {
 // the parameters.
 TEST(LargeRecordings, ManyFramesAndEventsKeepTheFileConsistent) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_EXTSYNC};
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   const int records = 70000;
   for (int i = 0; i < records; ++i) {
     writer.record(withSync(at(1), i));
   }
-  Loaded loaded(writer, 0, items);
+  Loaded loaded(writer, kOrvanta, items);
   ASSERT_TRUE(loaded.process(100.0f));
   ASSERT_EQ(loaded.converter.eventCount, records - 1);
   ASSERT_TRUE(loaded.converter.buildC3D());

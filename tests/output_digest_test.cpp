@@ -91,16 +91,40 @@ RecordingWriter recordingOf(const Golden& c) {
 
 TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
   const Golden cases[] = {
-      {"euler, deg", 0, {ODATA_POS, ODATA_ORI, ODATA_STYLUS}, 3, 40, 180, 0xbe82652bc94f044eull},
-      {"euler, rad", 0, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
-      {"quaternion", 0, {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC}, 4, 30, 1, 0x7cbcba4544c51976ull},
-      {"dircos", 0, {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT}, 16, 20, 1, 0x649b7a4a3a1efbd5ull},
-      {"two kinds", 0, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
-      {"no position", 3, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
-      {"characters", 7, {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS}, 4, 25, 120, 0x4c1f42eb64e85ee3ull},
+      {"euler, deg",
+       kOrvanta,
+       {ODATA_POS, ODATA_ORI, ODATA_STYLUS},
+       3,
+       40,
+       180,
+       0xbe82652bc94f044eull},
+      {"euler, rad", kOrvanta, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
+      {"quaternion",
+       kOrvanta,
+       {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC},
+       4,
+       30,
+       1,
+       0x7cbcba4544c51976ull},
+      {"dircos",
+       kOrvanta,
+       {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT},
+       16,
+       20,
+       1,
+       0x649b7a4a3a1efbd5ull},
+      {"two kinds", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
+      {"no position", kTallowmir, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
+      {"characters",
+       kWendrix,
+       {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS},
+       4,
+       25,
+       120,
+       0x4c1f42eb64e85ee3ull},
       {"hub, euler", kHubTracker, {}, 0, 20, 0, 0x421dfa9e77e00bf9ull},
       {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4b0e32503d39a1eaull},
-      {"long", 0, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
+      {"long", kOrvanta, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
   };
   for (const Golden& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +141,7 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
 
 // vantrel-convert writes the file while it is built, from pieces handed over on the way.
 TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
-  const Golden c{"handed over", 0, {ODATA_POS, ODATA_QTRN, ODATA_STYLUS}, 16, 9000, 1, 0};
+  const Golden c{"handed over", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_STYLUS}, 16, 9000, 1, 0};
   Loaded whole(recordingOf(c), c.tracker, c.items);
   ASSERT_TRUE(whole.process(240.0f));
   ASSERT_TRUE(whole.converter.buildC3D());

@@ -20,7 +20,7 @@ Sample oriented(std::vector<float> values, float x = 1, float y = 2, float z = 3
 // The four points of one sensor in a one-record recording.
 std::vector<Point> axes(std::vector<OutputItemCode> items, const Sample& sample,
                         bool degreesHint = false) {
-  Loaded loaded(RecordingWriter(0, items).record(sample), 0, items);
+  Loaded loaded(RecordingWriter(kOrvanta, items).record(sample), kOrvanta, items);
   EXPECT_TRUE(loaded.process(60.0f, degreesHint));
   EXPECT_TRUE(loaded.converter.buildC3D());
   const C3DFile file(loaded.converter.outputBytes);
@@ -90,13 +90,13 @@ TEST(PointData, OrientationReadPastTheLastRecordReadsZero) {
 // Frames of sensors given by station number; 0 ends a frame early (the rest is missing).
 Loaded recording(const std::vector<std::vector<std::uint32_t>>& frames,
                  std::vector<OutputItemCode> items = {ODATA_POS}) {
-  RecordingWriter writer(0, items);
+  RecordingWriter writer(kOrvanta, items);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     for (std::uint32_t station : frames[f]) {
       writer.record(at(station, static_cast<float>(station), static_cast<float>(f), 0));
     }
   }
-  return Loaded(writer, 0, items);
+  return Loaded(writer, kOrvanta, items);
 }
 
 TEST(PointData, MissingSensorsAreHeldFromTheirLastSample) {
@@ -157,7 +157,7 @@ TEST(PointData, ExportAfterAChangedTrackerChoiceUsesTheLastProcessing) {
   ASSERT_TRUE(loaded.process());
   ASSERT_TRUE(loaded.converter.buildC3D());
   const std::vector<std::uint8_t> processed = loaded.converter.outputBytes;
-  for (TrackerCode chosen : {7, 6, 9, 1}) {
+  for (TrackerCode chosen : {kWendrix, kHubTracker, kUnknownTracker, kDunmere}) {
     loaded.converter.trackerCode = chosen;
     loaded.converter.outputItems = {ODATA_QTRN};
     loaded.converter.outputBytes.clear();

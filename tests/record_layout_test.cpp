@@ -19,19 +19,19 @@ TEST(RecordLayout, BinaryAndCharacterHeaderRecords) {
     std::vector<OutputItemCode> items;
     Expected expected;
   } cases[] = {
-      {0, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {8, 20, 0, 0, 2, 34, true, false, false}},
-      {7, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {3, 15, 0, 0, 1, 29, true, false, false}},
-      {3, {ODATA_ORI}, {0, 8, 0, 0, 2, 20, true, false, false}},
-      {1,
+      {kOrvanta, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {8, 20, 0, 0, 2, 34, true, false, false}},
+      {kWendrix, {ODATA_POS, ODATA_ORI, ODATA_CRLF}, {3, 15, 0, 0, 1, 29, true, false, false}},
+      {kTallowmir, {ODATA_ORI}, {0, 8, 0, 0, 2, 20, true, false, false}},
+      {kDunmere,
        {ODATA_POS, ODATA_QTRN, ODATA_STYLUS, ODATA_EXTSYNC, ODATA_CRLF},
        {8, 20, 36, 40, 2, 46, false, true, false}},
-      {2, {ODATA_POS, ODATA_DIRCOS}, {8, 20, 0, 0, 2, 56, false, false, true}},
-      {8, {ODATA_POS, ODATA_WX_STYLUS}, {3, 0, 15, 0, 1, 17, false, false, false}},
-      {5,
+      {kHesko, {ODATA_POS, ODATA_DIRCOS}, {8, 20, 0, 0, 2, 56, false, false, true}},
+      {kWendrix3, {ODATA_POS, ODATA_WX_STYLUS}, {3, 0, 15, 0, 1, 17, false, false, false}},
+      {TrackerCode{5},
        {ODATA_SPACE, ODATA_POS_EP, ODATA_ORI_EP, ODATA_TIMESTAMP, ODATA_FRAMECOUNT, ODATA_DIGIO},
        {9, 21, 0, 0, 2, 45, true, false, false}},
       // A later item of the same kind wins the offset; both orientation flags stay set.
-      {0,
+      {kOrvanta,
        {ODATA_POS, ODATA_POS, ODATA_DIRCOS, ODATA_ORI},
        {20, 68, 0, 0, 2, 80, true, false, true}},
   };
@@ -64,7 +64,7 @@ TEST(RecordLayout, RejectsListsItCannotLayOut) {
       {ODATA_STYLUS, ODATA_CRLF},
   };
   for (const auto& items : lists) {
-    testing::Loaded loaded(0, items, {});
+    testing::Loaded loaded(kOrvanta, items, {});
     EXPECT_FALSE(loaded.converter.buildRecordLayout());
     EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
   }
@@ -81,7 +81,7 @@ TEST(RecordLayout, HubTrackerHasAFixedRecord) {
       {{ODATA_POS, ODATA_QTRN, 99}, true},
   };
   for (const auto& c : cases) {
-    testing::Loaded loaded(6, c.items, {});
+    testing::Loaded loaded(kHubTracker, c.items, {});
     ASSERT_TRUE(loaded.converter.buildRecordLayout());
     const RecordLayout& layout = loaded.converter.recordLayout;
     EXPECT_EQ(layout.recordSize, 112);
@@ -111,9 +111,7 @@ std::vector<std::uint8_t> hubBytes(std::uint32_t hub, std::uint32_t mask, std::u
                                    std::uint32_t w1, std::uint32_t w2) {
   std::vector<std::uint8_t> bytes(112, 0);
   for (auto [at, value] : {std::pair{0, hub}, {8, mask}, {16, w0}, {48, w1}, {80, w2}}) {
-    for (int i = 0; i < 4; ++i) {
-      bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+    storeU32(&bytes[at], value);
   }
   return bytes;
 }
@@ -124,33 +122,33 @@ TEST(RecordLayout, RecordStartTest) {
     std::vector<std::uint8_t> bytes;
     bool start;
   } cases[] = {
-      {0, {'Q', 'V', 16}, true},
-      {0, {'Q', 'V', 17}, false},
-      {0, {'Q', 'V', 0}, false},
-      {0, {'Q', 'V'}, false},
-      {1, {'D', 'Q', 2}, true},
-      {1, {'D', 'Q', 3}, false},
-      {2, {'H', 'J', 12}, true},
-      {3, {'T', 'J', 4}, true},
-      {4, {'Z', 'Q', 1}, true},
-      {4, {'Q', 'V', 1}, false},
-      {7, {'0', '1'}, true},
-      {8, {'0', '4'}, true},
-      {7, {'0', '5'}, false},
-      {7, {'1', '1'}, false},
-      {7, {'0'}, false},
-      {5, {'Q', 'V', 1}, false},
-      {9, {'0', '1', 1}, false},
-      {6, hubBytes(10, 7, 0, 1, 2), true},
-      {6, hubBytes(0, 1, 0, 0, 0), true},
-      {6, hubBytes(11, 1, 0, 0, 0), false},
-      {6, hubBytes(0, 0, 0, 0, 0), false},
-      {6, hubBytes(0, 8, 0, 0, 0), false},
-      {6, hubBytes(0, 1, 1, 0, 0), false},
-      {6, hubBytes(0, 1, 0, 2, 0), false},
-      {6, hubBytes(0, 1, 0, 0, 1), false},
+      {kOrvanta, {'Q', 'V', 16}, true},
+      {kOrvanta, {'Q', 'V', 17}, false},
+      {kOrvanta, {'Q', 'V', 0}, false},
+      {kOrvanta, {'Q', 'V'}, false},
+      {kDunmere, {'D', 'Q', 2}, true},
+      {kDunmere, {'D', 'Q', 3}, false},
+      {kHesko, {'H', 'J', 12}, true},
+      {kTallowmir, {'T', 'J', 4}, true},
+      {kDunmereW, {'Z', 'Q', 1}, true},
+      {kDunmereW, {'Q', 'V', 1}, false},
+      {kWendrix, {'0', '1'}, true},
+      {kWendrix3, {'0', '4'}, true},
+      {kWendrix, {'0', '5'}, false},
+      {kWendrix, {'1', '1'}, false},
+      {kWendrix, {'0'}, false},
+      {TrackerCode{5}, {'Q', 'V', 1}, false},
+      {kUnknownTracker, {'0', '1', 1}, false},
+      {kHubTracker, hubBytes(10, 7, 0, 1, 2), true},
+      {kHubTracker, hubBytes(0, 1, 0, 0, 0), true},
+      {kHubTracker, hubBytes(11, 1, 0, 0, 0), false},
+      {kHubTracker, hubBytes(0, 0, 0, 0, 0), false},
+      {kHubTracker, hubBytes(0, 8, 0, 0, 0), false},
+      {kHubTracker, hubBytes(0, 1, 1, 0, 0), false},
+      {kHubTracker, hubBytes(0, 1, 0, 2, 0), false},
+      {kHubTracker, hubBytes(0, 1, 0, 0, 1), false},
       // The test reads 84 bytes of a hub record: a shorter stream holds no record.
-      {6,
+      {kHubTracker,
        [] {
          auto bytes = hubBytes(0, 1, 0, 0, 0);
          bytes.resize(83);

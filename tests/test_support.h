@@ -1,12 +1,13 @@
 // Fixtures shared by the converter tests.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "input/bytes.h"
 #include "input/c3d_stream.h"
 #include "input/recording_writer.h"
 
@@ -57,16 +58,22 @@ struct Loaded {
   }
 };
 
+// The address of bytes[at], after checking that `count` bytes from there on lie in `bytes`.
+template <typename Bytes>
+auto* checkedAt(Bytes& bytes, std::size_t at, std::size_t count) {
+  if (at > bytes.size() || bytes.size() - at < count) {
+    throw std::out_of_range("bytes " + std::to_string(at) + " to " +
+                            std::to_string(at + count - 1) + " of " + std::to_string(bytes.size()));
+  }
+  return bytes.data() + at;
+}
+
 inline std::uint16_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+  return loadU16(checkedAt(bytes, at, 2));
 }
 
 inline float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) {
-    bits = bits << 8 | bytes.at(at + i);
-  }
-  return std::bit_cast<float>(bits);
+  return loadFloat(checkedAt(bytes, at, 4));
 }
 
 inline std::string textAt(const std::vector<std::uint8_t>& bytes, std::size_t at,

@@ -14,9 +14,7 @@ std::vector<std::uint8_t> tmotFile(TmotSettings settings, std::size_t payload = 
 }
 
 void storeWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
-  }
+  storeU32(testing::checkedAt(file, at, 4), value);
 }
 
 // A converter in a recognisable state, to see that a rejected file leaves it alone.
@@ -25,13 +23,13 @@ struct Untouched {
   C3DStream converter;
   Untouched() {
     converter.loadStream(previous.data(), 10);
-    converter.trackerCode = 3;
+    converter.trackerCode = kTallowmir;
     converter.outputItems = {ODATA_ORI};
     converter.frameRate = 33.0f;
   }
   bool stillPrevious() const {
     return converter.streamBytes == previous.data() && converter.streamLength == 10 &&
-           converter.trackerCode == 3 &&
+           converter.trackerCode == kTallowmir &&
            converter.outputItems == std::vector<OutputItemCode>{ODATA_ORI} &&
            converter.frameRate == 33.0f;
   }
@@ -132,6 +130,19 @@ TEST(TmotReader, FrameRateFromTrackerAndSelector) {
   }
 }
 
+// Reader and writer share the choice of selector, so the file offsets are checked here.
+TEST(TmotReader, EachTrackerReadsItsOwnRateSelector) {
+  for (const auto& [tracker, rate] :
+       {std::pair<std::uint8_t, float>{0, 120.0f}, {2, 94.0f}, {4, 188.0f}}) {
+    auto file = tmotFile({.tracker = tracker, .items = {ODATA_POS}});
+    storeWord(file, 96, 4);
+    storeWord(file, 108, 3);
+    C3DStream converter;
+    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
+    EXPECT_EQ(converter.frameRate, rate) << int{tracker};
+  }
+}
+
 TEST(TmotReader, MetricFlag) {
   for (const auto& [flags, inches] :
        {std::pair{0x04, false}, {0x0C, false}, {0xFB, true}, {0x00, true}}) {
@@ -181,7 +192,7 @@ TEST(TmotReader, EndEntriesAndFullLists) {
 }
 
 TEST(TmotReader, ProcessesItsOwnRecording) {
-  RecordingWriter writer(0, {ODATA_POS, ODATA_ORI, ODATA_CRLF});
+  RecordingWriter writer(kOrvanta, {ODATA_POS, ODATA_ORI, ODATA_CRLF});
   for (int i = 0; i < 4; ++i) {
     writer.record(at(1)).record(at(2));
   }

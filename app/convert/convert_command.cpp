@@ -36,8 +36,8 @@ std::optional<int> trackerRowByArgument(std::string_view text) {
       return row;
     }
   }
-  const std::optional<TrackerCode> code = parseInteger<TrackerCode>(text);
-  const int row = code ? trackerRow(*code) : -1;
+  const std::optional<std::int32_t> code = parseInteger<std::int32_t>(text);
+  const int row = code ? trackerRow(static_cast<TrackerCode>(*code)) : -1;
   return row < 0 ? std::nullopt : std::optional<int>(row);
 }
 

@@ -15,7 +15,6 @@ namespace {
 using namespace vantrel;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr TrackerCode kOrvanta = 0;
 // Selects 120 frames per second in an "Orvanta" recording's settings.
 constexpr std::uint32_t k120HzSelector = 3;
 

@@ -92,7 +92,11 @@ TEST_F(DialogTest, ProcessAndExportBeforeAnyOpenDoNothing) {
 TEST_F(DialogTest, ControlMaskBitsGovernControlsInOrder) {
   const std::array<ControlId, 8> order = {IDC_OPEN,   IDC_PROCESS, IDC_EXPORT, IDC_ADD,
                                           IDC_REMOVE, IDC_RADIANS, IDC_METRIC, IDC_FRAMES};
+  using namespace control_bit;
+  const std::array<ControlMask, 8> named = {kOpen,   kProcess, kExport, kAdd,
+                                            kRemove, kRadians, kMetric, kFrames};
   for (int bit = 0; bit < 8; ++bit) {
+    EXPECT_EQ(named[bit], 1 << bit) << bit;
     dialog.ApplyControlMask(static_cast<ControlMask>(1 << bit));
     for (int other = 0; other < 8; ++other) {
       EXPECT_EQ(window.at(order[other]).enabled, other == bit) << bit << " " << other;
@@ -106,6 +110,14 @@ TEST_F(DialogTest, ControlMaskBitsGovernControlsInOrder) {
   }
 }
 
+TEST(ControlMasks, NamedMasksKeepTheirValues) {
+  EXPECT_EQ(kAllControls, 255);
+  EXPECT_EQ(kAnalysedMask, 223);
+  EXPECT_EQ(kHubAnalysedMask, 103);
+  EXPECT_EQ(kActionsAndMetricMask, 95);
+  EXPECT_EQ(kActionControls, 31);
+}
+
 struct TrackerCase {
   int row;
   TrackerCode code;
@@ -117,11 +129,15 @@ struct TrackerCase {
 const std::vector<std::string> kPositionAndAngles = {"ODATA_POS", "ODATA_ORI", "ODATA_CRLF"};
 
 const TrackerCase kTrackerCases[] = {
-    {0, 0, "240hz, max", 223, kPositionAndAngles}, {1, 1, "60hz", 95, kPositionAndAngles},
-    {2, 2, "94hz, max", 223, kPositionAndAngles},  {3, 3, "75hz", 31, {"ODATA_ORI"}},
-    {4, 4, "47hz, max", 223, kPositionAndAngles},  {5, 6, "120hz", 103, {}},
-    {6, 7, "120hz, max", 95, kPositionAndAngles},  {7, 8, "120hz, max", 95, kPositionAndAngles},
-    {8, 9, " ", 255, kPositionAndAngles},
+    {0, kOrvanta, "240hz, max", kAnalysedMask, kPositionAndAngles},
+    {1, kDunmere, "60hz", kActionsAndMetricMask, kPositionAndAngles},
+    {2, kHesko, "94hz, max", kAnalysedMask, kPositionAndAngles},
+    {3, kTallowmir, "75hz", kActionControls, {"ODATA_ORI"}},
+    {4, kDunmereW, "47hz, max", kAnalysedMask, kPositionAndAngles},
+    {5, kHubTracker, "120hz", kHubAnalysedMask, {}},
+    {6, kWendrix, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
+    {7, kWendrix3, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
+    {8, kUnknownTracker, " ", kAllControls, kPositionAndAngles},
 };
 
 TEST_F(DialogTest, TrackerChoiceSetsRateMaskAndDefaultItems) {
@@ -253,7 +269,7 @@ TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
 }
 
 TEST_F(DialogTest, ItemWithoutCatalogueRowShowsAsItsNumber) {
-  // Tracker code 6 lays its records out without looking at the items, so any code processes.
+  // The hub tracker lays its records out without looking at the items, so any code processes.
   RecordingWriter writer(kHubTracker, {});
   for (int frame = 0; frame < 3; ++frame) {
     Sample sample;

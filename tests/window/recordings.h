@@ -9,7 +9,6 @@
 
 namespace vantrel::testing {
 
-inline constexpr TrackerCode kOrvanta = 0;
 // Selects 120 frames per second in an "Orvanta" recording's settings.
 inline constexpr std::uint32_t k120HzSelector = 3;
 
