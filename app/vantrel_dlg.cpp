@@ -164,8 +164,7 @@ void CVantrelDlg::ApplyControlMask(ControlMask mask) {
 
 bool CVantrelDlg::openWithSettings(std::string_view fileName) {
   return extensionOf(fileName) == kSettingsExtension &&
-         readTmotSettings(converter_, input_.data(), input_.length()) &&
-         converter_.process(converter_.anglesInDegrees, converter_.inchUnits, converter_.frameRate);
+         openWithStoredSettings(converter_, input_.data(), input_.length());
 }
 
 std::string CVantrelDlg::recordingName() const {

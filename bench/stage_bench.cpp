@@ -18,10 +18,8 @@ namespace vantrel::bench {
 
 namespace {
 
-// As vantrel-convert opens a .tmot recording.
 bool openAndProcess(C3DStream& converter, const std::vector<std::uint8_t>& file) {
-  return readTmotSettings(converter, file.data(), file.size()) &&
-         converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+  return openWithStoredSettings(converter, file.data(), file.size());
 }
 
 // Length of the C3D file of a recording of `frames` frames; the same for every orientation.

@@ -120,21 +120,13 @@ void C3DStream::primeSensors() {
   currentOrientations.assign(sensorNumbers.size(), zeroSampleBytes());
   std::vector<bool> primed(sensorNumbers.size(), false);
   std::size_t remaining = sensorNumbers.size();
-  walkRecords(*this, [&](std::uint32_t offset) {
-    const std::uint8_t* record = streamBytes + offset;
-    const std::uint32_t slots = presentSlots(recordLayout, record);
-    for (int k = 0; k < kSlotCount && remaining > 0; ++k) {
-      if ((slots & (1u << k)) == 0) {
-        continue;
-      }
-      const std::uint32_t number = slotSensorNumber(recordLayout, record, k);
-      const auto found = std::find(sensorNumbers.begin(), sensorNumbers.end(), number);
-      const auto sensor = static_cast<std::size_t>(found - sensorNumbers.begin());
-      if (found != sensorNumbers.end() && !primed[sensor]) {
-        pointAtSlot(static_cast<int>(sensor), record, k);
-        primed[sensor] = true;
-        --remaining;
-      }
+  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+    const auto found = std::find(sensorNumbers.begin(), sensorNumbers.end(), number);
+    const auto sensor = static_cast<std::size_t>(found - sensorNumbers.begin());
+    if (found != sensorNumbers.end() && !primed[sensor]) {
+      pointAtSlot(static_cast<int>(sensor), record, slot);
+      primed[sensor] = true;
+      --remaining;
     }
     return remaining > 0;
   });
@@ -170,19 +162,11 @@ void C3DStream::writeGroups() {
         writeSensorPoints<form>(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
   };
   FrameCursor cursor(sensorNumbers);
-  walkRecords(*this, [&](std::uint32_t offset) {
-    const std::uint8_t* record = streamBytes + offset;
-    const std::uint32_t slots = presentSlots(recordLayout, record);
-    for (int k = 0; k < kSlotCount; ++k) {
-      if ((slots & (1u << k)) == 0) {
-        continue;
-      }
-      const std::uint32_t number = slotSensorNumber(recordLayout, record, k);
-      const int sensor = cursor.passSensor(number, [&](int held) { put(held, false); });
-      if (sensor >= 0) {
-        pointAtSlot(sensor, record, k);
-        put(sensor, true);
-      }
+  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+    const int sensor = cursor.passSensor(number, [&](int held) { put(held, false); });
+    if (sensor >= 0) {
+      pointAtSlot(sensor, record, slot);
+      put(sensor, true);
     }
   });
   appendFloats({pending.data(), used});

@@ -118,14 +118,14 @@ inline std::string checkBuild(C3DStream& converter) {
 // A whole .tmot file, as Open reads it: settings, processing, then Export's build.
 inline Outcome runTmotInput(const std::uint8_t* data, std::size_t size) {
   C3DStream converter;
-  if (!readTmotSettings(converter, data, size)) {
-    return {};
-  }
-  if (converter.streamBytes < data ||
-      converter.streamLength > size - static_cast<std::size_t>(converter.streamBytes - data)) {
+  const bool processed = openWithStoredSettings(converter, data, size);
+  // Settings that were read leave the stream loaded, whether it processed or not.
+  if (converter.streamBytes != nullptr &&
+      (converter.streamBytes < data ||
+       converter.streamLength > size - static_cast<std::size_t>(converter.streamBytes - data))) {
     return {true, "the record stream lies outside the file"};
   }
-  if (!converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate)) {
+  if (!processed) {
     return {};
   }
   return {true, checkBuild(converter)};

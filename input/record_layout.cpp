@@ -130,11 +130,6 @@ std::optional<std::array<char, 2>> binarySignature(TrackerCode code) {
   return std::array<char, 2>{signature->first, signature->second};
 }
 
-std::int32_t outputItemSize(OutputItemCode code) {
-  const ItemField* item = findItemField(code);
-  return item == nullptr ? -1 : item->size;
-}
-
 bool C3DStream::buildRecordLayout() {
   RecordLayout layout{};
   layout.trackerCode = trackerCode;

@@ -72,10 +72,6 @@ inline float processedFrameRate(TrackerCode code, float givenRate, int sensorCou
 // has no binary records.
 std::optional<std::array<char, 2>> binarySignature(TrackerCode code);
 
-// Bytes an item takes in a binary or character-header record; -1 for an item that cannot be
-// laid out.
-std::int32_t outputItemSize(OutputItemCode code);
-
 // The test for a record start of one tracker, looked up once so that a walk applies it to
 // every byte position without a call.
 class RecordStartTest {
@@ -116,8 +112,9 @@ class RecordStartTest {
   std::uint8_t lastStation_ = 0;
 };
 
-// True when a record of the layout's tracker begins at layout.scanOffset. Otherwise moves
-// layout.scanOffset on by one byte and returns false. Never reads outside the stream.
+// True when a record of the layout's tracker begins at layout.scanOffset; otherwise moves
+// layout.scanOffset on by one byte and returns false. It applies RecordStartTest, which the walks
+// hold once instead of looking the tracker up at each byte. Never reads outside the stream.
 bool isRecordStart(const C3DStream& converter, RecordLayout& layout);
 
 // Bit k set when slot k of the record holds a sensor; records of single-sensor trackers hold

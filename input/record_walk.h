@@ -11,11 +11,26 @@
 
 namespace vantrel {
 
-// Calls visit(recordOffset) for each record start of the stream, in stream order, under the
-// converter's stored layout: where no record begins, the walk moves on by one byte. A visitor
-// that returns bool stops the walk by returning false.
-template <typename Visit>
-void walkRecords(const C3DStream& converter, Visit&& visit) {
+// Calls visit(args...); true unless the visitor returns bool and says false, which stops a walk.
+template <typename Visit, typename... Args>
+bool visitAndGoOn(Visit& visit, Args... args) {
+  if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Args...>, bool>) {
+    return visit(args...);
+  } else {
+    visit(args...);
+    return true;
+  }
+}
+
+// Calls visit(record, slot, sensorNumber) for each present slot of each record start: records in
+// stream order, slots 0, 1, 2 within a record. afterSlotZero(record) runs once per record, right
+// after its slot 0 whether present or not, for what belongs to the record rather than to one
+// sensor: the stylus and sync events. Where no record begins, the walk moves on by one byte. A
+// visitor that returns bool stops the walk by returning false.
+// One loop over records and slots: with the slot loop nested in a record walk of its own, the
+// compiler no longer inlined the point writer's walk, and files were built 10 to 30% slower.
+template <typename Visit, typename AfterSlotZero>
+void forEachSensorSlot(const C3DStream& converter, Visit&& visit, AfterSlotZero&& afterSlotZero) {
   const RecordLayout& layout = converter.recordLayout;
   if (layout.recordSize <= 0) {
     return;
@@ -29,15 +44,24 @@ void walkRecords(const C3DStream& converter, Visit&& visit) {
       ++offset;
       continue;
     }
-    if constexpr (std::is_same_v<decltype(visit(offset)), bool>) {
-      if (!visit(offset)) {
+    const std::uint8_t* record = converter.streamBytes + offset;
+    const std::uint32_t slots = presentSlots(layout, record);
+    for (int k = 0; k < kSlotCount; ++k) {
+      if ((slots & (1u << k)) != 0 &&
+          !visitAndGoOn(visit, record, k, slotSensorNumber(layout, record, k))) {
         return;
       }
-    } else {
-      visit(offset);
+      if (k == 0) {
+        afterSlotZero(record);
+      }
     }
     offset += static_cast<std::uint32_t>(size);
   }
+}
+
+template <typename Visit>
+void forEachSensorSlot(const C3DStream& converter, Visit&& visit) {
+  forEachSensorSlot(converter, visit, [](const std::uint8_t*) {});
 }
 
 // Walks a cursor over the sorted sensor numbers; each wrap completes a frame.

@@ -115,22 +115,14 @@ class EventRecorder {
 bool C3DStream::decodeSamples() {
   const RecordLayout& layout = recordLayout;
   bool degreesSeen = false;
-  walkRecords(*this, [&](std::uint32_t offset) {
-    const std::uint8_t* record = streamBytes + offset;
-    const std::uint32_t slots = presentSlots(layout, record);
-    for (int k = 0; k < kSlotCount; ++k) {
-      if ((slots & (1u << k)) == 0) {
-        continue;
-      }
-      const std::uint32_t number = slotSensorNumber(layout, record, k);
-      if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
-        continue;
-      }
-      sensorNumbers.push_back(number);
-      ++sensorCount;
-      if (layout.hasEuler && !degreesSeen) {
-        degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[k]);
-      }
+  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+    if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
+      return;
+    }
+    sensorNumbers.push_back(number);
+    ++sensorCount;
+    if (layout.hasEuler && !degreesSeen) {
+      degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[slot]);
     }
   });
   anglesInDegrees = degreesSeen;
@@ -147,18 +139,12 @@ void C3DStream::countFramesAndEvents() {
   const double eventRate = processedFrameRate(trackerCode, frameRate, sensorCount);
   EventRecorder events(*this, eventRate);
   FrameCursor cursor(sensorNumbers);
-  walkRecords(*this, [&](std::uint32_t offset) {
-    const std::uint8_t* record = streamBytes + offset;
-    const std::uint32_t slots = presentSlots(recordLayout, record);
-    for (int k = 0; k < kSlotCount; ++k) {
-      if ((slots & (1u << k)) != 0) {
-        cursor.passSensor(slotSensorNumber(recordLayout, record, k), [](int) {});
-      }
-      if (k == 0) {
-        events.check(record, cursor.completedFrames());
-      }
-    }
-  });
+  forEachSensorSlot(
+      *this,
+      [&](const std::uint8_t*, int, std::uint32_t number) {
+        cursor.passSensor(number, [](int) {});
+      },
+      [&](const std::uint8_t* record) { events.check(record, cursor.completedFrames()); });
   frameCount = cursor.completedFrames();
 }
 

@@ -117,4 +117,9 @@ bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint6
   return true;
 }
 
+bool openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
+  return readTmotSettings(converter, file, size) &&
+         converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+}
+
 }  // namespace vantrel

@@ -33,4 +33,9 @@ inline std::uint32_t rateSelectorOffset(TrackerCode code) {
 // the converter untouched, when the framing is wrong or a setting lies outside the file.
 bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size);
 
+// Opens a .tmot recording as its own settings say: reads them, then processes the stream under
+// the stored unit and frame rate. False when either step fails; settings that were read stay
+// loaded.
+bool openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size);
+
 }  // namespace vantrel

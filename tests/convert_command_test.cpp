@@ -69,6 +69,19 @@ TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
   const Outcome unreadable = convert(files, {"--items", "ODATA_POS,ODATA_WX_RPOS", "walk.tmot"});
   EXPECT_EQ(unreadable.status, kConvertFailed);
   EXPECT_NE(unreadable.err.find("describes no readable record"), std::string::npos);
+
+  // Tracker 7 stores no rate: its sensors share 120 Hz, with overrides or without.
+  RecordingWriter writer(7, kItems);
+  for (int frame = 0; frame < 3; ++frame) {
+    writer.record(at(1)).record(at(2)).record(at(3));
+  }
+  files.files["three.tmot"] = wrapTmot({.tracker = 7, .items = kItems}, writer.stream());
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"three.tmot"}, {"--radians", "three.tmot"}}) {
+    const Outcome run = convert(files, args);
+    ASSERT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_NE(run.out.find("frame rate: 40 Hz\nsensors: 3"), std::string::npos) << run.out;
+  }
 }
 
 TEST(ConvertCommand, RawStreamWithANamedTracker) {

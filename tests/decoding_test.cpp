@@ -191,6 +191,20 @@ TEST(Decoding, HubRecordsCarryUpToThreeSensors) {
   EXPECT_EQ(loaded.converter.eventSources, std::vector<std::int32_t>{1});
 }
 
+// A record's button is read once, after its slot 0 has moved the frame cursor, even when slot 0
+// is empty: then before slots 1 and 2 close the frame.
+TEST(Decoding, HubButtonIsReadAfterSlotZeroEvenWhenItIsEmpty) {
+  const std::vector<OutputItemCode> items;
+  RecordingWriter writer(6, items);
+  writer.hubRecord(0, 0, {at(0), at(1), at(2)});
+  writer.hubRecord(0, 1, {std::nullopt, at(1), at(2)});
+  writer.hubRecord(0, 0, {at(0), at(1), at(2)});
+  Loaded loaded(writer, 6, items);
+  ASSERT_TRUE(loaded.process(1.0f));
+  EXPECT_EQ(loaded.converter.frameCount, 3);
+  EXPECT_EQ(loaded.converter.eventTimes, (std::vector<float>{1, 2}));
+}
+
 TEST(Decoding, FrameRateAfterProcessing) {
   const struct {
     TrackerCode tracker;

@@ -98,15 +98,6 @@ TEST(RecordLayout, HubTrackerHasAFixedRecord) {
   }
 }
 
-// Whether a record starts at offset 0 of `bytes`, and where the walk position is afterwards.
-std::pair<bool, std::uint32_t> testStart(TrackerCode tracker, std::vector<std::uint8_t> bytes) {
-  testing::Loaded loaded(tracker, {ODATA_POS}, std::move(bytes));
-  RecordLayout layout{};
-  layout.trackerCode = tracker;
-  const bool start = isRecordStart(loaded.converter, layout);
-  return {start, layout.scanOffset};
-}
-
 std::vector<std::uint8_t> hubBytes(std::uint32_t hub, std::uint32_t mask, std::uint32_t w0,
                                    std::uint32_t w1, std::uint32_t w2) {
   std::vector<std::uint8_t> bytes(112, 0);
@@ -156,11 +147,33 @@ TEST(RecordLayout, RecordStartTest) {
        }(),
        false},
   };
+  // The walks test each position with RecordStartTest; isRecordStart must agree with them.
   for (const auto& c : cases) {
-    const auto [start, offset] = testStart(c.tracker, c.bytes);
-    EXPECT_EQ(start, c.start) << c.tracker << " " << c.bytes.size();
-    EXPECT_EQ(offset, c.start ? 0u : 1u);
+    const auto length = static_cast<std::uint32_t>(c.bytes.size());
+    EXPECT_EQ(RecordStartTest(c.tracker).startsAt(c.bytes.data(), length, 0), c.start)
+        << c.tracker << " " << length;
+    testing::Loaded loaded(c.tracker, {ODATA_POS}, c.bytes);
+    RecordLayout layout{};
+    layout.trackerCode = c.tracker;
+    EXPECT_EQ(isRecordStart(loaded.converter, layout), c.start) << c.tracker << " " << length;
+    EXPECT_EQ(layout.scanOffset, c.start ? 0u : 1u);
   }
+}
+
+TEST(RecordLayout, RecordStartIsTestedAtTheWalkPosition) {
+  const std::vector<std::uint8_t> bytes = {'Q', 'Q', 'V', 1};
+  testing::Loaded loaded(0, {ODATA_POS}, bytes);
+  RecordLayout layout{};
+  layout.trackerCode = 0;
+  EXPECT_FALSE(isRecordStart(loaded.converter, layout));
+  EXPECT_TRUE(isRecordStart(loaded.converter, layout));
+  EXPECT_EQ(layout.scanOffset, 1u);
+
+  const RecordStartTest test(0);
+  EXPECT_TRUE(test.startsAt(bytes.data(), 4, 1));
+  // A record that would run past the stream's end is never read.
+  EXPECT_FALSE(test.startsAt(bytes.data(), 3, 1));
+  EXPECT_FALSE(test.startsAt(bytes.data(), 4, 5));
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ TEST(TmotReader, EmptyPayloadIsAcceptedButDoesNotProcess) {
   ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
   EXPECT_EQ(converter.streamLength, 0u);
   EXPECT_FALSE(converter.process(true, true, converter.frameRate));
+
+  // Opening fails, and the settings it read stay loaded.
+  C3DStream opened;
+  EXPECT_FALSE(openWithStoredSettings(opened, file.data(), file.size()));
+  EXPECT_EQ(opened.streamBytes, file.data() + file.size());
+  EXPECT_EQ(opened.outputItems, std::vector<OutputItemCode>{ODATA_POS});
 }
 
 TEST(TmotReader, RejectsFilesWhoseSettingsLieOutsideTheFile) {
@@ -202,9 +208,7 @@ TEST(TmotReader, ProcessesItsOwnRecording) {
                               .rateSelector = 3},
                              writer.stream());
   C3DStream converter;
-  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-  ASSERT_TRUE(
-      converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate));
+  ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
   EXPECT_EQ(converter.sensorCount, 2);
   EXPECT_EQ(converter.frameCount, 4);
   EXPECT_EQ(converter.frameRate, 120.0f);

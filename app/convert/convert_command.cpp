@@ -78,12 +78,6 @@ std::string defaultOutput(std::string_view input) {
   return std::string(input.substr(0, stem)) + ".c3d";
 }
 
-struct StoredSettings {
-  float frameRate;
-  bool inchUnits;
-  std::vector<OutputItemCode> items;
-};
-
 bool usage(std::ostream& err, std::string_view reason) {
   err << "vantrel-convert: " << reason << "\n" << kUsage << "\n";
   return false;
@@ -149,13 +143,9 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
 namespace {
 
 // As the window's Open of a .tmot file: the stored settings are read and processed.
-bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path,
-                      StoredSettings& stored) {
-  if (extensionOf(path) != "tmot" || !readTmotSettings(converter, input.data(), input.length())) {
-    return false;
-  }
-  stored = {converter.frameRate, converter.inchUnits, converter.outputItems};
-  return converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
+  return extensionOf(path) == "tmot" &&
+         openWithStoredSettings(converter, input.data(), input.length());
 }
 
 // As choosing a tracker in the window and pressing Process.
@@ -172,11 +162,15 @@ bool overridesGiven(const ConvertOptions& options) {
   return options.rateText || options.items || options.radians || options.metric;
 }
 
-bool processWithOverrides(C3DStream& converter, const ConvertOptions& options,
-                          const StoredSettings& stored) {
-  converter.outputItems = options.items.value_or(stored.items);
-  const float rate = options.rateText ? parseRateText(*options.rateText) : stored.frameRate;
-  return converter.process(!options.radians, options.metric ? false : stored.inchUnits, rate);
+// The stored settings are where opening left them: processing keeps the items and the unit,
+// and changes the frame rate only for trackers 7 and 8, which take it from the sensor count
+// whatever rate they are given.
+bool processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
+  if (options.items) {
+    converter.outputItems = *options.items;
+  }
+  const float rate = options.rateText ? parseRateText(*options.rateText) : converter.frameRate;
+  return converter.process(!options.radians, !options.metric && converter.inchUnits, rate);
 }
 
 std::string_view processingFailure(const C3DStream& converter) {
@@ -222,8 +216,7 @@ bool outputIsInput(const ConvertOptions& options, FileSystem& files) {
 // Processes the recording as the options say; the reason on failure.
 std::optional<std::string> process(C3DStream& converter, const InputBuffer& input,
                                    const ConvertOptions& options) {
-  StoredSettings stored{};
-  const bool settingsOpen = openWithSettings(converter, input, options.input, stored);
+  const bool settingsOpen = openWithSettings(converter, input, options.input);
   bool processed = settingsOpen;
   if (options.tracker) {
     if (!settingsOpen) {
@@ -236,7 +229,7 @@ std::optional<std::string> process(C3DStream& converter, const InputBuffer& inpu
   } else if (!settingsOpen) {
     return quoted(options.input) + " holds no usable tracker settings; name one with --tracker";
   } else if (overridesGiven(options)) {
-    processed = processWithOverrides(converter, options, stored);
+    processed = processWithOverrides(converter, options);
   }
   if (!processed) {
     return std::string(processingFailure(converter)) + " in " + quoted(options.input);
