@@ -71,7 +71,7 @@ TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
   EXPECT_NE(unreadable.err.find("describes no readable record"), std::string::npos);
 
   // Tracker 7 stores no rate: its sensors share 120 Hz, with overrides or without.
-  RecordingWriter writer(7, kItems);
+  RecordingWriter writer(kWendrix, kItems);
   for (int frame = 0; frame < 3; ++frame) {
     writer.record(at(1)).record(at(2)).record(at(3));
   }

@@ -195,11 +195,11 @@ TEST(Decoding, HubRecordsCarryUpToThreeSensors) {
 // is empty: then before slots 1 and 2 close the frame.
 TEST(Decoding, HubButtonIsReadAfterSlotZeroEvenWhenItIsEmpty) {
   const std::vector<OutputItemCode> items;
-  RecordingWriter writer(6, items);
+  RecordingWriter writer(kHubTracker, items);
   writer.hubRecord(0, 0, {at(0), at(1), at(2)});
   writer.hubRecord(0, 1, {std::nullopt, at(1), at(2)});
   writer.hubRecord(0, 0, {at(0), at(1), at(2)});
-  Loaded loaded(writer, 6, items);
+  Loaded loaded(writer, kHubTracker, items);
   ASSERT_TRUE(loaded.process(1.0f));
   EXPECT_EQ(loaded.converter.frameCount, 3);
   EXPECT_EQ(loaded.converter.eventTimes, (std::vector<float>{1, 2}));

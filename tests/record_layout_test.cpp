@@ -162,14 +162,14 @@ TEST(RecordLayout, RecordStartTest) {
 
 TEST(RecordLayout, RecordStartIsTestedAtTheWalkPosition) {
   const std::vector<std::uint8_t> bytes = {'Q', 'Q', 'V', 1};
-  testing::Loaded loaded(0, {ODATA_POS}, bytes);
+  testing::Loaded loaded(kOrvanta, {ODATA_POS}, bytes);
   RecordLayout layout{};
-  layout.trackerCode = 0;
+  layout.trackerCode = kOrvanta;
   EXPECT_FALSE(isRecordStart(loaded.converter, layout));
   EXPECT_TRUE(isRecordStart(loaded.converter, layout));
   EXPECT_EQ(layout.scanOffset, 1u);
 
-  const RecordStartTest test(0);
+  const RecordStartTest test(kOrvanta);
   EXPECT_TRUE(test.startsAt(bytes.data(), 4, 1));
   // A record that would run past the stream's end is never read.
   EXPECT_FALSE(test.startsAt(bytes.data(), 3, 1));
