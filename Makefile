@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 BENCH_DIR := build/bench
 BENCH_ARGS ?=
 
-.PHONY: all deps build test picture samples fuzz bench run clean
+.PHONY: all deps build test format-check picture samples fuzz bench run clean
 
 all: build
 
@@ -19,9 +19,14 @@ build: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \
+		-DVANTREL_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Fails when any C++ source is not as clang-format lays it out.
+format-check: deps
+	@scripts/check-format
 
 # Runs each fuzz target for FUZZ_SECONDS seconds.
 fuzz: deps

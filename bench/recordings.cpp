@@ -5,7 +5,7 @@
 #include <numbers>
 #include <utility>
 
-#include "input/recording_writer.h"
+#include "recording_writer/recording_writer.h"
 
 namespace vantrel::bench {
 

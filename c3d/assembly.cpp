@@ -46,7 +46,7 @@ bool C3DStream::buildC3D() {
   parameterSize = writeParameters();
   const auto dataStart = static_cast<std::uint16_t>(((headerSize + parameterSize) >> 9) + 1);
   for (std::int32_t position : {dataStartWordPos, dataStartValuePos}) {
-    storeU16(&outputBytes[position], dataStart);
+    storeU16(&outputBytes[static_cast<std::size_t>(position)], dataStart);
   }
   outputBytes.reserve(outputBytes.size() + (finishedBytes ? kHandOverBytes : pointDataRoom(*this)));
   adviseLargePages(outputBytes);

@@ -55,14 +55,14 @@ std::int32_t C3DStream::writeHeader() {
   total += appendWord(static_cast<std::uint16_t>(events));
   total += appendWord(kReservedWord);
   for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendFloat(i < events ? eventTimes[i] : kUnusedEventTime);
+    total += appendFloat(i < events ? eventTimes[static_cast<std::size_t>(i)] : kUnusedEventTime);
   }
   for (int i = 0; i < kHeaderEvents; ++i) {
     total += appendByte(i < events ? kShownEvent : kUnusedEvent);
   }
   total += appendWord(kReservedWord);
   bool pressed = true;
-  for (int i = 0; i < events; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(events); ++i) {
     std::string label = "SYNC";
     if (eventSources[i] != kSyncEventSource) {
       label = fixedText(4, pressed ? "B%dT" : "B%dF", eventSources[i]);

@@ -109,9 +109,10 @@ void C3DStream::readSampleFloats(const std::uint8_t* sample, double* values) con
 
 void C3DStream::pointAtSlot(int sensor, const std::uint8_t* record, int slot) {
   const RecordLayout& layout = recordLayout;
-  currentPositions[sensor] =
+  const auto index = static_cast<std::size_t>(sensor);
+  currentPositions[index] =
       layout.hasPosition() ? record + layout.positionOffset[slot] : zeroSampleBytes();
-  currentOrientations[sensor] =
+  currentOrientations[index] =
       layout.hasOrientation() ? record + layout.orientationOffset[slot] : zeroSampleBytes();
 }
 
@@ -176,8 +177,9 @@ void C3DStream::writeGroups() {
 // axis tips when the records carry an orientation. Returns the number of floats.
 template <OrientationForm form>
 std::size_t C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const {
+  const auto index = static_cast<std::size_t>(sensor);
   double origin[3];
-  readSampleFloats<3>(currentPositions[sensor], origin);
+  readSampleFloats<3>(currentPositions[index], origin);
   const float residual = fresh ? freshResidual(sensor) : kHeldResidual;
   float* out = group;
   for (double value : origin) {
@@ -187,8 +189,8 @@ std::size_t C3DStream::writeSensorPoints(std::int16_t sensor, bool fresh, float*
   if constexpr (form == OrientationForm::None) {
     return 4;
   } else {
-    double sample[sampleFloats(form)];
-    readSampleFloats<sampleFloats(form)>(currentOrientations[sensor], sample);
+    double sample[static_cast<std::size_t>(sampleFloats(form))];
+    readSampleFloats<sampleFloats(form)>(currentOrientations[index], sample);
     Matrix m;
     rotationMatrix<form>(sample, anglesInDegrees, m);
     for (int axis = 0; axis < 3; ++axis) {

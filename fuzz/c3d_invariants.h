@@ -44,9 +44,15 @@ class FileBytes {
   std::uint16_t word(std::size_t at) const { return loadU16(padded<2>(at).data()); }
   std::uint32_t longWord(std::size_t at) const { return loadU32(padded<4>(at).data()); }
   float real(std::size_t at) const { return loadFloat(padded<4>(at).data()); }
-  std::uint16_t headerWord(int word1Based) const { return word(2 * (word1Based - 1)); }
+  std::uint16_t headerWord(int word1Based) const {
+    return word(2 * static_cast<std::size_t>(word1Based - 1));
+  }
   std::string text(std::size_t at, std::size_t count) const {
-    return has(at, count) ? std::string(bytes_.begin() + at, bytes_.begin() + at + count) : "";
+    if (!has(at, count)) {
+      return "";
+    }
+    const std::span<const std::uint8_t> part = bytes_.subspan(at, count);
+    return std::string(part.begin(), part.end());
   }
 
  private:
@@ -113,7 +119,7 @@ inline std::optional<std::size_t> recordContentEnd(const FileBytes& f, std::size
   if (cursor >= end) {
     return std::nullopt;
   }
-  cursor += 1 + f.byte(cursor);
+  cursor += std::size_t{1} + f.byte(cursor);
   return cursor <= end ? std::optional(cursor) : std::nullopt;
 }
 

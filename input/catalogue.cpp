@@ -36,11 +36,11 @@ std::string_view fieldText(const char (&field)[N]) {
   return {field, strnlen(field, N)};
 }
 
-template <typename Entry, int N>
+template <typename Entry, std::size_t N>
 int rowOf(const Entry (&table)[N], std::int32_t code) {
-  for (int row = 0; row < N; ++row) {
+  for (std::size_t row = 0; row < N; ++row) {
     if (table[row].code == code) {
-      return row;
+      return static_cast<int>(row);
     }
   }
   return -1;

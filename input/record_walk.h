@@ -89,7 +89,7 @@ class FrameCursor {
 
  private:
   int indexOf(std::uint32_t number) const {
-    if (sensors_[cursor_] == number) {
+    if (sensors_[static_cast<std::size_t>(cursor_)] == number) {
       return cursor_;
     }
     const auto found = std::find(sensors_.begin(), sensors_.end(), number);

@@ -23,7 +23,7 @@ struct Built : Loaded {
   static RecordingWriter writer() {
     RecordingWriter w(kOrvanta, {ODATA_POS, ODATA_QTRN});
     for (std::size_t i = 0; i < 4 * Archive::kBufferSize / 64; ++i) {
-      w.record(at(1 + i % 3, static_cast<float>(i)));
+      w.record(at(static_cast<std::uint32_t>(1 + i % 3), static_cast<float>(i)));
     }
     return w;
   }

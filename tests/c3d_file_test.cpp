@@ -170,7 +170,7 @@ TEST(C3DFile, LabelsUnitsAndEvents) {
   EXPECT_EQ(file.text(1, "UNITS"), "cm  ");
   EXPECT_EQ(file.headerWord(151), 18);
   EXPECT_EQ(textAt(file.bytes, 396, 20), "B12TB12FSYNCB12TSYNC");
-  for (int i = 0; i < 18; ++i) {
+  for (std::size_t i = 0; i < 18; ++i) {
     EXPECT_EQ(file.bytes[376 + i], 1);
     EXPECT_FLOAT_EQ(testing::floatAt(file.bytes, 304 + 4 * i), loaded.converter.eventTimes[i]);
   }
@@ -196,7 +196,8 @@ TEST(C3DFile, EventLabelsAlternateOverButtonEvents) {
     loaded.converter.eventCount = static_cast<std::int32_t>(c.sources.size());
     const C3DFile file = fileOf(loaded.converter);
     EXPECT_EQ(textAt(file.bytes, 396, c.labels.size()), c.labels);
-    EXPECT_EQ(Bytes(file.bytes.begin() + 396 + c.labels.size(), file.bytes.begin() + 468),
+    const auto labelsEnd = static_cast<std::ptrdiff_t>(396 + c.labels.size());
+    EXPECT_EQ(Bytes(file.bytes.begin() + labelsEnd, file.bytes.begin() + 468),
               Bytes(72 - c.labels.size(), 0));
   }
 }
@@ -232,7 +233,7 @@ TEST(C3DFile, MoreThan65535Frames) {
   EXPECT_EQ(file.point(frames - 1, 0), (std::vector<float>{0, 0, 0, 256}));
 }
 
-TEST(C3DFile, ShortRecordingKeepsTheDocumentedParameters) {
+TEST(C3DFile, ShortRecordingHasNoLongFrameRecords) {
   OneSensor one;
   const C3DFile file(one.converter.outputBytes);
   EXPECT_EQ(file.find(1, "LONG_FRAMES"), nullptr);

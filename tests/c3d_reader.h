@@ -31,7 +31,9 @@ struct C3DFile {
 
   explicit C3DFile(const std::vector<std::uint8_t>& file) : bytes(file) { readParameters(); }
 
-  std::uint16_t headerWord(int word) const { return wordAt(bytes, 2 * (word - 1)); }
+  std::uint16_t headerWord(int word) const {
+    return wordAt(bytes, 2 * static_cast<std::size_t>(word - 1));
+  }
 
   const C3DParameter* find(int group, const std::string& name) const {
     for (const C3DParameter& p : parameters) {

@@ -31,7 +31,7 @@ TEST(ByteStream, PadsTheWholeVectorToBlocks) {
     converter.outputBytes.assign(c.length, 7);
     EXPECT_EQ(converter.padToBlock(), c.padding) << c.length;
     EXPECT_EQ(converter.outputBytes.size() % 512, 0u);
-    EXPECT_EQ(converter.outputBytes.size(), c.length + c.padding);
+    EXPECT_EQ(converter.outputBytes.size(), c.length + static_cast<std::size_t>(c.padding));
   }
 }
 

@@ -75,12 +75,12 @@ TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
   for (int frame = 0; frame < 3; ++frame) {
     writer.record(at(1)).record(at(2)).record(at(3));
   }
-  files.files["three.tmot"] = wrapTmot({.tracker = 7, .items = kItems}, writer.stream());
+  files.files["three.tmot"] = wrapTmot({.tracker = kWendrix, .items = kItems}, writer.stream());
   for (const std::vector<std::string_view>& args :
        {std::vector<std::string_view>{"three.tmot"}, {"--radians", "three.tmot"}}) {
-    const Outcome run = convert(files, args);
-    ASSERT_EQ(run.status, kConvertOk) << run.err;
-    EXPECT_NE(run.out.find("frame rate: 40 Hz\nsensors: 3"), std::string::npos) << run.out;
+    const Outcome shared = convert(files, args);
+    ASSERT_EQ(shared.status, kConvertOk) << shared.err;
+    EXPECT_NE(shared.out.find("frame rate: 40 Hz\nsensors: 3"), std::string::npos) << shared.out;
   }
 }
 

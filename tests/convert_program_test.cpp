@@ -67,9 +67,9 @@ class ConvertProgram : public testing::ScratchFolder {
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       const int out = ::open(child.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errors = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(out, STDOUT_FILENO);
-      ::dup2(err, STDERR_FILENO);
+      ::dup2(errors, STDERR_FILENO);
       std::vector<char*> argv = {const_cast<char*>(VANTREL_CONVERT_PATH)};
       for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));

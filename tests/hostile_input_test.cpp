@@ -51,7 +51,7 @@ Bytes goodFile(std::int32_t& dataStartValuePos) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC};
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < 20; ++frame) {
-    for (std::uint32_t station : {1, 2, 3}) {
+    for (std::uint32_t station : {1u, 2u, 3u}) {
       writer.record(withSync(at(station), frame));
     }
   }
@@ -91,7 +91,7 @@ TEST(C3DChecks, CatchEachKindOfInconsistency) {
     c.breakFile(broken, static_cast<std::size_t>(dataStartValuePos));
     EXPECT_NE(checkC3D(broken).violation.find(c.violation), std::string::npos) << c.what;
   }
-  for (std::size_t event : {0, 17}) {
+  for (std::size_t event : {std::size_t{0}, std::size_t{17}}) {
     Bytes broken = good;
     storeFloat(&broken[304 + 4 * event], std::numeric_limits<float>::quiet_NaN());
     EXPECT_NE(checkC3D(broken).violation.find("not finite"), std::string::npos) << event;
@@ -201,9 +201,9 @@ TEST(LargeRecordings, ManyFramesAndEventsKeepTheFileConsistent) {
   EXPECT_EQ(check.violation, "");
   EXPECT_EQ(check.frames, static_cast<std::uint64_t>(records));
   EXPECT_EQ(check.events, 18);
-  for (int i = 0; i < 18; ++i) {
+  for (std::size_t i = 0; i < 18; ++i) {
     // The first change is at the second record, when two frames are complete.
-    EXPECT_FLOAT_EQ(testing::floatAt(file, 304 + 4 * i), (i + 2) / 100.0f) << i;
+    EXPECT_FLOAT_EQ(testing::floatAt(file, 304 + 4 * i), static_cast<float>(i + 2) / 100.0f) << i;
     EXPECT_EQ(file[376 + i], 1) << i;
   }
   std::string labels;

@@ -28,8 +28,8 @@ float wave(int record, int k, float amplitude) {
 
 Sample moving(std::uint32_t station, int record, float angleAmplitude) {
   Sample sample = at(station, wave(record, 0, 90), wave(record, 1, 60), wave(record, 2, 30));
-  for (int k = 0; k < 9; ++k) {
-    sample.orientation[k] = wave(record, 3 + k, angleAmplitude);
+  for (std::size_t k = 0; k < sample.orientation.size(); ++k) {
+    sample.orientation[k] = wave(record, 3 + static_cast<int>(k), angleAmplitude);
   }
   sample.stylus = (record / 7) % 3 == 0 ? 1 : 0;
   sample.sync = (record / 11) % 2;

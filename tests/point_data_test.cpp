@@ -25,7 +25,7 @@ std::vector<Point> axes(std::vector<OutputItemCode> items, const Sample& sample,
   EXPECT_TRUE(loaded.converter.buildC3D());
   const C3DFile file(loaded.converter.outputBytes);
   std::vector<Point> points;
-  for (int p = 0; p < file.headerWord(2); ++p) {
+  for (std::size_t p = 0; p < file.headerWord(2); ++p) {
     points.push_back(file.point(0, p));
   }
   return points;
@@ -34,7 +34,7 @@ std::vector<Point> axes(std::vector<OutputItemCode> items, const Sample& sample,
 void expectNear(const std::vector<Point>& actual, const std::vector<Point>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t p = 0; p < expected.size(); ++p) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_NEAR(actual[p][i], expected[p][i], 1e-5) << "point " << p << " value " << i;
     }
   }
@@ -125,7 +125,7 @@ TEST(PointData, ResidualMasksStopAtTheEighthSensor) {
   ASSERT_TRUE(loaded.converter.buildC3D());
   const C3DFile file(loaded.converter.outputBytes);
   const float expected[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 0, 0};
-  for (int s = 0; s < 9; ++s) {
+  for (std::size_t s = 0; s < std::size(expected); ++s) {
     EXPECT_EQ(file.point(0, s)[3], expected[s]) << s;
   }
 }
@@ -138,7 +138,7 @@ TEST(PointData, UnfinishedFrameFollowsTheLastCompleteOne) {
   const C3DFile file(loaded.converter.outputBytes);
   EXPECT_EQ(file.point(1, 0), (Point{1, 1, 0, 256}));
   EXPECT_EQ(file.point(1, 1), (Point{2, 1, 0, 512}));
-  const std::size_t pointsEnd = file.dataStart() + 5 * 16;
+  const auto pointsEnd = static_cast<std::ptrdiff_t>(file.dataStart() + 5 * 16);
   EXPECT_EQ(std::vector<std::uint8_t>(file.bytes.begin() + pointsEnd, file.bytes.end()),
             std::vector<std::uint8_t>(512 - 5 * 16, 0));
 }

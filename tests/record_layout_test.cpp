@@ -101,7 +101,8 @@ TEST(RecordLayout, HubTrackerHasAFixedRecord) {
 std::vector<std::uint8_t> hubBytes(std::uint32_t hub, std::uint32_t mask, std::uint32_t w0,
                                    std::uint32_t w1, std::uint32_t w2) {
   std::vector<std::uint8_t> bytes(112, 0);
-  for (auto [at, value] : {std::pair{0, hub}, {8, mask}, {16, w0}, {48, w1}, {80, w2}}) {
+  for (auto [at, value] :
+       {std::pair<std::size_t, std::uint32_t>{0, hub}, {8, mask}, {16, w0}, {48, w1}, {80, w2}}) {
     storeU32(&bytes[at], value);
   }
   return bytes;

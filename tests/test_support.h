@@ -9,7 +9,7 @@
 
 #include "input/bytes.h"
 #include "input/c3d_stream.h"
-#include "input/recording_writer.h"
+#include "recording_writer/recording_writer.h"
 
 namespace vantrel::testing {
 
@@ -78,7 +78,8 @@ inline float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 inline std::string textAt(const std::vector<std::uint8_t>& bytes, std::size_t at,
                           std::size_t length) {
-  return std::string(bytes.begin() + at, bytes.begin() + at + length);
+  const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+  return std::string(first, first + static_cast<std::ptrdiff_t>(length));
 }
 
 }  // namespace vantrel::testing

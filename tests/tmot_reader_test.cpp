@@ -73,7 +73,7 @@ TEST(TmotReader, RejectsFilesWhoseSettingsLieOutsideTheFile) {
   files.push_back(shortFile);
   files.push_back(std::vector<std::uint8_t>(31, 0));
   // A settings block too short for the rate selector, for a long and a short selector.
-  for (std::uint8_t tracker : {0, 2}) {
+  for (std::uint8_t tracker : {kOrvanta, kHesko}) {
     std::vector<std::uint8_t> tiny(36 + 60, 0);
     storeWord(tiny, 28, 60);
     tiny[33] = tracker;

@@ -78,9 +78,8 @@ std::string defaultOutput(std::string_view input) {
   return std::string(input.substr(0, stem)) + ".c3d";
 }
 
-bool usage(std::ostream& err, std::string_view reason) {
+void reportUsage(std::ostream& err, std::string_view reason) {
   err << "vantrel-convert: " << reason << "\n" << kUsage << "\n";
-  return false;
 }
 
 }  // namespace
@@ -94,13 +93,13 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     const bool takesValue =
         arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
     if (takesValue && i + 1 == args.size()) {
-      usage(err, printableName(arg) + " needs a value");
+      reportUsage(err, printableName(arg) + " needs a value");
       return std::nullopt;
     }
     if (arg == "--tracker") {
       const std::optional<int> row = trackerRowByArgument(args[++i]);
       if (!row) {
-        usage(err, "unknown tracker '" + printableName(args[i]) + "'");
+        reportUsage(err, "unknown tracker '" + printableName(args[i]) + "'");
         return std::nullopt;
       }
       options.tracker = trackerCode(*row);
@@ -110,7 +109,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
       std::string bad;
       options.items = parseItems(args[++i], bad);
       if (!options.items) {
-        usage(err, "unknown output item '" + printableName(bad) + "'");
+        reportUsage(err, "unknown output item '" + printableName(bad) + "'");
         return std::nullopt;
       }
     } else if (arg == "-o") {
@@ -120,10 +119,10 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     } else if (arg == "--metric") {
       options.metric = true;
     } else if (arg.starts_with("-") && arg != "-") {
-      usage(err, "unknown option '" + printableName(arg) + "'");
+      reportUsage(err, "unknown option '" + printableName(arg) + "'");
       return std::nullopt;
     } else if (haveInput) {
-      usage(err, "more than one INPUT");
+      reportUsage(err, "more than one INPUT");
       return std::nullopt;
     } else {
       options.input = std::string(arg);
@@ -131,7 +130,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     }
   }
   if (!haveInput) {
-    usage(err, "no INPUT given");
+    reportUsage(err, "no INPUT given");
     return std::nullopt;
   }
   if (options.output.empty()) {
@@ -190,7 +189,7 @@ std::string quoted(std::string_view path) {
   return text;
 }
 
-int failed(std::ostream& err, const std::string& message) {
+int reportFailure(std::ostream& err, const std::string& message) {
   err << "vantrel-convert: " << message << "\n";
   return kConvertFailed;
 }
@@ -255,7 +254,7 @@ int buildAndSave(C3DStream& converter, const InputBuffer& input, const ConvertOp
                  FileSystem& files, std::ostream& err) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(options, files);
   if (!file) {
-    return failed(err, "cannot write " + outputName(options) + ": " + file.reason());
+    return reportFailure(err, "cannot write " + outputName(options) + ": " + file.reason());
   }
   // The system copies each piece into the file while the next is worked out.
   WriteBehindFile behind(**file);
@@ -266,14 +265,15 @@ int buildAndSave(C3DStream& converter, const InputBuffer& input, const ConvertOp
   const bool built = converter.buildC3D();
   converter.finishedBytes = nullptr;
   if (const std::optional<Failure> damage = input.damage()) {
-    return failed(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
   }
   if (!built) {
-    return failed(err, std::string(processingFailure(converter)) + " in " + quoted(options.input));
+    return reportFailure(
+        err, std::string(processingFailure(converter)) + " in " + quoted(options.input));
   }
   copyToArchive(archive, converter);
   if (!archive.close()) {
-    return failed(err, "cannot write " + outputName(options) + ": " + behind.failure());
+    return reportFailure(err, "cannot write " + outputName(options) + ": " + behind.failure());
   }
   return kConvertOk;
 }
@@ -281,21 +281,21 @@ int buildAndSave(C3DStream& converter, const InputBuffer& input, const ConvertOp
 int convert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
             std::ostream& err) {
   if (outputIsInput(options, files)) {
-    return failed(
+    return reportFailure(
         err, "the output " + quoted(options.output) + " is the input itself; name another with -o");
   }
   Expected<InputBuffer> input = files.readWholeFile(options.input);
   if (!input) {
-    return failed(err, "cannot read " + quoted(options.input) + ": " + input.reason());
+    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + input.reason());
   }
   C3DStream converter;
   const std::optional<std::string> processingFailed = process(converter, *input, options);
   // A file that changed under the conversion explains any failure best.
   if (const std::optional<Failure> damage = input->damage()) {
-    return failed(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
   }
   if (processingFailed) {
-    return failed(err, *processingFailed);
+    return reportFailure(err, *processingFailed);
   }
   if (buildAndSave(converter, *input, options, files, err) != kConvertOk) {
     return kConvertFailed;
@@ -311,7 +311,7 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
   try {
     return convert(options, files, out, err);
   } catch (const std::bad_alloc&) {
-    return failed(err, "not enough memory to convert " + quoted(options.input));
+    return reportFailure(err, "not enough memory to convert " + quoted(options.input));
   }
 }
 

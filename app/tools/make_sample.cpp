@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
-#include "input/recording_writer.h"
 #include "input/tmot_reader.h"
+#include "recording_writer/recording_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input/recording_writer.h"
+#include "recording_writer/recording_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,7 +105,7 @@ RecordingWriter& RecordingWriter::record(const Sample& sample) {
 RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t stylus,
                                             const std::array<std::optional<Sample>, 3>& slots) {
   std::uint32_t mask = 0;
-  for (int k = 0; k < kSlotCount; ++k) {
+  for (std::size_t k = 0; k < slots.size(); ++k) {
     mask |= slots[k] ? 1u << k : 0u;
   }
   const bool quaternion = hubCarriesQuaternion(items_);
@@ -113,7 +113,7 @@ RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t styl
   pushU32(stream_, records_);
   pushU32(stream_, mask);
   pushU32(stream_, static_cast<std::uint32_t>(stylus));
-  for (int k = 0; k < kSlotCount; ++k) {
+  for (std::size_t k = 0; k < slots.size(); ++k) {
     // An absent slot carries station word 0, which keeps the record recognisable.
     const Sample sample = slots[k].value_or(Sample{.station = 0});
     pushU32(stream_, sample.station);

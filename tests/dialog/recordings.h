@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/recording_writer.h"
 #include "input/tmot_reader.h"
+#include "recording_writer/recording_writer.h"
 
 namespace vantrel::testing {
 
@@ -20,8 +20,9 @@ inline std::vector<std::uint8_t> twoSensorStream(const std::vector<OutputItemCod
     for (std::uint32_t station = 1; station <= 2; ++station) {
       Sample sample;
       sample.station = station;
-      sample.position = {10.0f * station, 2.0f * frame, 50.0f};
-      sample.orientation = {90.0f, 10.0f * frame, 170.0f};
+      sample.position = {10.0f * static_cast<float>(station), 2.0f * static_cast<float>(frame),
+                         50.0f};
+      sample.orientation = {90.0f, 10.0f * static_cast<float>(frame), 170.0f};
       sample.sync = frame == 2 || frame == 3 ? 1 : 0;
       writer.record(sample);
     }

@@ -13,7 +13,7 @@
 #include "app/qt/prompt_text.h"
 #include "app/qt/qt_dialog_window.h"
 #include "app/vantrel_dlg.h"
-#include "tests/window/recordings.h"
+#include "tests/dialog/recordings.h"
 
 namespace vantrel::testing {
 namespace {
@@ -31,7 +31,7 @@ class QtDialogTest : public ::testing::Test {
  protected:
   QtDialogTest() {
     window.setEvents(&dialog);
-    window.setFileDialogRunner([this](QFileDialog& asked) { return answer(asked); });
+    window.setFileDialogRunner([this](QFileDialog& shown) { return answer(shown); });
     dialog.OnInitDialog();
     window.show();
   }

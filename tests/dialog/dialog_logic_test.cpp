@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/vantrel_dlg.h"
+#include "tests/dialog/fakes.h"
+#include "tests/dialog/recordings.h"
 #include "tests/fake_files.h"
-#include "tests/window/fakes.h"
-#include "tests/window/recordings.h"
 
 namespace vantrel::testing {
 namespace {
@@ -24,8 +24,10 @@ class DialogTest : public ::testing::Test {
 
   ControlMask enabledMask() {
     ControlMask mask = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      mask |= window.at(kMaskedControls[bit]).enabled ? 1 << bit : 0;
+    for (std::size_t bit = 0; bit < std::size(kMaskedControls); ++bit) {
+      if (window.at(kMaskedControls[bit]).enabled) {
+        mask = static_cast<ControlMask>(mask | 1u << bit);
+      }
     }
     return mask;
   }
@@ -95,10 +97,10 @@ TEST_F(DialogTest, ControlMaskBitsGovernControlsInOrder) {
   using namespace control_bit;
   const std::array<ControlMask, 8> named = {kOpen,   kProcess, kExport, kAdd,
                                             kRemove, kRadians, kMetric, kFrames};
-  for (int bit = 0; bit < 8; ++bit) {
-    EXPECT_EQ(named[bit], 1 << bit) << bit;
-    dialog.ApplyControlMask(static_cast<ControlMask>(1 << bit));
-    for (int other = 0; other < 8; ++other) {
+  for (std::size_t bit = 0; bit < named.size(); ++bit) {
+    EXPECT_EQ(named[bit], 1u << bit) << bit;
+    dialog.ApplyControlMask(static_cast<ControlMask>(1u << bit));
+    for (std::size_t other = 0; other < order.size(); ++other) {
       EXPECT_EQ(window.at(order[other]).enabled, other == bit) << bit << " " << other;
     }
   }
