@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <streambuf>
 #include <string>
@@ -18,6 +19,9 @@ namespace vantrel {
 
 // How much of the file buildC3D collects before it hands it over to `finishedBytes`.
 inline constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
+
+// How many bytes of the stream processing walks between two calls of `processingProgress`.
+inline constexpr std::uint32_t kProgressStep = std::uint32_t{4} << 20;
 
 // Source number of an external-sync event; any other number names a stylus button.
 inline constexpr std::int32_t kSyncEventSource = 255;
@@ -75,6 +79,10 @@ class C3DStream : public std::basic_streambuf<char> {
   std::vector<const std::uint8_t*> currentOrientations;
   std::vector<std::uint32_t> sensorNumbers;
   bool anglesInDegrees = true;
+  // When set, processing takes the angle unit from here (true: degrees) instead of from the
+  // caller's flag and what the first samples suggest. The caller's setting: loads and
+  // processing keep it.
+  std::optional<bool> forcedAnglesInDegrees;
   bool inchUnits = true;
   std::vector<std::uint8_t> outputBytes;
   const std::uint8_t* streamBytes = nullptr;
@@ -93,6 +101,10 @@ class C3DStream : public std::basic_streambuf<char> {
   // writes each piece while the next one is worked out, and the whole file never has to be
   // in memory at once.
   std::function<void(std::span<const std::uint8_t>)> finishedBytes;
+  // When set, process() calls it as it walks the stream, at the start of each of its two walks
+  // and then once per kProgressStep bytes, with the share of the processing done so far, from 0
+  // to below 1, so that a long recording's processing can show how far it has come.
+  std::function<void(double)> processingProgress;
 
  protected:
   std::streamsize showmanyc() override;
