@@ -136,6 +136,7 @@ TEST(ConvertCommand, Failures) {
       {{"--jobs=65", "walk.tmot"}, kConvertUsage, "-j needs a number from 1 to 64"},
       {{"-j", "two", "walk.tmot"}, kConvertUsage, "-j needs a number"},
       {{"-o", "-", "walk.tmot", "raw.bin"}, kConvertUsage, "-o - takes a single INPUT"},
+      {{"--plot", "-", "walk.tmot"}, kConvertUsage, "--plot needs the name"},
       {{"--output", "walk.tmot"}, kConvertUsage, "no INPUT"},
       {{"missing.tmot"}, kConvertFailed, "cannot read"},
       {{"raw.bin"}, kConvertFailed, "--tracker"},
@@ -262,7 +263,7 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
   EXPECT_TRUE(help.out.starts_with("usage: vantrel-convert [OPTIONS] INPUT...\n")) << help.out;
   for (std::string_view option :
        {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--output",
-        "--jobs", "--version", "--", "Examples:"}) {
+        "--plot", "--jobs", "--version", "--", "Examples:"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(convert(files, {"-h"}).out, help.out);
@@ -422,6 +423,10 @@ TEST(ConvertCommand, RefusesFilesThatWouldReplaceAnInputOrEachOther) {
        "with -o\n"
        "vantrel-convert: 'x.c3d' failed: the output 'x.c3d' is the input itself; name another "
        "with -o\n"},
+      {{"--plot", "a/walk.tmot", "a/walk.tmot"},
+       "vantrel-convert: the plot 'a/walk.tmot' is the input itself; name another with --plot\n"},
+      {{"--plot", "same", "-o", "same", "a/walk.tmot"},
+       "vantrel-convert: the plot 'same' is also written for 'a/walk.tmot'\n"},
   };
   for (const auto& c : cases) {
     const std::map<std::string, Bytes> before = files.files;
@@ -433,6 +438,32 @@ TEST(ConvertCommand, RefusesFilesThatWouldReplaceAnInputOrEachOther) {
     }
     files.files = before;
   }
+}
+
+TEST(ConvertCommand, PlotsGoBesideTheirFiles) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["b/walk2.tmot"] = tmotRecording();
+  const Outcome one = convert(files, {"--plot", "walk.svg", "walk.tmot"});
+  ASSERT_EQ(one.status, kConvertOk) << one.err;
+  EXPECT_TRUE(one.out.ends_with("written: walk.c3d\nplot: walk.svg\n")) << one.out;
+  const Bytes& svg = files.files.at("walk.svg");
+  EXPECT_TRUE(std::string(svg.begin(), svg.end()).starts_with("<?xml"));
+
+  const Outcome two = convert(files, {"--plot=pictures", "walk.tmot", "b/walk2.tmot"});
+  ASSERT_EQ(two.status, kConvertOk) << two.err;
+  EXPECT_NE(two.out.find("b/walk2.tmot -> b/walk2.c3d: "), std::string::npos);
+  EXPECT_NE(two.out.find(", plot pictures/walk2.svg\n"), std::string::npos);
+  EXPECT_EQ(files.folders, std::set<std::string>{"pictures"});
+  EXPECT_EQ(files.files.at("pictures/walk.svg"), svg);
+
+  // The C3D file fits where the picture no longer does.
+  files.files.erase("walk.svg");
+  files.writeLimit = files.files.at("walk.c3d").size();
+  const Outcome full = convert(files, {"--plot", "walk.svg", "walk.tmot"});
+  EXPECT_EQ(full.status, kConvertFailed);
+  EXPECT_EQ(full.err, "vantrel-convert: cannot write 'walk.svg': No space left on device\n");
+  EXPECT_FALSE(files.files.contains("walk.svg"));
 }
 
 // The per cent shown each time the line was drawn, and whether the line was taken away at the

@@ -197,9 +197,9 @@ TEST_F(ConvertProgram, SeveralRecordingsAtOnceIntoFoldersItMakes) {
   put("a.tmot", recording(5));
   put("bad.tmot", {1, 2, 3});
   put("b.tmot", recording(300));
-  const int status =
-      run({"-j", "2", "-o", path("out/c3d"), path("a.tmot"), path("bad.tmot"), path("b.tmot")},
-          {.standardOutput = path("stdout.txt")});
+  const int status = run({"-j", "2", "-o", path("out/c3d"), "--plot", path("out/svg"),
+                          path("a.tmot"), path("bad.tmot"), path("b.tmot")},
+                         {.standardOutput = path("stdout.txt")});
   EXPECT_EQ(exitCode(status), 1);
   EXPECT_EQ(err, "vantrel-convert: '" + path("bad.tmot") + "' failed: '" + path("bad.tmot") +
                      "' holds no usable tracker settings; name one with --tracker\n");
@@ -208,10 +208,14 @@ TEST_F(ConvertProgram, SeveralRecordingsAtOnceIntoFoldersItMakes) {
   const std::string b = path("b.tmot") + " -> " + path("out/c3d/b.c3d") + ": 300 frames, ";
   EXPECT_TRUE(lines.starts_with(a)) << lines;
   EXPECT_LT(lines.find(a), lines.find(b));
-  EXPECT_TRUE(lines.ends_with(" Hz, angles: no Euler angles\nconverted 2 of 3 recordings\n"))
+  EXPECT_TRUE(
+      lines.ends_with(", plot " + path("out/svg/b.svg") + "\nconverted 2 of 3 recordings\n"))
       << lines;
   EXPECT_EQ(entries(), (std::set<std::string>{"a.tmot", "b.tmot", "bad.tmot", "out", "stderr.txt",
                                               "stdout.txt"}));
+  for (const std::string name : {"a", "b"}) {
+    EXPECT_TRUE(textOf(contentOf("out/svg/" + name + ".svg")).ends_with("</svg>\n")) << name;
+  }
   EXPECT_EQ(fs::file_size(dir / "out/c3d/b.c3d") % 512, 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out/c3d"), fs::directory_iterator()), 2);
   ASSERT_EQ(exitCode(run({"-o", path("single.c3d"), path("a.tmot")})), 0) << err;

@@ -112,6 +112,15 @@ Reason setJobs(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
+// The picture is a file of its own: standard output takes the C3D file at most.
+Reason setPlot(ConvertOptions& options, std::string_view value) {
+  if (value.empty() || value == kStandardOutputName) {
+    return std::string("--plot needs the name of a file or a folder");
+  }
+  options.plot = std::string(value);
+  return std::nullopt;
+}
+
 struct OptionSpec {
   std::string_view name;
   std::string_view shortName;
@@ -137,6 +146,7 @@ constexpr OptionSpec kOptions[] = {
        o.output = std::string(value);
        return std::nullopt;
      }},
+    {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
     {"--help", "-h", false,
      [](ConvertOptions& o, std::string_view) -> Reason {
@@ -181,6 +191,8 @@ Options:
   -o, --output OUT      the C3D file, or - for standard output; with several inputs, the
                         folder for their files (made when missing); without it, each file
                         goes beside its input
+  --plot SVG            also draw each sensor's x, y and z over time into SVG; with several
+                        inputs, the folder for the pictures
   -j, --jobs N          convert up to N recordings at once (default: the number of cores,
                         at most 64)
   -h, --help            show this help
@@ -190,8 +202,9 @@ An option's value may also follow an equals sign: --rate=120.
 
 Examples:
   vantrel-convert walk.tmot
+  vantrel-convert --plot walk.svg walk.tmot
   vantrel-convert --tracker Orvanta --rate 120 --items ODATA_POS,ODATA_QTRN raw.bin -o raw.c3d
-  vantrel-convert -o converted session/*.tmot
+  vantrel-convert -o converted --plot pictures session/*.tmot
 )";
 
 std::nullopt_t reportUsage(std::ostream& err, std::string_view reason) {

@@ -37,6 +37,9 @@ std::vector<WrittenFile> writtenFiles(const Job& job) {
   if (job.output != kStandardOutputName) {
     written.push_back({"output", "-o", job.output});
   }
+  if (job.plot) {
+    written.push_back({"plot", "--plot", *job.plot});
+  }
   return written;
 }
 

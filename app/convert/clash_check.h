@@ -17,6 +17,7 @@ struct Job {
   std::string input;
   // A path, or the name that stands for standard output.
   std::string output;
+  std::optional<std::string> plot;
 };
 
 // What a save to a path would replace: the file it names now, through links, and the entry

@@ -12,6 +12,7 @@
 #include "app/convert/clash_check.h"
 #include "app/convert/counted.h"
 #include "app/convert/progress_line.h"
+#include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
@@ -59,7 +60,11 @@ bool severalInputs(const ConvertOptions& options) {
 }
 
 Job jobFor(const ConvertOptions& options, const std::string& input) {
-  return {input, outputFor(options, input)};
+  Job job{input, outputFor(options, input), options.plot};
+  if (options.plot && severalInputs(options)) {
+    job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
+  }
+  return job;
 }
 
 bool isStandardOutput(std::string_view output) {
@@ -153,8 +158,8 @@ double expectedLength(const C3DStream& converter) {
 // The file is written while it is built: the disk works on the first megabytes while the
 // rest are worked out. A failure before the end leaves the target as it was.
 std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer& input,
-                                        const Job& job, FileSystem& files,
-                                        const Progress& progress) {
+                                        const Job& job, FileSystem& files, const Progress& progress,
+                                        TrajectoryPlot* plot) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files);
   if (!file) {
     return "cannot write " + outputName(job.output) + ": " + file.reason();
@@ -165,6 +170,9 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   double handedOver = 0;
   const auto take = [&](std::span<const std::uint8_t> bytes) {
     archive.write(bytes);
+    if (plot != nullptr) {
+      plot->add(bytes);
+    }
     handedOver += static_cast<double>(bytes.size());
     const double built = std::min(1.0, handedOver / expectedLength(converter));
     progress(kProcessingShare + kBuildingShare * built);
@@ -181,6 +189,20 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   take(converter.takeUnread());
   if (!archive.close()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::string& path,
+                                    FileSystem& files) {
+  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
+  if (!file) {
+    return "cannot write " + quotedName(path) + ": " + file.reason();
+  }
+  const std::string svg = plot.svg();
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
+      !(*file)->close()) {
+    return "cannot write " + quotedName(path) + ": " + (*file)->failure();
   }
   return std::nullopt;
 }
@@ -211,8 +233,16 @@ Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& jo
   if (processingFailed) {
     return Failure{*processingFailed};
   }
-  if (const std::optional<std::string> failed =
-          buildAndSave(converter, *input, job, files, progress)) {
+  std::optional<TrajectoryPlot> plot;
+  if (job.plot) {
+    plot.emplace(converter, printableName(fileNameOf(job.input)));
+  }
+  std::optional<std::string> failed =
+      buildAndSave(converter, *input, job, files, progress, plot ? &*plot : nullptr);
+  if (!failed && plot) {
+    failed = savePlot(*plot, *job.plot, files);
+  }
+  if (failed) {
     return Failure{*failed};
   }
   return Analysis{converter.frameRate, converter.sensorCount, converter.eventCount,
@@ -241,6 +271,9 @@ void printAnalysis(const Analysis& analysis, const Job& job, std::ostream& out) 
       << "angles: " << analysis.angles << "\n"
       << "written: "
       << (isStandardOutput(job.output) ? "standard output" : printableName(job.output)) << "\n";
+  if (job.plot) {
+    out << "plot: " << printableName(*job.plot) << "\n";
+  }
 }
 
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
@@ -270,15 +303,21 @@ void printLine(const Analysis& analysis, const Job& job, std::ostream& out) {
       << counted(analysis.frames, "frame") << ", " << counted(analysis.sensors, "sensor") << ", "
       << counted(analysis.events, "event") << ", " << analysis.frameRate
       << " Hz, angles: " << analysis.angles;
+  if (job.plot) {
+    out << ", plot " << printableName(*job.plot);
+  }
   out << "\n";
 }
 
 std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem& files) {
-  if (options.output.empty()) {
-    return std::nullopt;
-  }
-  if (const std::optional<Failure> failed = files.makeFolder(options.output)) {
-    return "cannot make the folder " + quotedName(options.output) + ": " + failed->reason;
+  for (const std::optional<std::string>& folder :
+       {options.output.empty() ? std::nullopt : std::optional(options.output), options.plot}) {
+    if (!folder) {
+      continue;
+    }
+    if (const std::optional<Failure> failed = files.makeFolder(*folder)) {
+      return "cannot make the folder " + quotedName(*folder) + ": " + failed->reason;
+    }
   }
   return std::nullopt;
 }

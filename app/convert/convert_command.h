@@ -25,6 +25,8 @@ struct ConvertOptions {
   bool metric = false;
   // The C3D file of a single input, or the folder of several; beside each input when empty.
   std::string output;
+  // The picture of a single input, or the folder of the pictures of several.
+  std::optional<std::string> plot;
   unsigned jobs = 1;
   std::vector<std::string> inputs;
 };
