@@ -121,14 +121,14 @@ Reason setPlot(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   std::string_view shortName;
   bool takesValue;
   Reason (*apply)(ConvertOptions&, std::string_view value);
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--tracker", "", true, setTracker},
     {"--rate", "", true, setRate},
     {"--items", "", true, setItems},
@@ -160,9 +160,9 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& spec) {
-    return spec.name == name || (!spec.shortName.empty() && spec.shortName == name);
+const KnownOption* findOption(std::string_view name) {
+  const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& known) {
+    return known.name == name || (!known.shortName.empty() && known.shortName == name);
   });
   return found == std::end(kOptions) ? nullptr : found;
 }
@@ -240,7 +240,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     }
     const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const std::string_view name = arg.substr(0, equals);
-    const OptionSpec* option = findOption(name);
+    const KnownOption* option = findOption(name);
     if (option == nullptr) {
       return reportUsage(err, "unknown option '" + printableName(name) + "'");
     }
