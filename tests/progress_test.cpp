@@ -10,6 +10,7 @@ namespace vantrel {
 namespace {
 
 using testing::at;
+using testing::expectNoResults;
 using testing::Loaded;
 using testing::MemoryFileSystem;
 
@@ -108,13 +109,7 @@ TEST(Progress, StoppedProcessingKeepsTheSettingsAndNoResults) {
     EXPECT_EQ(c.frameRate, 60.0f);
     EXPECT_FALSE(c.anglesInDegrees);
     EXPECT_FALSE(c.inchUnits);
-    EXPECT_EQ(c.frameCount, 0);
-    EXPECT_EQ(c.sensorCount, 0);
-    EXPECT_EQ(c.eventCount, 0);
-    EXPECT_TRUE(c.sensorNumbers.empty());
-    EXPECT_TRUE(c.eventTimes.empty());
-    EXPECT_TRUE(c.currentPositions.empty());
-    EXPECT_EQ(c.recordLayout.recordSize, 0);
+    expectNoResults(c);
 
     r.converter.progress = nullptr;
     EXPECT_TRUE(r.process());
