@@ -110,42 +110,52 @@ class EventRecorder {
   std::int32_t lastSync_ = -1;
 };
 
+// Discovery and counting walk the stream once each, and take half of the progress each.
+constexpr WalkShare kDiscoveryShare{0.0, 0.5};
+constexpr WalkShare kCountingShare{0.5, 0.5};
+
 }  // namespace
 
 bool C3DStream::decodeSamples() {
   const RecordLayout& layout = recordLayout;
   bool degreesSeen = false;
-  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
-    if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
-      return;
-    }
-    sensorNumbers.push_back(number);
-    ++sensorCount;
-    if (layout.hasEuler && !degreesSeen) {
-      degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[slot]);
-    }
-  });
-  anglesInDegrees = degreesSeen;
+  const bool walked = forEachSensorSlot(
+      *this, kDiscoveryShare, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+        if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
+          return;
+        }
+        sensorNumbers.push_back(number);
+        ++sensorCount;
+        if (layout.hasEuler && !degreesSeen) {
+          degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[slot]);
+        }
+      });
   if (sensorCount > 0) {
     std::sort(sensorNumbers.begin(), sensorNumbers.end());
-    countFramesAndEvents();
   }
+  // A stopped decoding leaves the converter as processing began it.
+  if (!walked || (sensorCount > 0 && !countFramesAndEvents())) {
+    clearResults();
+    return false;
+  }
+  anglesInDegrees = degreesSeen;
   currentPositions.assign(static_cast<std::size_t>(sensorCount), nullptr);
   currentOrientations.assign(static_cast<std::size_t>(sensorCount), nullptr);
   return sensorCount > 0 && frameCount > 0;
 }
 
-void C3DStream::countFramesAndEvents() {
+bool C3DStream::countFramesAndEvents() {
   const double eventRate = processedFrameRate(trackerCode, frameRate, sensorCount);
   EventRecorder events(*this, eventRate);
   FrameCursor cursor(sensorNumbers);
-  forEachSensorSlot(
-      *this,
+  const bool walked = forEachSensorSlot(
+      *this, kCountingShare,
       [&](const std::uint8_t*, int, std::uint32_t number) {
         cursor.passSensor(number, [](int) {});
       },
       [&](const std::uint8_t* record) { events.check(record, cursor.completedFrames()); });
   frameCount = cursor.completedFrames();
+  return walked;
 }
 
 }  // namespace vantrel
