@@ -6,8 +6,10 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 BENCH_DIR := build/bench
 BENCH_ARGS ?=
+PACKAGE_DIR := build/package
+PREFIX ?= /usr/local
 
-.PHONY: all deps build test format-check picture samples fuzz bench run clean
+.PHONY: all deps build test format-check picture samples fuzz bench run install package clean
 
 all: build
 
@@ -54,6 +56,20 @@ samples: build
 
 run: build
 	@scripts/run-vantrel $(RELEASE_DIR)
+
+# Installs both programs, the icon, the menu entry and the .tmot file type under PREFIX, then
+# refreshes the desktop's caches so that a double-click on a recording opens it in Vantrel.
+install: build
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	@scripts/refresh-desktop $(PREFIX)
+
+# Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it.
+package: deps
+	@scripts/install-deps dpkg-dev file
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
+	cp $(PACKAGE_DIR)/vantrel_*.deb build/
 
 clean:
 	rm -rf build

@@ -10,6 +10,10 @@ namespace vantrel {
 using ControlId = int;
 
 inline constexpr ControlId IDC_STATIC = -1;
+// The commands of keys and of the window's frame: Enter, Esc and the close button.
+inline constexpr ControlId IDOK = 1;
+inline constexpr ControlId IDCANCEL = 2;
+inline constexpr ControlId IDCLOSE = 8;
 inline constexpr ControlId IDC_OPEN = 1002;
 inline constexpr ControlId IDC_PROCESS = 1003;
 inline constexpr ControlId IDC_EXPORT = 1004;

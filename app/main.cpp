@@ -1,5 +1,5 @@
 #include "app/vantrel_app.h"
 
-int main(int, char** argv) {
-  return vantrel::theApp.InitInstance(argv[0]);
+int main(int argc, char** argv) {
+  return vantrel::theApp.InitInstance(argc, argv);
 }

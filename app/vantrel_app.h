@@ -5,8 +5,9 @@ namespace vantrel {
 
 class CVantrelApp {
  public:
-  // Returns the program's exit status once the dialog has closed.
-  int InitInstance(const char* programPath);
+  // Runs `vantrel [FILE]`, which opens FILE at start as Open would; returns the program's exit
+  // status once the dialog has closed.
+  int InitInstance(int argc, char** argv);
 };
 
 extern CVantrelApp theApp;

@@ -1,8 +1,11 @@
 #include "app/vantrel_dlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "app/file_names.h"
@@ -35,7 +38,13 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDC_TRACKER_LIST, &CVantrelDlg::OnTrackerSelChange},
     {IDC_ADD, &CVantrelDlg::OnAdd},
     {IDC_REMOVE, &CVantrelDlg::OnRemove},
+    {IDOK, &CVantrelDlg::OnOK},
+    {IDCANCEL, &CVantrelDlg::OnCancel},
+    {IDCLOSE, &CVantrelDlg::OnClose},
 };
+
+// What is still heard while a step runs off the interface thread.
+constexpr ControlId kCommandsWhileBusy[] = {IDCANCEL, IDCLOSE};
 
 // The first `limit` characters of UTF-8 text, never cutting one in two.
 std::string_view characterPrefix(std::string_view text, std::size_t limit) {
@@ -56,6 +65,12 @@ std::string frameRateText(float rate) {
   // Adding 0.0 turns the -0 that truncating a small negative rate gives into 0.
   std::snprintf(text, sizeof text, "%.0fhz", std::trunc(static_cast<double>(rate)) + 0.0);
   return text;
+}
+
+void enableEach(DialogWindow& window, std::span<const ControlId> controls, bool enabled) {
+  for (ControlId control : controls) {
+    window.enable(control, enabled);
+  }
 }
 
 std::string failurePrompt(std::string_view action, std::string_view name, std::string_view reason,
@@ -88,6 +103,12 @@ std::string couldNotSave(std::string_view name, std::string_view reason) {
   return failurePrompt("save", name, reason, kTryExportAgain);
 }
 
+std::string inProgress(std::string_view step, std::string_view name, int percent) {
+  std::string prompt(step);
+  prompt.append(" ").append(name).append(": ").append(std::to_string(percent));
+  return prompt.append("% done.  Press Esc to cancel.");
+}
+
 }  // namespace prompts
 
 std::string defaultExportName(std::string_view title) {
@@ -105,6 +126,12 @@ std::string outputItemText(OutputItemCode code) {
   return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
 }
 
+// What Open's step found, handed from its thread to the interface thread.
+struct CVantrelDlg::Opening {
+  Expected<InputBuffer> read = Failure{};
+  Outcome settings;
+};
+
 CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
     : window_(window),
       files_(files),
@@ -116,7 +143,12 @@ CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
       frameRateBox_(window, IDC_FRAME_RATE),
       sensorsBox_(window, IDC_SENSORS),
       eventsBox_(window, IDC_EVENTS),
-      framesBox_(window, IDC_FRAMES) {}
+      framesBox_(window, IDC_FRAMES) {
+  // Every long converter step of the dialog's runs as a step off the interface thread.
+  for (C3DStream& converter : converters_) {
+    converter.progress = [this](double done) { return work_.report(done); };
+  }
+}
 
 void CVantrelDlg::OnInitDialog() {
   window_.setIcons();
@@ -131,6 +163,9 @@ void CVantrelDlg::OnInitDialog() {
 }
 
 void CVantrelDlg::OnCommand(ControlId control) {
+  if (busy_ && std::ranges::find(kCommandsWhileBusy, control) == std::end(kCommandsWhileBusy)) {
+    return;
+  }
   for (const MessageMapEntry& entry : kMessageMap) {
     if (entry.control == control) {
       (this->*entry.handler)();
@@ -139,8 +174,13 @@ void CVantrelDlg::OnCommand(ControlId control) {
   }
 }
 
+void CVantrelDlg::OnDropFiles(const std::string& path) {
+  OpenFile(path);
+}
+
 void CVantrelDlg::setPrompt(std::string_view prompt) {
-  window_.setText(IDC_PROMPT, std::string(prompt));
+  prompt_ = prompt;
+  window_.setText(IDC_PROMPT, prompt_);
 }
 
 void CVantrelDlg::ResetDialog() {
@@ -157,14 +197,60 @@ void CVantrelDlg::ResetDialog() {
 }
 
 void CVantrelDlg::ApplyControlMask(ControlMask mask) {
+  mask_ = mask;
   for (int bit = 0; bit < 8; ++bit) {
     window_.enable(kMaskedControls[bit], (mask >> bit & 1) != 0);
   }
 }
 
-bool CVantrelDlg::openWithSettings(std::string_view fileName) {
-  return extensionOf(fileName) == kSettingsExtension &&
-         openWithStoredSettings(converter_, input_.data(), input_.length());
+// The spare's step has ended: it holds the recording from now on, and the other converter lets
+// go of what it held.
+void CVantrelDlg::adoptSpare() {
+  current_ = 1 - current_;
+  dropSpare();
+}
+
+void CVantrelDlg::dropSpare() {
+  spare().loadStream(nullptr, 0);
+}
+
+// The window calls `finish` on the interface thread once `run` has ended; the stage's controls
+// and prompt are back by then, and `finish` changes them as the step's outcome asks.
+void CVantrelDlg::runStep(std::string_view step, std::string name, std::function<void()> run,
+                          std::function<void()> finish) {
+  busy_ = true;
+  work_.reset();
+  window_.runInBackground(
+      {.run = std::move(run),
+       .showProgress = [this, step, name = std::move(name)] { showStepProgress(step, name); },
+       .finished =
+           [this, finish = std::move(finish)] {
+             endStep();
+             finish();
+             if (closeWhenIdle_ && !busy_) {
+               OnExit();
+             }
+           }});
+}
+
+// Only a step long enough to be noticed disables the controls, so that short ones do not flash.
+void CVantrelDlg::showStepProgress(std::string_view step, const std::string& name) {
+  if (!controlsHeld_) {
+    enableEach(window_, kMaskedControls, false);
+    enableEach(window_, kUngovernedControls, false);
+    controlsHeld_ = true;
+  }
+  window_.setText(IDC_PROMPT, prompts::inProgress(step, name, work_.percentDone()));
+}
+
+void CVantrelDlg::endStep() {
+  busy_ = false;
+  if (controlsHeld_) {
+    enableEach(window_, kUngovernedControls, true);
+    ApplyControlMask(mask_);
+    controlsHeld_ = false;
+  }
+  window_.setText(IDC_PROMPT, prompt_);
 }
 
 std::string CVantrelDlg::recordingName() const {
@@ -182,9 +268,9 @@ Expected<InputBuffer> CVantrelDlg::readFile(const std::string& path) {
 
 std::optional<Failure> CVantrelDlg::save(const std::string& path) {
   try {
-    return saveC3D(converter_, files_, path);
+    return saveC3D(current(), files_, path);
   } catch (const std::bad_alloc&) {
-    converter_.rewindReadRange();
+    current().rewindReadRange();
     return Failure{std::string(kNotEnoughMemory)};
   }
 }
@@ -197,7 +283,9 @@ bool CVantrelDlg::recordingIntact() {
     return true;
   }
   const std::string name = recordingName();
-  converter_.loadStream(nullptr, 0);
+  for (C3DStream& converter : converters_) {
+    converter.loadStream(nullptr, 0);
+  }
   input_ = {};
   ResetDialog();
   window_.setTitle(std::string(kAppTitle));
@@ -205,40 +293,75 @@ bool CVantrelDlg::recordingIntact() {
   return false;
 }
 
+// A cancelled file dialog changes nothing: the window goes on showing the recording opened
+// before, which Process and Export still work on.
 void CVantrelDlg::OnOpen() {
-  ResetDialog();
   const std::optional<std::string> path = window_.askOpenPath({.filter = kOpenFilter,
                                                                .defaultExtension = kOpenExtension,
                                                                .initialName = {},
                                                                .overwritePrompt = false});
-  if (!path) {
+  if (path) {
+    OpenFile(*path);
+  }
+}
+
+void CVantrelDlg::OpenFile(const std::string& path) {
+  if (busy_) {
     return;
   }
-  Expected<InputBuffer> read = readFile(*path);
-  if (!read) {
+  auto opening = std::make_shared<Opening>();
+  runStep(
+      prompts::kOpening, printableName(fileNameOf(path)),
+      [this, path, opening] { readAndProcess(path, *opening); },
+      [this, path, opening] { finishOpen(path, *opening); });
+}
+
+// On the step's thread: the recording opened before stays in the other converter meanwhile.
+void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
+  opening.read = readFile(path);
+  if (!opening.read || extensionOf(fileNameOf(path)) != kSettingsExtension) {
     return;
   }
-  // The converter still refers to the old bytes: they go only once it has been reloaded.
-  const InputBuffer previous = std::exchange(input_, std::move(*read));
-  const std::string_view fileName = fileNameOf(*path);
-  window_.setTitle(std::string(fileName));
-  bool processed = false;
   try {
-    processed = openWithSettings(fileName);
+    opening.settings.succeeded =
+        openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
   } catch (const std::bad_alloc&) {
-    // Loading the stream afresh lets go of whatever the processing had made so far.
-    converter_.loadStream(input_.data(), input_.length());
-    setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
+    opening.settings.outOfMemory = true;
+  }
+}
+
+// Whatever keeps the file from opening leaves the recording opened before, and the window
+// showing it, as they were.
+void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
+  const std::string_view fileName = fileNameOf(path);
+  const std::string name = printableName(fileName);
+  if (work_.stopRequested()) {
+    dropSpare();
     return;
   }
-  if (!recordingIntact()) {
+  if (!opening.read) {
+    setPrompt(prompts::couldNotRead(name, opening.read.reason()));
     return;
   }
-  if (processed) {
+  if (const std::optional<Failure> damage = opening.read->damage()) {
+    dropSpare();
+    setPrompt(prompts::couldNotRead(name, damage->reason));
+    return;
+  }
+  if (!opening.settings.succeeded) {
+    spare().loadStream(opening.read->data(), opening.read->length());
+  }
+  // The old bytes go only once no converter refers to them.
+  adoptSpare();
+  input_ = std::move(*opening.read);
+  ResetDialog();
+  window_.setTitle(std::string(fileName));
+  if (opening.settings.succeeded) {
     ShowAnalysis();
     setPrompt(prompts::kSettingsFound);
+  } else if (opening.settings.outOfMemory) {
+    setPrompt(prompts::couldNotProcess(name, kNotEnoughMemory));
   } else {
-    converter_.loadStream(input_.data(), input_.length());
     setPrompt(prompts::kRawStream);
   }
 }
@@ -249,18 +372,20 @@ void CVantrelDlg::OnTrackerSelChange() {
     return;
   }
   ResetDialog();
-  setPrompt(prompts::kTrackerChosen);
+  // Export still saves the analysis of the earlier tracker.
+  setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
   trackerList_.select(row);
+  C3DStream& converter = current();
   const TrackerChoice& choice = trackerChoice(row);
-  converter_.trackerCode = choice.code;
+  converter.trackerCode = choice.code;
   if (choice.mask && choice.rateText) {
     ApplyControlMask(*choice.mask);
     frameRateBox_.setText(std::string(*choice.rateText));
   }
-  converter_.outputItems.clear();
+  converter.outputItems.clear();
   for (OutputItemCode item : choice.defaultItems) {
-    outputList_.insertRow(static_cast<int>(converter_.outputItems.size()), outputItemText(item));
-    converter_.outputItems.push_back(item);
+    outputList_.insertRow(static_cast<int>(converter.outputItems.size()), outputItemText(item));
+    converter.outputItems.push_back(item);
   }
 }
 
@@ -269,8 +394,13 @@ void CVantrelDlg::OnAdd() {
   if (row < 0) {
     return;
   }
-  converter_.outputItems.push_back(outputItemCode(row));
-  outputList_.insertRow(outputList_.rowCount(), std::string(outputItemName(row)));
+  current().outputItems.push_back(outputItemCode(row));
+  const int added = outputList_.rowCount();
+  outputList_.insertRow(added, std::string(outputItemName(row)));
+  outputList_.show(added);
+  if (hasAnalysis()) {
+    setPrompt(prompts::kAnalysisOutdated);
+  }
 }
 
 void CVantrelDlg::OnRemove() {
@@ -280,72 +410,122 @@ void CVantrelDlg::OnRemove() {
   if (row < 0) {
     return;
   }
-  converter_.outputItems.erase(converter_.outputItems.begin() + row);
+  std::vector<OutputItemCode>& items = current().outputItems;
+  items.erase(items.begin() + row);
   outputList_.deleteRow(row);
+  // A list box moves the selection on to the next row; a second click must not remove it.
+  outputList_.select(-1);
+  if (hasAnalysis()) {
+    setPrompt(prompts::kAnalysisOutdated);
+  }
 }
 
+// Processing works in the spare converter: until it ends, the recording keeps its earlier
+// analysis, which a cancel leaves as it was.
 void CVantrelDlg::OnProcess() {
-  if (converter_.trackerCode == kUnknownTracker) {
+  const C3DStream& recording = current();
+  if (recording.trackerCode == kUnknownTracker) {
+    if (recording.streamBytes != nullptr) {
+      setPrompt(prompts::kChooseTracker);
+    }
     return;
   }
   const float rate = parseRateText(frameRateBox_.firstLine());
-  const bool radians = radians_.isChecked();
-  const bool metric = metric_.isChecked();
-  // The analysis shows whatever processing left, so its result needs no check.
-  try {
-    converter_.process(!radians, !metric, rate);
-  } catch (const std::bad_alloc&) {
-    // Partial results go; the recording and its settings stay.
-    converter_.beginProcessing(!radians, !metric, rate);
-    ShowAnalysis();
-    setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
+  // Character-header trackers work their rate out from the sensor count.
+  if (!isCharacterHeaderTracker(recording.trackerCode) && !(rate > 0.0f)) {
+    setPrompt(prompts::kTypeFrameRate);
     return;
   }
-  if (recordingIntact()) {
-    ShowAnalysis();
-    setPrompt(prompts::kAnalysed);
+  const bool degrees = !radians_.isChecked();
+  const bool inches = !metric_.isChecked();
+  C3DStream& next = spare();
+  next.loadStream(recording.streamBytes, recording.streamLength);
+  next.trackerCode = recording.trackerCode;
+  next.outputItems = recording.outputItems;
+  auto outcome = std::make_shared<Outcome>();
+  runStep(
+      prompts::kProcessing, recordingName(),
+      [&next, degrees, inches, rate, outcome] {
+        try {
+          outcome->succeeded = next.process(degrees, inches, rate);
+        } catch (const std::bad_alloc&) {
+          outcome->outOfMemory = true;
+        }
+      },
+      [this, outcome] { finishProcess(*outcome); });
+}
+
+void CVantrelDlg::finishProcess(const Outcome& outcome) {
+  if (work_.stopRequested() || outcome.outOfMemory) {
+    dropSpare();
+    if (outcome.outOfMemory) {
+      setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
+    }
+    return;
   }
+  if (!recordingIntact()) {
+    return;
+  }
+  // Processing that finds nothing replaces the analysis too: the window shows what Export has.
+  adoptSpare();
+  ShowAnalysis();
+  setPrompt(outcome.succeeded ? prompts::kAnalysed : prompts::kNoCompleteFrame);
 }
 
 void CVantrelDlg::ShowAnalysis() {
-  trackerList_.select(trackerRow(converter_.trackerCode));
+  const C3DStream& converter = current();
+  trackerList_.select(trackerRow(converter.trackerCode));
   outputList_.clear();
-  for (std::size_t i = 0; i < converter_.outputItems.size(); ++i) {
-    outputList_.insertRow(static_cast<int>(i), outputItemText(converter_.outputItems[i]));
+  for (std::size_t i = 0; i < converter.outputItems.size(); ++i) {
+    outputList_.insertRow(static_cast<int>(i), outputItemText(converter.outputItems[i]));
   }
-  const AnalysisTexts texts = analysisTexts(converter_);
-  radians_.setChecked(!converter_.anglesInDegrees);
-  metric_.setChecked(!converter_.inchUnits);
+  const AnalysisTexts texts = analysisTexts(converter);
+  radians_.setChecked(!converter.anglesInDegrees);
+  metric_.setChecked(!converter.inchUnits);
   frameRateBox_.setText(texts.frameRate);
   framesBox_.setText(texts.frames);
   sensorsBox_.setText(texts.sensors);
   eventsBox_.setText(texts.events);
-  ApplyControlMask(converter_.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+  ApplyControlMask(converter.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
 }
 
-// Builds the C3D file; false, with the prompt saying why when there is a reason to give, when
-// there is nothing to save.
-bool CVantrelDlg::buildFile() {
-  try {
-    if (!converter_.buildC3D()) {
-      return false;
-    }
-  } catch (const std::bad_alloc&) {
-    // The part already built goes; the analysis stays for the next try.
-    converter_.outputBytes = std::vector<std::uint8_t>();
-    setPrompt(prompts::couldNotBuild(recordingName(), kNotEnoughMemory));
-    return false;
-  }
-  return recordingIntact();
-}
-
+// A built file that is still unread is saved as it is; otherwise it is built first.
 void CVantrelDlg::OnExport() {
-  if (converter_.frameCount == 0) {
+  if (current().frameCount == 0) {
     return;
   }
-  if (converter_.in_avail() == 0 && !buildFile()) {
+  if (current().in_avail() > 0) {
+    askWhereAndSave();
     return;
   }
+  auto outcome = std::make_shared<Outcome>();
+  runStep(
+      prompts::kBuilding, recordingName(),
+      [this, outcome] {
+        try {
+          outcome->succeeded = current().buildC3D();
+        } catch (const std::bad_alloc&) {
+          outcome->outOfMemory = true;
+        }
+      },
+      [this, outcome] { finishBuild(*outcome); });
+}
+
+// A cancelled build goes, even one that ended in full: Export starts from nothing built.
+void CVantrelDlg::finishBuild(const Outcome& outcome) {
+  if (work_.stopRequested() || outcome.outOfMemory) {
+    current().discardBuild();
+    if (outcome.outOfMemory) {
+      setPrompt(prompts::couldNotBuild(recordingName(), kNotEnoughMemory));
+    }
+    return;
+  }
+  if (recordingIntact() && outcome.succeeded) {
+    askWhereAndSave();
+  }
+}
+
+void CVantrelDlg::askWhereAndSave() {
   const std::optional<std::string> path =
       window_.askSavePath({.filter = kSaveFilter,
                            .defaultExtension = kSaveExtension,
@@ -354,18 +534,28 @@ void CVantrelDlg::OnExport() {
   if (!path) {
     return;
   }
-  const std::string name = printableName(fileNameOf(*path));
+  std::string name = printableName(fileNameOf(*path));
   if (files_.identify(*path) == input_.identity()) {
     setPrompt(prompts::couldNotSave(name, kSaveOverInput));
     return;
   }
-  // A failed save leaves whatever stood at the path as it was, and keeps the bytes for the
-  // next Export.
-  if (const std::optional<Failure> failure = save(*path)) {
+  auto failure = std::make_shared<std::optional<Failure>>();
+  runStep(
+      prompts::kSaving, name, [this, path = *path, failure] { *failure = save(path); },
+      [this, name, failure] { finishSave(name, *failure); });
+}
+
+// A failed or cancelled save leaves whatever stood at the path as it was, and keeps the bytes
+// for the next Export. A save that was whole before Esc reached it stands.
+void CVantrelDlg::finishSave(const std::string& name, const std::optional<Failure>& failure) {
+  if (failure && work_.stopped()) {
+    return;
+  }
+  if (failure) {
     setPrompt(prompts::couldNotSave(name, failure->reason));
     return;
   }
-  converter_.loadStream(nullptr, 0);
+  current().loadStream(nullptr, 0);
   input_ = {};
   ResetDialog();
   window_.setTitle(std::string(kAppTitle));
@@ -373,9 +563,36 @@ void CVantrelDlg::OnExport() {
 
 void CVantrelDlg::OnExit() {
   // Nothing may read the bytes once they are gone.
-  converter_.loadStream(nullptr, 0);
+  for (C3DStream& converter : converters_) {
+    converter.loadStream(nullptr, 0);
+  }
   input_ = {};
   window_.closeWindow();
+}
+
+// Enter in the frame-rate box means the rate is typed; anywhere else it does nothing, so that no
+// key but Esc closes the window with the work in it.
+void CVantrelDlg::OnOK() {
+  if (window_.focusedControl() == IDC_FRAME_RATE) {
+    OnProcess();
+  }
+}
+
+void CVantrelDlg::OnCancel() {
+  if (busy_) {
+    work_.requestStop();
+  } else {
+    OnExit();
+  }
+}
+
+void CVantrelDlg::OnClose() {
+  if (busy_) {
+    closeWhenIdle_ = true;
+    work_.requestStop();
+  } else {
+    OnExit();
+  }
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 
 #include "app/control_mask.h"
 #include "app/window.h"
+#include "app/work_progress.h"
 #include "files/file_system.h"
 #include "input/c3d_stream.h"
 
@@ -14,6 +15,11 @@ namespace vantrel {
 // The controls of the control_bit bits, in bit order.
 inline constexpr ControlId kMaskedControls[8] = {
     IDC_OPEN, IDC_PROCESS, IDC_EXPORT, IDC_ADD, IDC_REMOVE, IDC_RADIANS, IDC_METRIC, IDC_FRAMES,
+};
+// The controls that no mask governs: enabled but while a step runs off the interface thread.
+inline constexpr ControlId kUngovernedControls[] = {
+    IDC_TRACKER_LIST, IDC_ITEM_CATALOGUE, IDC_OUTPUT_LIST, IDC_FRAME_RATE,
+    IDC_SENSORS,      IDC_EVENTS,         IDC_EXIT,
 };
 
 namespace prompts {
@@ -26,6 +32,14 @@ inline constexpr std::string_view kTrackerChosen =
     "'Add' or 'Remove' items to create an output data list.  Select units, then hit "
     "'Process'.\t\t\t   v";
 inline constexpr std::string_view kAnalysed = "\t\t ^\n\t\t Check analysis, then click 'Export'.";
+inline constexpr std::string_view kNoCompleteFrame =
+    "No complete frame found: check the tracker, the output items and the units.";
+inline constexpr std::string_view kChooseTracker =
+    "Choose the recording's tracker in the Tracker list, then click 'Process'.";
+inline constexpr std::string_view kTypeFrameRate =
+    "Type a frame rate above 0, such as 120, into the Frame Rate box, then click 'Process'.";
+inline constexpr std::string_view kAnalysisOutdated =
+    "The analysis no longer matches the settings: click 'Process' to process again.";
 
 // What went wrong, and why: "Could not save walk.c3d: No space left on device. Click 'Export'
 // to try again."
@@ -33,6 +47,14 @@ std::string couldNotRead(std::string_view name, std::string_view reason);
 std::string couldNotProcess(std::string_view name, std::string_view reason);
 std::string couldNotBuild(std::string_view name, std::string_view reason);
 std::string couldNotSave(std::string_view name, std::string_view reason);
+
+// The steps that run off the interface thread, as their progress names them.
+inline constexpr std::string_view kOpening = "Opening";
+inline constexpr std::string_view kProcessing = "Processing";
+inline constexpr std::string_view kBuilding = "Building the C3D file of";
+inline constexpr std::string_view kSaving = "Saving";
+// "Processing walk.tmot: 42% done.  Press Esc to cancel."
+std::string inProgress(std::string_view step, std::string_view name, int percent);
 }  // namespace prompts
 
 inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
@@ -70,6 +92,7 @@ class ListBoxControl {
   int rowCount() const { return window_.rowCount(id_); }
   void select(int row) { window_.selectRow(id_, row); }
   int selectedRow() const { return window_.selectedRow(id_); }
+  void show(int row) { window_.showRow(id_, row); }
 
  private:
   DialogWindow& window_;
@@ -106,8 +129,11 @@ class CVantrelDlg : public DialogEvents {
 
   // Fills the lists and brings every control to the start stage.
   void OnInitDialog();
-  // Runs the handler that the message map names for the control.
+  // Runs the handler that the message map names for the control. While a step runs off the
+  // interface thread, only Esc and the close button are heard.
   void OnCommand(ControlId control) override;
+  // Opens the file as Open does the one the user chooses.
+  void OnDropFiles(const std::string& path) override;
 
   void OnOpen();
   void OnTrackerSelChange();
@@ -116,21 +142,51 @@ class CVantrelDlg : public DialogEvents {
   void OnProcess();
   void OnExport();
   void OnExit();
+  // Enter, Esc and the window's close button.
+  void OnOK();
+  void OnCancel();
+  void OnClose();
+
+  // Opens the recording at `path`: reads it and, for a .tmot recording, processes it with its
+  // stored settings, off the interface thread.
+  void OpenFile(const std::string& path);
 
   void ResetDialog();
   void ApplyControlMask(ControlMask mask);
   void ShowAnalysis();
 
-  const C3DStream& converter() const { return converter_; }
+  const C3DStream& converter() const { return converters_[current_]; }
   const InputBuffer& input() const { return input_; }
+  // Whether a step runs off the interface thread.
+  bool busy() const { return busy_; }
 
  private:
+  struct Opening;
+  // What a converter step found, handed from its thread to the interface thread.
+  struct Outcome {
+    bool succeeded = false;
+    bool outOfMemory = false;
+  };
+
+  C3DStream& current() { return converters_[current_]; }
+  C3DStream& spare() { return converters_[1 - current_]; }
+  void adoptSpare();
+  void dropSpare();
   void setPrompt(std::string_view prompt);
-  bool openWithSettings(std::string_view fileName);
+  void runStep(std::string_view step, std::string name, std::function<void()> run,
+               std::function<void()> finish);
+  void showStepProgress(std::string_view step, const std::string& name);
+  void endStep();
+  void readAndProcess(const std::string& path, Opening& opening);
+  void finishOpen(const std::string& path, Opening& opening);
+  void finishProcess(const Outcome& outcome);
+  void finishBuild(const Outcome& outcome);
+  void askWhereAndSave();
+  void finishSave(const std::string& name, const std::optional<Failure>& failure);
   Expected<InputBuffer> readFile(const std::string& path);
-  bool buildFile();
   std::optional<Failure> save(const std::string& path);
   bool recordingIntact();
+  bool hasAnalysis() const { return converter().frameCount > 0; }
   std::string recordingName() const;
 
   DialogWindow& window_;
@@ -146,7 +202,18 @@ class CVantrelDlg : public DialogEvents {
   EditBoxControl framesBox_;
   // The bytes of the file last opened; the converter reads its record stream from them.
   InputBuffer input_;
-  C3DStream converter_;
+  // The recording's converter, and a spare in which Open and Process work: it takes the
+  // recording's place only once its step has ended, so that a step that is cancelled or runs
+  // out of memory leaves the recording, its analysis and its built file as they were.
+  C3DStream converters_[2];
+  int current_ = 0;
+  // The prompt and the mask of the stage, which a step's progress only covers for a while.
+  std::string prompt_;
+  ControlMask mask_ = kAllControls;
+  WorkProgress work_;
+  bool busy_ = false;
+  bool controlsHeld_ = false;
+  bool closeWhenIdle_ = false;
 };
 
 }  // namespace vantrel

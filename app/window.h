@@ -2,6 +2,7 @@
 // free of any toolkit: the real window implements them, and tests put a fake in its place.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ struct FileDialogRequest {
   bool overwritePrompt = false;
 };
 
+// Work of the dialog's that runs off the interface thread.
+struct BackgroundWork {
+  // Runs on a thread of its own, and must not touch the window.
+  std::function<void()> run;
+  std::function<void()> showProgress;
+  std::function<void()> finished;
+};
+
 class DialogWindow {
  public:
   virtual ~DialogWindow() = default;
@@ -33,6 +42,8 @@ class DialogWindow {
   // Never reported back as a selection change: only the user's changes are.
   virtual void selectRow(ControlId list, int row) = 0;
   virtual int selectedRow(ControlId list) const = 0;
+  // Scrolls the list, when needed, so that the row can be seen.
+  virtual void showRow(ControlId list, int row) = 0;
 
   virtual void setChecked(ControlId box, bool checked) = 0;
   virtual bool isChecked(ControlId box) const = 0;
@@ -44,6 +55,8 @@ class DialogWindow {
   virtual std::string title() const = 0;
 
   virtual void enable(ControlId control, bool enabled) = 0;
+  // The control that has the keyboard focus; IDC_STATIC when none of the template's has.
+  virtual ControlId focusedControl() const = 0;
   // Shows the application icon as the window's large and small icon.
   virtual void setIcons() = 0;
   // Ends the modal run, as the window's close command does.
@@ -52,14 +65,23 @@ class DialogWindow {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> askSavePath(const FileDialogRequest& request) = 0;
+
+  // Runs work.run on a thread of its own, then work.finished on the interface thread; returns
+  // at once. Meanwhile the window keeps repainting and drops the user's clicks and keys, all
+  // but Esc, which it reports as IDCANCEL; and once the work has run long enough to be noticed
+  // (a fifth of a second), it calls work.showProgress on the interface thread every tenth of a
+  // second until the work ends, so that short work shows nothing.
+  virtual void runInBackground(BackgroundWork work) = 0;
 };
 
-// What the window reports to the logic: a button was clicked, or the user changed the
-// selection of a list box.
+// What the window reports to the logic: a button was clicked, the user changed the selection of
+// a list box, pressed Enter (IDOK) or Esc (IDCANCEL), or closed the window (IDCLOSE); or a file
+// was dropped on the window.
 class DialogEvents {
  public:
   virtual ~DialogEvents() = default;
   virtual void OnCommand(ControlId control) = 0;
+  virtual void OnDropFiles(const std::string& path) = 0;
 };
 
 }  // namespace vantrel

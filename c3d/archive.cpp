@@ -46,10 +46,17 @@ void Archive::write(std::span<const std::uint8_t> bytes) {
   }
 }
 
-// The read range is one run of memory, so the file gets it in one piece rather than through
-// the stream a byte or a buffer at a time.
+// The read range is one run of memory, so the file gets it in long runs rather than through
+// the stream a byte or a buffer at a time; between two runs the converter's progress hook
+// learns how far the copy has come, and may stop it.
 Archive& copyToArchive(Archive& archive, C3DStream& converter) {
-  archive.write(converter.takeUnread());
+  const auto total = static_cast<double>(converter.in_avail());
+  double copied = 0;
+  while (converter.in_avail() > 0 && converter.reportProgress(copied / total)) {
+    const std::span<const std::uint8_t> run = converter.takeUnread(kProgressStride);
+    archive.write(run);
+    copied += static_cast<double>(run.size());
+  }
   return archive;
 }
 
@@ -60,6 +67,11 @@ std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const st
   }
   Archive archive(**file);
   copyToArchive(archive, converter);
+  // Stopped before the file was whole: dropped unclosed, the new file is removed.
+  if (converter.in_avail() > 0 || !converter.reportProgress(1.0)) {
+    converter.rewindReadRange();
+    return Failure{std::string(kSaveStopped)};
+  }
   if (archive.close()) {
     return std::nullopt;
   }

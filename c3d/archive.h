@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/file_system.h"
@@ -38,12 +39,15 @@ class Archive {
   bool failed_ = false;
 };
 
-// Writes every byte that the converter still has to read, in order.
+// Writes every byte that the converter still has to read, in order; when the converter's
+// progress hook stops it, the rest stays unread.
 Archive& copyToArchive(Archive& archive, C3DStream& converter);
 
+inline constexpr std::string_view kSaveStopped = "The save was stopped";
+
 // Saves the converter's readable bytes to `path`. Whatever stood there is replaced only once
-// the whole file is on disk; on failure it is untouched, nothing is left behind, and the
-// bytes are readable from the first one again.
+// the whole file is on disk; on failure, or when the converter's progress hook stops the save,
+// it is untouched, nothing is left behind, and the bytes are readable from the first one again.
 std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path);
 
 }  // namespace vantrel

@@ -49,9 +49,21 @@ bool C3DStream::buildC3D() {
   }
   outputBytes.reserve(outputBytes.size() + (finishedBytes ? kHandOverBytes : pointDataRoom(*this)));
   adviseLargePages(outputBytes);
-  writePointData();
+  if (!writePointData()) {
+    discardBuild();
+    return false;
+  }
   openReadRange();
   return true;
+}
+
+void C3DStream::discardBuild() {
+  // Gives the memory back, which clear() would keep.
+  outputBytes = std::vector<std::uint8_t>();
+  readBegin = readPos = readEnd = nullptr;
+  headerSize = parameterSize = dataStartWordPos = dataStartValuePos = 0;
+  currentPositions.assign(currentPositions.size(), nullptr);
+  currentOrientations.assign(currentOrientations.size(), nullptr);
 }
 
 }  // namespace vantrel

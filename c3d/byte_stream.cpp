@@ -70,9 +70,10 @@ void C3DStream::rewindReadRange() {
   readPos = readBegin;
 }
 
-std::span<const std::uint8_t> C3DStream::takeUnread() {
-  const std::span<const std::uint8_t> unread(readPos, readEnd);
-  readPos = readEnd;
+std::span<const std::uint8_t> C3DStream::takeUnread(std::size_t most) {
+  const std::span<const std::uint8_t> unread(
+      readPos, std::min(most, static_cast<std::size_t>(readEnd - readPos)));
+  readPos += unread.size();
   return unread;
 }
 

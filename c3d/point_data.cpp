@@ -17,6 +17,8 @@ constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 constexpr std::size_t kGroupFloats = 16;
 // 16 KiB of groups between appends.
 constexpr std::size_t kPendingGroups = 256;
+constexpr WalkShare kPrimingShare{0.0, 0.0};
+constexpr WalkShare kGroupsShare{0.0, 1.0};
 
 using Matrix = double[3][3];
 
@@ -116,39 +118,45 @@ void C3DStream::pointAtSlot(int sensor, const std::uint8_t* record, int slot) {
       layout.hasOrientation() ? record + layout.orientationOffset[slot] : zeroSampleBytes();
 }
 
-void C3DStream::primeSensors() {
+bool C3DStream::primeSensors() {
   currentPositions.assign(sensorNumbers.size(), zeroSampleBytes());
   currentOrientations.assign(sensorNumbers.size(), zeroSampleBytes());
   std::vector<bool> primed(sensorNumbers.size(), false);
   std::size_t remaining = sensorNumbers.size();
-  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
-    const auto found = std::find(sensorNumbers.begin(), sensorNumbers.end(), number);
-    const auto sensor = static_cast<std::size_t>(found - sensorNumbers.begin());
-    if (found != sensorNumbers.end() && !primed[sensor]) {
-      pointAtSlot(static_cast<int>(sensor), record, slot);
-      primed[sensor] = true;
-      --remaining;
-    }
-    return remaining > 0;
-  });
+  // Over as soon as every sensor has been seen, mostly within the first frame: it counts for
+  // nothing of the build's progress.
+  return forEachSensorSlot(
+      *this, kPrimingShare, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+        const auto found = std::find(sensorNumbers.begin(), sensorNumbers.end(), number);
+        const auto sensor = static_cast<std::size_t>(found - sensorNumbers.begin());
+        if (found != sensorNumbers.end() && !primed[sensor]) {
+          pointAtSlot(static_cast<int>(sensor), record, slot);
+          primed[sensor] = true;
+          --remaining;
+        }
+        return remaining > 0;
+      });
 }
 
-void C3DStream::writePointData() {
+bool C3DStream::writePointData() {
   // One writer per orientation form, so that the form is chosen once per file, not per group.
-  static constexpr void (C3DStream::*kGroupWriters[])() = {
+  static constexpr bool (C3DStream::*kGroupWriters[])() = {
       &C3DStream::writeGroups<OrientationForm::None>,
       &C3DStream::writeGroups<OrientationForm::DirectionCosines>,
       &C3DStream::writeGroups<OrientationForm::Quaternion>,
       &C3DStream::writeGroups<OrientationForm::Euler>,
   };
-  primeSensors();
-  (this->*kGroupWriters[static_cast<int>(orientationForm(recordLayout))])();
+  if (!primeSensors() ||
+      !(this->*kGroupWriters[static_cast<int>(orientationForm(recordLayout))])()) {
+    return false;
+  }
   padToBlock();
+  return true;
 }
 
 // The main walk: every record's groups, and the held groups of the sensors it skips.
 template <OrientationForm form>
-void C3DStream::writeGroups() {
+bool C3DStream::writeGroups() {
   // Groups are appended some kilobytes at a time: appending each one alone costs more than
   // working it out.
   std::array<float, kPendingGroups * kGroupFloats> pending;
@@ -163,14 +171,16 @@ void C3DStream::writeGroups() {
         writeSensorPoints<form>(static_cast<std::int16_t>(sensor), fresh, pending.data() + used);
   };
   FrameCursor cursor(sensorNumbers);
-  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
-    const int sensor = cursor.passSensor(number, [&](int held) { put(held, false); });
-    if (sensor >= 0) {
-      pointAtSlot(sensor, record, slot);
-      put(sensor, true);
-    }
-  });
+  const bool walked = forEachSensorSlot(
+      *this, kGroupsShare, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+        const int sensor = cursor.passSensor(number, [&](int held) { put(held, false); });
+        if (sensor >= 0) {
+          pointAtSlot(sensor, record, slot);
+          put(sensor, true);
+        }
+      });
   appendFloats({pending.data(), used});
+  return walked;
 }
 
 // Fills `group` with the sensor's points from its held references: the origin, then the three

@@ -20,11 +20,13 @@ namespace vantrel {
 // How much of the file buildC3D collects before it hands it over to `finishedBytes`.
 inline constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
 
-// How many bytes of the stream processing walks between two calls of `processingProgress`.
-inline constexpr std::uint32_t kProgressStep = std::uint32_t{4} << 20;
-
 // Source number of an external-sync event; any other number names a stylus button.
 inline constexpr std::int32_t kSyncEventSource = 255;
+
+// How many bytes of the record stream a walk covers, and how many bytes of a built file a save
+// writes, between two calls of `C3DStream::progress`: often enough for a display that moves and
+// a quick stop, rarely enough to cost nothing.
+inline constexpr std::uint32_t kProgressStride = std::uint32_t{1} << 20;
 
 class C3DStream : public std::basic_streambuf<char> {
  public:
@@ -59,12 +61,15 @@ class C3DStream : public std::basic_streambuf<char> {
   std::int32_t writeLabels();
   std::int32_t writeDescriptions();
   std::int32_t writeUnits(const char* units);
-  void writePointData();
+  // False when `progress` stopped it.
+  bool writePointData();
   bool buildC3D();
+  // Lets go of a built or partly built file: the converter is as processing left it.
+  void discardBuild();
   // Serves the built bytes from the first one again, after a save that failed part way.
   void rewindReadRange();
-  // The bytes not yet read, all at once; they count as read from then on.
-  std::span<const std::uint8_t> takeUnread();
+  // The next `most` bytes not yet read, or all of them, at once; they count as read from then on.
+  std::span<const std::uint8_t> takeUnread(std::size_t most = SIZE_MAX);
 
   std::vector<OutputItemCode> outputItems;
   TrackerCode trackerCode = kUnknownTracker;
@@ -101,10 +106,15 @@ class C3DStream : public std::basic_streambuf<char> {
   // writes each piece while the next one is worked out, and the whole file never has to be
   // in memory at once.
   std::function<void(std::span<const std::uint8_t>)> finishedBytes;
-  // When set, process() calls it as it walks the stream, at the start of each of its two walks
-  // and then once per kProgressStep bytes, with the share of the processing done so far, from 0
-  // to below 1, so that a long recording's processing can show how far it has come.
-  std::function<void(double)> processingProgress;
+  // Follows the long steps, process, buildC3D and saveC3D, for a caller that runs them off its
+  // interface thread, and lets it stop them. When set, each of them calls it on its own thread
+  // every kProgressStride bytes with the share of the step done so far, from 0 to 1. Returning
+  // false stops the step at once, and it fails: process with no results (the settings stay),
+  // buildC3D with nothing built (pieces already given to `finishedBytes` stay given), saveC3D
+  // with no file made and the built bytes readable from the first one again.
+  std::function<bool(double done)> progress;
+  // Tells `progress`, when it is set, how far the step has come; false when it says stop.
+  bool reportProgress(double done) const { return !progress || progress(done); }
 
  protected:
   std::streamsize showmanyc() override;
@@ -115,7 +125,7 @@ class C3DStream : public std::basic_streambuf<char> {
 
  private:
   void clearResults();
-  void countFramesAndEvents();
+  bool countFramesAndEvents();
   void openReadRange();
   void handOverFinishedBytes();
   std::int32_t appendText(std::string_view text);
@@ -131,12 +141,12 @@ class C3DStream : public std::basic_streambuf<char> {
                              std::string_view description);
   std::int32_t writeLongFrameRecords();
   const std::uint8_t* zeroSampleBytes() const;
-  void primeSensors();
+  bool primeSensors();
   void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
   template <int count>
   void readSampleFloats(const std::uint8_t* sample, double* values) const;
   template <OrientationForm form>
-  void writeGroups();
+  bool writeGroups();
   template <OrientationForm form>
   std::size_t writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const;
 };

@@ -22,24 +22,47 @@ bool visitAndGoOn(Visit& visit, Args... args) {
   }
 }
 
+// The part of its step that one walk over the stream makes up: the walk's progress reports run
+// from `start` to `start + size` of the step.
+struct WalkShare {
+  double start;
+  double size;
+};
+
+// Out of line, so that the walk's loop stays as small as the compiler inlined it.
+[[gnu::noinline]] inline bool reportWalk(const C3DStream& converter, WalkShare share,
+                                         std::uint32_t offset) {
+  return converter.reportProgress(share.start + share.size * offset / converter.streamLength);
+}
+
 // Calls visit(record, slot, sensorNumber) for each present slot of each record start: records in
 // stream order, slots 0, 1, 2 within a record. afterSlotZero(record) runs once per record, right
 // after its slot 0 whether present or not, for what belongs to the record rather than to one
 // sensor: the stylus and sync events. Where no record begins, the walk moves on by one byte. A
-// visitor that returns bool stops the walk by returning false.
+// visitor that returns bool stops the walk by returning false. Every kProgressStride bytes the
+// walk reports its share to the converter's progress hook; false when the hook stopped it.
 // One loop over records and slots: with the slot loop nested in a record walk of its own, the
 // compiler no longer inlined the point writer's walk, and files were built 10 to 30% slower.
 template <typename Visit, typename AfterSlotZero>
-void forEachSensorSlot(const C3DStream& converter, Visit&& visit, AfterSlotZero&& afterSlotZero) {
+bool forEachSensorSlot(const C3DStream& converter, WalkShare share, Visit&& visit,
+                       AfterSlotZero&& afterSlotZero) {
   const RecordLayout& layout = converter.recordLayout;
   if (layout.recordSize <= 0) {
-    return;
+    return true;
   }
   const RecordStartTest test(layout.trackerCode);
   const std::uint64_t size = static_cast<std::uint64_t>(layout.recordSize);
   const std::uint32_t length = converter.streamLength;
+  // Without a hook the walk never reaches a report.
+  std::uint64_t nextReport = converter.progress ? 0 : length;
   std::uint32_t offset = 0;
   while (offset + size <= length) {
+    if (offset >= nextReport) {
+      if (!reportWalk(converter, share, offset)) {
+        return false;
+      }
+      nextReport = std::uint64_t{offset} + kProgressStride;
+    }
     if (!test.startsAt(converter.streamBytes, length, offset)) {
       ++offset;
       continue;
@@ -49,7 +72,7 @@ void forEachSensorSlot(const C3DStream& converter, Visit&& visit, AfterSlotZero&
     for (int k = 0; k < kSlotCount; ++k) {
       if ((slots & (1u << k)) != 0 &&
           !visitAndGoOn(visit, record, k, slotSensorNumber(layout, record, k))) {
-        return;
+        return true;
       }
       if (k == 0) {
         afterSlotZero(record);
@@ -57,11 +80,12 @@ void forEachSensorSlot(const C3DStream& converter, Visit&& visit, AfterSlotZero&
     }
     offset += static_cast<std::uint32_t>(size);
   }
+  return true;
 }
 
 template <typename Visit>
-void forEachSensorSlot(const C3DStream& converter, Visit&& visit) {
-  forEachSensorSlot(converter, visit, [](const std::uint8_t*) {});
+bool forEachSensorSlot(const C3DStream& converter, WalkShare share, Visit&& visit) {
+  return forEachSensorSlot(converter, share, visit, [](const std::uint8_t*) {});
 }
 
 // Walks a cursor over the sorted sensor numbers; each wrap completes a frame.

@@ -20,40 +20,6 @@ bool anyAngleAbovePi(const std::uint8_t* angles) {
   return false;
 }
 
-// Hands `processingProgress` the share of processing done, once per kProgressStep bytes walked.
-// Without it the next report lies beyond any address, so a walk pays one comparison per record.
-class ProgressReport {
- public:
-  // Processing walks the stream twice; pass 0 is the first half of the work, pass 1 the second.
-  ProgressReport(const C3DStream& converter, int pass)
-      : converter_(converter),
-        pass_(pass),
-        next_(converter.processingProgress ? addressOf(converter.streamBytes) : kNever) {}
-
-  void at(const std::uint8_t* record) {
-    if (addressOf(record) >= next_) {
-      report(record);
-    }
-  }
-
- private:
-  static std::uintptr_t addressOf(const std::uint8_t* byte) {
-    return reinterpret_cast<std::uintptr_t>(byte);
-  }
-
-  void report(const std::uint8_t* record) {
-    const auto walked = static_cast<double>(record - converter_.streamBytes);
-    converter_.processingProgress((pass_ + walked / converter_.streamLength) / kPasses);
-    next_ = addressOf(record) + kProgressStep;
-  }
-
-  static constexpr std::uintptr_t kNever = UINTPTR_MAX;
-  static constexpr int kPasses = 2;
-  const C3DStream& converter_;
-  int pass_;
-  std::uintptr_t next_;
-};
-
 // Turns stylus-button and sync changes into events, once per record.
 class EventRecorder {
  public:
@@ -144,48 +110,52 @@ class EventRecorder {
   std::int32_t lastSync_ = -1;
 };
 
+// Discovery and counting walk the stream once each, and take half of the progress each.
+constexpr WalkShare kDiscoveryShare{0.0, 0.5};
+constexpr WalkShare kCountingShare{0.5, 0.5};
+
 }  // namespace
 
 bool C3DStream::decodeSamples() {
   const RecordLayout& layout = recordLayout;
   bool degreesSeen = false;
-  ProgressReport progress(*this, 0);
-  forEachSensorSlot(*this, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
-    progress.at(record);
-    if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
-      return;
-    }
-    sensorNumbers.push_back(number);
-    ++sensorCount;
-    if (layout.hasEuler && !degreesSeen) {
-      degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[slot]);
-    }
-  });
-  anglesInDegrees = forcedAnglesInDegrees.value_or(degreesSeen);
+  const bool walked = forEachSensorSlot(
+      *this, kDiscoveryShare, [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+        if (std::find(sensorNumbers.begin(), sensorNumbers.end(), number) != sensorNumbers.end()) {
+          return;
+        }
+        sensorNumbers.push_back(number);
+        ++sensorCount;
+        if (layout.hasEuler && !degreesSeen) {
+          degreesSeen = anyAngleAbovePi(record + layout.orientationOffset[slot]);
+        }
+      });
   if (sensorCount > 0) {
     std::sort(sensorNumbers.begin(), sensorNumbers.end());
-    countFramesAndEvents();
   }
+  // A stopped decoding leaves the converter as processing began it.
+  if (!walked || (sensorCount > 0 && !countFramesAndEvents())) {
+    clearResults();
+    return false;
+  }
+  anglesInDegrees = forcedAnglesInDegrees.value_or(degreesSeen);
   currentPositions.assign(static_cast<std::size_t>(sensorCount), nullptr);
   currentOrientations.assign(static_cast<std::size_t>(sensorCount), nullptr);
   return sensorCount > 0 && frameCount > 0;
 }
 
-void C3DStream::countFramesAndEvents() {
+bool C3DStream::countFramesAndEvents() {
   const double eventRate = processedFrameRate(trackerCode, frameRate, sensorCount);
   EventRecorder events(*this, eventRate);
   FrameCursor cursor(sensorNumbers);
-  ProgressReport progress(*this, 1);
-  forEachSensorSlot(
-      *this,
+  const bool walked = forEachSensorSlot(
+      *this, kCountingShare,
       [&](const std::uint8_t*, int, std::uint32_t number) {
         cursor.passSensor(number, [](int) {});
       },
-      [&](const std::uint8_t* record) {
-        progress.at(record);
-        events.check(record, cursor.completedFrames());
-      });
+      [&](const std::uint8_t* record) { events.check(record, cursor.completedFrames()); });
   frameCount = cursor.completedFrames();
+  return walked;
 }
 
 }  // namespace vantrel

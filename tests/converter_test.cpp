@@ -6,32 +6,8 @@ namespace vantrel {
 namespace {
 
 using testing::at;
+using testing::expectNoResults;
 using testing::Loaded;
-
-void expectNoResults(const C3DStream& c) {
-  EXPECT_EQ(c.frameCount, 0);
-  EXPECT_EQ(c.eventCount, 0);
-  EXPECT_EQ(c.sensorCount, 0);
-  EXPECT_TRUE(c.eventTimes.empty());
-  EXPECT_TRUE(c.eventSources.empty());
-  EXPECT_TRUE(c.sensorNumbers.empty());
-  EXPECT_TRUE(c.currentPositions.empty());
-  EXPECT_TRUE(c.currentOrientations.empty());
-  EXPECT_TRUE(c.outputBytes.empty());
-  EXPECT_EQ(c.headerSize, 0);
-  EXPECT_EQ(c.parameterSize, 0);
-  EXPECT_EQ(c.dataStartWordPos, 0);
-  EXPECT_EQ(c.dataStartValuePos, 0);
-  EXPECT_EQ(c.recordLayout.recordSize, 0);
-  EXPECT_EQ(c.recordLayout.streamBytes, nullptr);
-  EXPECT_EQ(c.readBegin, nullptr);
-  EXPECT_EQ(c.readPos, nullptr);
-  EXPECT_EQ(c.readEnd, nullptr);
-  EXPECT_EQ(const_cast<C3DStream&>(c).in_avail(), 0);
-  for (float zero : c.zeroSample) {
-    EXPECT_EQ(zero, 0.0f);
-  }
-}
 
 TEST(Converter, StartsEmpty) {
   C3DStream converter;

@@ -111,32 +111,6 @@ TEST(Decoding, AForcedAngleUnitOverridesTheFlagAndTheFirstSamples) {
   EXPECT_EQ(degreesSeen.converter.forcedAnglesInDegrees, std::optional<bool>(true));
 }
 
-// Two walks of a stream of a little over two steps: each reports at its start and after every
-// step, with the first walk filling the first half of the share and the second the other.
-TEST(Processing, ReportsItsProgressOncePerStepOfTheStream) {
-  RecordingWriter writer(kOrvanta, {ODATA_POS});
-  while (writer.stream().size() <= 2 * kProgressStep) {
-    for (int i = 0; i < 10000; ++i) {
-      writer.record(at(1, static_cast<float>(i)));
-    }
-  }
-  Loaded loaded(writer, kOrvanta, {ODATA_POS});
-  std::vector<double> shares;
-  loaded.converter.processingProgress = [&](double share) { shares.push_back(share); };
-  ASSERT_TRUE(loaded.process());
-  ASSERT_EQ(shares.size(), 6u);
-  const double step =
-      static_cast<double>(kProgressStep) / static_cast<double>(loaded.bytes.size()) / 2;
-  for (std::size_t walk = 0; walk < 2; ++walk) {
-    for (std::size_t report = 0; report < 3; ++report) {
-      // A report comes at the first record that starts in a new step, a few bytes into it.
-      EXPECT_NEAR(shares[3 * walk + report],
-                  0.5 * static_cast<double>(walk) + step * static_cast<double>(report), 1e-5);
-    }
-  }
-  EXPECT_LT(shares.back(), 1.0);
-}
-
 struct Events {
   std::vector<float> times;
   std::vector<std::int32_t> sources;

@@ -1,6 +1,8 @@
 // Fixtures shared by the converter tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -80,6 +82,32 @@ inline std::string textAt(const std::vector<std::uint8_t>& bytes, std::size_t at
                           std::size_t length) {
   const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
   return std::string(first, first + static_cast<std::ptrdiff_t>(length));
+}
+
+// Every result of processing and every built byte gone, as loadStream and processing leave them.
+inline void expectNoResults(const C3DStream& c) {
+  EXPECT_EQ(c.frameCount, 0);
+  EXPECT_EQ(c.eventCount, 0);
+  EXPECT_EQ(c.sensorCount, 0);
+  EXPECT_TRUE(c.eventTimes.empty());
+  EXPECT_TRUE(c.eventSources.empty());
+  EXPECT_TRUE(c.sensorNumbers.empty());
+  EXPECT_TRUE(c.currentPositions.empty());
+  EXPECT_TRUE(c.currentOrientations.empty());
+  EXPECT_TRUE(c.outputBytes.empty());
+  EXPECT_EQ(c.headerSize, 0);
+  EXPECT_EQ(c.parameterSize, 0);
+  EXPECT_EQ(c.dataStartWordPos, 0);
+  EXPECT_EQ(c.dataStartValuePos, 0);
+  EXPECT_EQ(c.recordLayout.recordSize, 0);
+  EXPECT_EQ(c.recordLayout.streamBytes, nullptr);
+  EXPECT_EQ(c.readBegin, nullptr);
+  EXPECT_EQ(c.readPos, nullptr);
+  EXPECT_EQ(c.readEnd, nullptr);
+  EXPECT_EQ(const_cast<C3DStream&>(c).in_avail(), 0);
+  for (float zero : c.zeroSample) {
+    EXPECT_EQ(zero, 0.0f);
+  }
 }
 
 }  // namespace vantrel::testing

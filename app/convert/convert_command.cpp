@@ -148,11 +148,13 @@ Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, Fi
   return files.createForWriting(output);
 }
 
-// The length the file will have, near enough to tell how much of it is built.
-double expectedLength(const C3DStream& converter) {
-  const std::size_t pointBytes = std::size_t{converter.pointCount()} * kPointBytes;
-  return static_cast<double>(converter.headerSize + converter.parameterSize) +
-         static_cast<double>(converter.frameCount) * static_cast<double>(pointBytes);
+// Tells `progress` how far the converter's step has come, as a part of the whole conversion
+// that begins at `start` and takes `share`; the command line never stops a step.
+void followStep(C3DStream& converter, const Progress& progress, double start, double share) {
+  converter.progress = [&progress, start, share](double done) {
+    progress(start + share * done);
+    return true;
+  };
 }
 
 // The file is written while it is built: the disk works on the first megabytes while the
@@ -167,17 +169,14 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   // The system copies each piece into the file while the next is worked out.
   WriteBehindFile behind(**file);
   Archive archive(behind);
-  double handedOver = 0;
   const auto take = [&](std::span<const std::uint8_t> bytes) {
     archive.write(bytes);
     if (plot != nullptr) {
       plot->add(bytes);
     }
-    handedOver += static_cast<double>(bytes.size());
-    const double built = std::min(1.0, handedOver / expectedLength(converter));
-    progress(kProcessingShare + kBuildingShare * built);
   };
   converter.finishedBytes = take;
+  followStep(converter, progress, kProcessingShare, kBuildingShare);
   const bool built = converter.buildC3D();
   converter.finishedBytes = nullptr;
   if (const std::optional<Failure> damage = input.damage()) {
@@ -186,6 +185,8 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   if (!built) {
     return processingFailure(converter, job.input);
   }
+  // The walk reports where each stretch of the stream begins, never its end.
+  progress(kProcessingShare + kBuildingShare);
   take(converter.takeUnread());
   if (!archive.close()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
@@ -223,7 +224,7 @@ Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& jo
   }
   C3DStream converter;
   converter.forcedAnglesInDegrees = options.degrees;
-  converter.processingProgress = [&](double share) { progress(kProcessingShare * share); };
+  followStep(converter, progress, 0, kProcessingShare);
   const std::optional<std::string> processingFailed =
       processRecording(converter, *input, options, job.input);
   // A file that changed under the conversion explains any failure best.

@@ -1,6 +1,10 @@
 #include "app/qt/qt_dialog_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -8,8 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "app/file_filter.h"
@@ -21,6 +29,15 @@ namespace vantrel {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+// Work shorter than this shows no progress, so that it does not flash.
+constexpr std::chrono::milliseconds kProgressDelay{200};
+constexpr std::chrono::milliseconds kProgressInterval{100};
+// What the user does with mouse and keys, which work running off the interface thread drops.
+constexpr QEvent::Type kUserInput[] = {
+    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Wheel,
+    QEvent::ContextMenu,
+};
 
 int mulDiv(int value, int numerator, int denominator) {
   return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
@@ -43,6 +60,19 @@ std::optional<QString> runModally(QFileDialog& dialog) {
     return std::nullopt;
   }
   return dialog.selectedFiles().first();
+}
+
+bool isEnter(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// The path of the one local file that a drag carries, or nothing.
+std::optional<std::string> draggedFile(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(urls.front().toLocalFile()).toStdString();
 }
 
 // Read-only boxes take the window's colour, so that they do not look editable.
@@ -79,6 +109,8 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog) : runFileDialog_(ru
   setFont(font);
   baseUnits_ = dialogBaseUnits(font);
   setWindowTitle(fromUtf8(dialog.caption));
+  setAcceptDrops(true);
+  connect(&progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
   setFixedSize(dialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), baseUnits_).size());
   // Created in template order, which Qt takes as the tab order.
   for (const ControlTemplate& entry : dialog.controls) {
@@ -91,8 +123,12 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog) : runFileDialog_(ru
   }
 }
 
-// Controls die after this object: none may report to it any more.
+// Controls die after this object: none may report to it any more. The logic lets the window
+// close only once no work runs; a thread left joinable would end the program here.
 QtDialogWindow::~QtDialogWindow() {
+  if (worker_.joinable()) {
+    worker_.join();
+  }
   for (const auto& [id, control] : controls_) {
     control.widget->disconnect(this);
   }
@@ -124,6 +160,8 @@ QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& con
     case ControlKind::EditBox:
     case ControlKind::ReadOnlyEditBox: {
       auto* edit = new QLineEdit(text, this);
+      // A file dropped on a box opens, as anywhere on the window, rather than typing its URL.
+      edit->setAcceptDrops(false);
       if (control.kind == ControlKind::ReadOnlyEditBox) {
         showAsReadOnly(edit);
       }
@@ -201,6 +239,10 @@ int QtDialogWindow::selectedRow(ControlId list) const {
   return selected.isEmpty() ? -1 : listBox(list)->row(selected.first());
 }
 
+void QtDialogWindow::showRow(ControlId list, int row) {
+  listBox(list)->scrollToItem(listBox(list)->item(row));
+}
+
 void QtDialogWindow::setChecked(ControlId box, bool checked) {
   static_cast<QCheckBox*>(control(box))->setChecked(checked);
 }
@@ -230,11 +272,22 @@ void QtDialogWindow::enable(ControlId id, bool enabled) {
   control(id)->setEnabled(enabled);
 }
 
+ControlId QtDialogWindow::focusedControl() const {
+  const QWidget* focused = focusWidget();
+  for (const auto& [id, control] : controls_) {
+    if (control.widget == focused) {
+      return id;
+    }
+  }
+  return IDC_STATIC;
+}
+
 void QtDialogWindow::setIcons() {
   setWindowIcon(applicationIcon());
 }
 
 void QtDialogWindow::closeWindow() {
+  closing_ = true;
   QDialog::close();
 }
 
@@ -266,13 +319,86 @@ std::optional<std::string> QtDialogWindow::askSavePath(const FileDialogRequest& 
   return askPath(QFileDialog::AcceptSave, request);
 }
 
+void QtDialogWindow::runInBackground(BackgroundWork work) {
+  work_ = std::move(work);
+  focusBefore_ = focusWidget();
+  QApplication::instance()->installEventFilter(this);
+  progressTimer_.start(kProgressDelay);
+  worker_ = std::thread([this] {
+    work_.run();
+    QMetaObject::invokeMethod(
+        this, [this] { endWork(); }, Qt::QueuedConnection);
+  });
+}
+
+void QtDialogWindow::showProgress() {
+  work_.showProgress();
+  progressTimer_.setInterval(kProgressInterval);
+}
+
+void QtDialogWindow::endWork() {
+  worker_.join();
+  progressTimer_.stop();
+  QApplication::instance()->removeEventFilter(this);
+  // Taken out first: what `finished` does may start the next work.
+  const BackgroundWork work = std::move(work_);
+  work.finished();
+  if (!working() && focusBefore_ != nullptr && focusBefore_->isEnabled()) {
+    focusBefore_->setFocus();
+  }
+}
+
+bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this ||
+      std::ranges::find(kUserInput, event->type()) == std::end(kUserInput)) {
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    report(IDCANCEL);
+  }
+  event->accept();
+  return true;
+}
+
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
-    accept();
+  if (isEnter(event) && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+    report(IDOK);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    report(IDCANCEL);
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void QtDialogWindow::closeEvent(QCloseEvent* event) {
+  // The logic closes the window from within this report when nothing holds it back.
+  if (!closing_) {
+    report(IDCLOSE);
+  }
+  if (!closing_) {
+    event->ignore();
+    return;
+  }
+  closing_ = false;
+  QDialog::closeEvent(event);
+}
+
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!working() && draggedFile(event->mimeData())) {
+    event->acceptProposedAction();
+  }
+}
+
+void QtDialogWindow::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> path = draggedFile(event->mimeData());
+  if (path && events_ != nullptr) {
+    event->acceptProposedAction();
+    events_->OnDropFiles(*path);
+  }
 }
 
 }  // namespace vantrel

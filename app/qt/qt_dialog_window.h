@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "app/window.h"
 
@@ -42,6 +45,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   int rowCount(ControlId list) const override;
   void selectRow(ControlId list, int row) override;
   int selectedRow(ControlId list) const override;
+  void showRow(ControlId list, int row) override;
   void setChecked(ControlId box, bool checked) override;
   bool isChecked(ControlId box) const override;
   void setText(ControlId control, const std::string& text) override;
@@ -49,14 +53,26 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void setTitle(const std::string& title) override;
   std::string title() const override;
   void enable(ControlId control, bool enabled) override;
+  ControlId focusedControl() const override;
   void setIcons() override;
   void closeWindow() override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  void runInBackground(BackgroundWork work) override;
+  // Whether work runs off the interface thread.
+  bool working() const { return worker_.joinable(); }
 
  protected:
-  // Enter ends the dialog unless a push button has the focus; that button takes it.
+  // Enter on a push button clicks it; elsewhere it goes to the logic as IDOK, and Esc as
+  // IDCANCEL.
   void keyPressEvent(QKeyEvent* event) override;
+  // The user's close goes to the logic, which may first have a step to stop; the logic's own
+  // closeWindow goes through.
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Drops the user's clicks and keys while work runs, all but Esc.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Control {
@@ -69,11 +85,19 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   std::optional<std::string> askPath(QFileDialog::AcceptMode mode,
                                      const FileDialogRequest& request);
   void report(ControlId id);
+  void showProgress();
+  void endWork();
 
   QSize baseUnits_;
   std::map<ControlId, Control> controls_;
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
+  bool closing_ = false;
+  BackgroundWork work_;
+  std::thread worker_;
+  QTimer progressTimer_;
+  // Where the keyboard focus was when the work began: disabled controls lose it.
+  QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace vantrel

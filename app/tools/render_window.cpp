@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
   window.setEvents(&dialog);
   dialog.OnInitDialog();
   if (argc == 3) {
-    const QString recording = QString::fromLocal8Bit(argv[2]);
-    window.setFileDialogRunner([&](QFileDialog&) { return recording; });
-    dialog.OnOpen();
+    dialog.OpenFile(argv[2]);
+    while (dialog.busy()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
   }
   window.show();
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {

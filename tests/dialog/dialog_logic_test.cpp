@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "app/vantrel_dlg.h"
 #include "tests/dialog/fakes.h"
@@ -20,6 +21,8 @@ class DialogTest : public ::testing::Test {
   std::string text(ControlId id) { return window.at(id).text; }
   const std::vector<std::string>& rows(ControlId list) { return window.at(list).rows; }
   bool checked(ControlId box) { return window.at(box).checked; }
+  // Built C3D bytes that Export has not saved yet.
+  std::ptrdiff_t pendingBytes() { return dialog.converter().readEnd - dialog.converter().readPos; }
   void click(ControlId button) { dialog.OnCommand(button); }
 
   ControlMask enabledMask() {
@@ -205,7 +208,7 @@ TEST_F(DialogTest, OtherOpensLoadARawStreamAndWaitForATracker) {
     EXPECT_EQ(dialog.converter().streamLength, bytes.size());
     EXPECT_EQ(enabledMask(), kAllControls);
     click(IDC_PROCESS);  // no tracker yet
-    EXPECT_EQ(prompt(), prompts::kRawStream);
+    EXPECT_EQ(prompt(), prompts::kChooseTracker);
     EXPECT_EQ(text(IDC_FRAMES), " ");
   }
 }
@@ -228,23 +231,45 @@ TEST_F(DialogTest, ProcessReadsTheBoxesAndShowsWhatProcessingDecided) {
   EXPECT_FALSE(dialog.converter().inchUnits);
   EXPECT_EQ(enabledMask(), kAnalysedMask);
 
-  for (const auto& [box, rate] : {std::pair{" ", 0.0f}, {"", 0.0f}, {" 59.9hz\nmore", 59.9f}}) {
-    window.at(IDC_FRAME_RATE).text = box;
-    click(IDC_PROCESS);
-    EXPECT_EQ(dialog.converter().frameRate, rate) << box;
-  }
+  window.at(IDC_FRAME_RATE).text = " 59.9hz\nmore";
+  click(IDC_PROCESS);
+  EXPECT_EQ(dialog.converter().frameRate, 59.9f);
 }
 
-TEST_F(DialogTest, ChoosingUnknownOrFailedProcessingStillGoesOn) {
+// A rate the box does not hold would make a file that says 0 frames per second.
+TEST_F(DialogTest, ProcessWithoutAUsableRateSaysWhatToType) {
+  openRawAndProcess();
+  for (const char* box : {" ", "", "hz", "0", "-120", "+-5", "0.0hz", "inf", "nan", "1e39"}) {
+    SCOPED_TRACE(box);
+    window.at(IDC_FRAME_RATE).text = box;
+    click(IDC_PROCESS);
+    EXPECT_EQ(prompt(), prompts::kTypeFrameRate);
+    // Nothing was processed: the earlier analysis stays for Export.
+    EXPECT_EQ(dialog.converter().frameRate, 240.0f);
+    EXPECT_EQ(dialog.converter().frameCount, 6);
+  }
+  // Trackers that work their rate out from the sensor count need none.
+  window.userSelects(dialog, IDC_TRACKER_LIST, 6);
+  window.at(IDC_FRAME_RATE).text = " ";
+  click(IDC_PROCESS);
+  EXPECT_NE(prompt(), prompts::kTypeFrameRate);
+  EXPECT_EQ(dialog.converter().trackerCode, kWendrix);
+}
+
+TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
   open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  click(IDC_PROCESS);
+  EXPECT_EQ(prompt(), prompts::kChooseTracker);
   window.userSelects(dialog, IDC_TRACKER_LIST, 8);
   click(IDC_PROCESS);
-  EXPECT_EQ(prompt(), prompts::kTrackerChosen);
+  EXPECT_EQ(prompt(), prompts::kChooseTracker);
+  EXPECT_EQ(window.stepsRun, 1);  // the Open alone
 
   // "Tallowmir" cannot find these records: the analysis shows the cleared counts.
   window.userSelects(dialog, IDC_TRACKER_LIST, 3);
   click(IDC_PROCESS);
-  EXPECT_EQ(prompt(), prompts::kAnalysed);
+  EXPECT_EQ(prompt(),
+            "No complete frame found: check the tracker, the output items and the units.");
   EXPECT_EQ(text(IDC_FRAMES), "0");
   EXPECT_EQ(text(IDC_SENSORS), "0");
   EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 3);
@@ -262,12 +287,19 @@ TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
   window.at(IDC_ITEM_CATALOGUE).selected = 7;
   click(IDC_ADD);
   click(IDC_ADD);
+  // The added row is scrolled into view.
+  EXPECT_EQ(window.at(IDC_OUTPUT_LIST).shown, 4);
   window.at(IDC_OUTPUT_LIST).selected = 1;
+  click(IDC_REMOVE);
+  // The row that moved up is not chosen for the user: a second click removes nothing.
+  EXPECT_EQ(window.at(IDC_OUTPUT_LIST).selected, -1);
   click(IDC_REMOVE);
   EXPECT_EQ(rows(IDC_OUTPUT_LIST),
             (std::vector<std::string>{"ODATA_POS", "ODATA_CRLF", "ODATA_QTRN", "ODATA_QTRN"}));
   EXPECT_EQ(dialog.converter().outputItems,
             (std::vector<OutputItemCode>{ODATA_POS, ODATA_CRLF, ODATA_QTRN, ODATA_QTRN}));
+  // Without an analysis to outdate, the prompt stays.
+  EXPECT_EQ(prompt(), prompts::kTrackerChosen);
 }
 
 TEST_F(DialogTest, ItemWithoutCatalogueRowShowsAsItsNumber) {
@@ -365,12 +397,28 @@ TEST_F(DialogTest, ExportSavesTheFileAndReturnsToTheStart) {
   EXPECT_EQ(window.saveAsked.size(), 1u);
 }
 
-TEST_F(DialogTest, TrackerChoiceAfterProcessingKeepsTheResultsForExport) {
-  openRawAndProcess();
-  window.userSelects(dialog, IDC_TRACKER_LIST, 1);
-  EXPECT_EQ(dialog.converter().frameCount, 6);
-  EXPECT_EQ(text(IDC_FRAMES), " ");
-  EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
+TEST_F(DialogTest, ChangedSettingsAfterProcessingSayTheAnalysisIsOutdated) {
+  const std::function<void()> changes[] = {
+      [&] { window.userSelects(dialog, IDC_TRACKER_LIST, 1); },
+      [&] {
+        window.at(IDC_ITEM_CATALOGUE).selected = 10;
+        click(IDC_ADD);
+      },
+      [&] {
+        window.at(IDC_OUTPUT_LIST).selected = 0;
+        click(IDC_REMOVE);
+      },
+  };
+  for (const auto& change : changes) {
+    openRawAndProcess();
+    change();
+    EXPECT_EQ(prompt(),
+              "The analysis no longer matches the settings: click 'Process' to process "
+              "again.");
+    // Export still saves the earlier analysis.
+    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
+  }
 }
 
 TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
@@ -451,24 +499,40 @@ TEST_F(DialogTest, ARecordingWhoseFileChangedIsLetGo) {
   }
 }
 
-TEST_F(DialogTest, FailedOpenKeepsThePreviousRecordingUsable) {
+TEST_F(DialogTest, FailedOpenSaysWhyAndKeepsShowingThePreviousRecording) {
   open("/home/me/walk.tmot", walkRecording());
   const std::uint8_t* loaded = dialog.input().data();
+  const std::uint8_t* stream = dialog.converter().streamBytes;
   files.files["/d/bad.bin"] = {1, 2, 3};
   files.unreadable["/d/bad.bin"] = "Permission denied";
   files.files["/d/huge.bin"] = {1, 2, 3};
   files.claimedLength["/d/huge.bin"] = std::uint64_t{1} << 32;
   files.files["/d/big.bin"] = {1, 2, 3};
-  for (const char* path : {"", "/d/gone.bin", "/d/bad.bin", "/d/huge.bin", "/d/big.bin"}) {
+  files.files["/d/moving.tmot"] = walkRecording();
+  files.changing.insert("/d/moving.tmot");
+  const std::pair<std::string, std::string> cases[] = {
+      // The file dialog was cancelled.
+      {"", std::string(prompts::kSettingsFound)},
+      {"/d/gone.bin", "Could not read gone.bin: No such file or directory."},
+      {"/d/bad.bin", "Could not read bad.bin: Permission denied."},
+      {"/d/huge.bin", "Could not read huge.bin: Files of 4 GiB or more cannot be read."},
+      {"/d/big.bin", "Could not read big.bin: not enough memory."},
+      {"/d/moving.tmot", "Could not read moving.tmot: " + std::string(kChanged) + "."},
+  };
+  for (const auto& [path, said] : cases) {
     SCOPED_TRACE(path);
-    if (*path != '\0') {
+    if (!path.empty()) {
       window.openAnswers.push_back(path);
     }
-    files.outOfMemory = std::string_view(path) == "/d/big.bin";
+    files.outOfMemory = path == "/d/big.bin";
     click(IDC_OPEN);
-    expectStartStage();
+    EXPECT_EQ(prompt(), said);
     EXPECT_EQ(window.windowTitle, "walk.tmot");
+    EXPECT_EQ(text(IDC_FRAMES), "6");
+    EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 0);
+    EXPECT_EQ(enabledMask(), kAnalysedMask);
     EXPECT_EQ(dialog.input().data(), loaded);
+    EXPECT_EQ(dialog.converter().streamBytes, stream);
     EXPECT_EQ(dialog.converter().frameCount, 6);
   }
   files.outOfMemory = false;
@@ -498,6 +562,198 @@ TEST_F(DialogTest, DeselectedTrackerListChangesNothing) {
   window.userSelects(dialog, IDC_TRACKER_LIST, -1);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
   EXPECT_EQ(dialog.converter().trackerCode, 0);
+}
+
+TEST_F(DialogTest, EnterInTheRateBoxProcessesAndNoOtherEnterCloses) {
+  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  for (ControlId focus : {IDC_TRACKER_LIST, IDC_OUTPUT_LIST, IDC_RADIANS, IDC_STATIC}) {
+    window.focused = focus;
+    click(IDOK);
+    EXPECT_EQ(prompt(), prompts::kTrackerChosen) << focus;
+  }
+  window.focused = IDC_FRAME_RATE;
+  click(IDOK);
+  EXPECT_EQ(prompt(), prompts::kAnalysed);
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_FALSE(window.closed);
+}
+
+TEST_F(DialogTest, EscAndTheCloseButtonCloseTheIdleWindow) {
+  for (ControlId command : {IDCANCEL, IDCLOSE}) {
+    open("/d/walk.tmot", walkRecording());
+    window.closed = false;
+    click(command);
+    EXPECT_TRUE(window.closed) << command;
+    EXPECT_EQ(dialog.input().data(), nullptr);
+    EXPECT_EQ(dialog.converter().streamBytes, nullptr);
+  }
+}
+
+TEST_F(DialogTest, DroppedFileOpensAsOpenWould) {
+  files.files["/d/walk.tmot"] = walkRecording();
+  dialog.OnDropFiles("/d/walk.tmot");
+  EXPECT_TRUE(window.openAsked.empty());
+  EXPECT_EQ(window.windowTitle, "walk.tmot");
+  EXPECT_EQ(prompt(), prompts::kSettingsFound);
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+}
+
+TEST(Prompts, ProgressNamesTheStepAndItsShare) {
+  EXPECT_EQ(prompts::inProgress(prompts::kProcessing, "walk.tmot", 42),
+            "Processing walk.tmot: 42% done.  Press Esc to cancel.");
+  EXPECT_EQ(prompts::inProgress(prompts::kBuilding, "walk.tmot", 0),
+            "Building the C3D file of walk.tmot: 0% done.  Press Esc to cancel.");
+}
+
+TEST(WorkProgress, ReportsWholePerCentsAndStopsOnceAsked) {
+  WorkProgress work;
+  EXPECT_TRUE(work.report(0.426));
+  EXPECT_EQ(work.percentDone(), 42);
+  EXPECT_TRUE(work.report(1.0));
+  EXPECT_EQ(work.percentDone(), 100);
+  EXPECT_FALSE(work.stopped());
+  work.requestStop();
+  EXPECT_FALSE(work.report(0.5));
+  EXPECT_TRUE(work.stopped());
+  work.reset();
+  EXPECT_TRUE(work.report(0.0));
+  EXPECT_FALSE(work.stopRequested());
+  EXPECT_FALSE(work.stopped());
+}
+
+// The step under way, as the window shows it while the user acts.
+struct SeenWhileBusy {
+  std::string prompt;
+  ControlMask mask = 0;
+  std::vector<ControlId> enabled;
+};
+
+class StepTest : public DialogTest {
+ protected:
+  // What the user sees and does while each step runs: every click is made, and dropped.
+  void actWhileBusy(bool pressEsc) {
+    window.whileBusy = [this, pressEsc] {
+      SeenWhileBusy now{prompt(), enabledMask(), {}};
+      for (ControlId id : kUngovernedControls) {
+        if (window.at(id).enabled) {
+          now.enabled.push_back(id);
+        }
+      }
+      seen.push_back(now);
+      window.saveAnswers.push_front("/out/dropped.c3d");
+      window.openAnswers.push_front("/d/dropped.bin");
+      for (ControlId id :
+           {IDC_OPEN, IDC_PROCESS, IDC_EXPORT, IDC_ADD, IDC_REMOVE, IDC_EXIT, IDOK}) {
+        click(id);
+      }
+      window.userSelects(dialog, IDC_TRACKER_LIST, 3);
+      dialog.OnDropFiles("/d/dropped.bin");
+      window.saveAnswers.pop_front();
+      window.openAnswers.pop_front();
+      if (pressEsc) {
+        click(IDCANCEL);
+      }
+    };
+  }
+
+  void expectHeldControls(const SeenWhileBusy& now, std::string_view step) {
+    EXPECT_TRUE(now.prompt.starts_with(step)) << now.prompt;
+    EXPECT_TRUE(now.prompt.ends_with("% done.  Press Esc to cancel.")) << now.prompt;
+    EXPECT_EQ(now.mask, 0);
+    EXPECT_TRUE(now.enabled.empty());
+  }
+
+  std::vector<SeenWhileBusy> seen;
+};
+
+TEST_F(StepTest, LongStepsShowProgressHoldTheControlsAndDropClicks) {
+  files.files["/d/dropped.bin"] = {1, 2, 3};
+  actWhileBusy(false);
+  open("/d/walk.tmot", walkRecording());
+  click(IDC_PROCESS);
+  const std::vector<std::uint8_t> saved = exportTo("/out/walk.c3d");
+  ASSERT_EQ(seen.size(), 4u);
+  expectHeldControls(seen[0], "Opening walk.tmot: ");
+  expectHeldControls(seen[1], "Processing walk.tmot: ");
+  expectHeldControls(seen[2], "Building the C3D file of walk.tmot: ");
+  expectHeldControls(seen[3], "Saving walk.c3d: ");
+  // Each step ended as if nobody had clicked: one open and one save dialog, nothing dropped.
+  EXPECT_EQ(window.openAsked.size(), 1u);
+  EXPECT_EQ(window.saveAsked.size(), 1u);
+  EXPECT_FALSE(window.closed);
+  EXPECT_GT(saved.size(), 512u);
+  EXPECT_FALSE(files.files.contains("/out/dropped.c3d"));
+  expectStartStage();
+}
+
+TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
+  openRawAndProcess();
+  window.at(IDC_FRAME_RATE).text = "100";
+  window.at(IDC_METRIC).checked = true;
+  const C3DStream& before = dialog.converter();
+  const std::vector<std::uint8_t> recording = files.files.at("/data/reach.bin");
+  actWhileBusy(true);
+  files.files["/d/walk.tmot"] = walkRecording();
+  files.files["/out/walk.c3d"] = {9, 9};
+  const std::function<void()> steps[] = {
+      [&] { open("/d/walk.tmot", walkRecording()); },
+      [&] { click(IDC_PROCESS); },
+      // Building, and then saving a file built before.
+      [&] { exportTo("/out/walk.c3d"); },
+      [&] {
+        window.whileBusy = nullptr;
+        click(IDC_EXPORT);  // builds, and the save dialog is cancelled
+        actWhileBusy(true);
+        exportTo("/out/walk.c3d");
+      },
+  };
+  for (const auto& step : steps) {
+    const std::size_t stepsBefore = seen.size();
+    step();
+    window.saveAnswers.clear();
+    EXPECT_EQ(seen.size(), stepsBefore + 1);
+    EXPECT_EQ(prompt(), prompts::kAnalysed);
+    EXPECT_EQ(window.windowTitle, "reach.bin");
+    EXPECT_EQ(text(IDC_FRAME_RATE), "100");
+    EXPECT_TRUE(checked(IDC_METRIC));
+    EXPECT_EQ(text(IDC_FRAMES), "6");
+    EXPECT_EQ(enabledMask(), kAnalysedMask);
+    for (ControlId id : kUngovernedControls) {
+      EXPECT_TRUE(window.at(id).enabled) << id;
+    }
+    EXPECT_EQ(&dialog.converter(), &before);
+    EXPECT_EQ(dialog.converter().frameRate, 240.0f);
+    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_EQ(files.files.at("/out/walk.c3d"), (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(files.files.at("/data/reach.bin"), recording);
+    EXPECT_FALSE(window.closed);
+  }
+  // The cancelled save kept the bytes built before it for the next Export.
+  EXPECT_GT(pendingBytes(), 0);
+  window.whileBusy = nullptr;
+  EXPECT_GT(exportTo("/out/walk.c3d").size(), 512u);
+  EXPECT_EQ(window.stepsRun, 8);
+}
+
+TEST_F(StepTest, CancelledBuildLeavesNothingBuilt) {
+  openRawAndProcess();
+  actWhileBusy(true);
+  click(IDC_EXPORT);
+  EXPECT_EQ(pendingBytes(), 0);
+  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
+  EXPECT_TRUE(window.saveAsked.empty());
+}
+
+TEST_F(StepTest, CloseButtonWhileBusyCancelsTheStepThenCloses) {
+  openRawAndProcess();
+  window.whileBusy = [this] { click(IDCLOSE); };
+  window.saveAnswers.push_back("/out/reach.c3d");
+  click(IDC_EXPORT);
+  EXPECT_TRUE(window.closed);
+  EXPECT_TRUE(window.saveAsked.empty());
+  EXPECT_EQ(dialog.input().data(), nullptr);
+  EXPECT_FALSE(files.files.contains("/out/reach.c3d"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A window that holds its state in memory, for the dialog's logic.
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ namespace vantrel::testing {
 struct FakeControl {
   std::vector<std::string> rows;
   int selected = -1;
+  // The row last scrolled into view.
+  int shown = -1;
   bool checked = false;
   std::string text;
   bool enabled = true;
@@ -31,6 +35,12 @@ class FakeWindow : public DialogWindow {
   std::string windowTitle = "Vantrel";
   bool iconsSet = false;
   bool closed = false;
+  ControlId focused = IDC_STATIC;
+  // Work that the real window runs off the interface thread runs here at once, as a step long
+  // enough to show its progress: showProgress, then `whileBusy` (what the user does meanwhile),
+  // then the work, then finished.
+  std::function<void()> whileBusy;
+  int stepsRun = 0;
   // Answers of the file dialogs, taken in turn; an empty queue cancels.
   std::deque<std::string> openAnswers;
   std::deque<std::string> saveAnswers;
@@ -47,16 +57,22 @@ class FakeWindow : public DialogWindow {
     at(list).rows.clear();
     at(list).selected = -1;
   }
+  // As a list box does: the selection moves on to the row that takes the deleted one's place,
+  // or back to the new last row, and rows below it move up.
   void deleteRow(ControlId list, int row) override {
     auto& control = at(list);
     control.rows.erase(control.rows.begin() + row);
-    control.selected = control.selected == row ? -1 : control.selected;
+    if (control.selected > row) {
+      --control.selected;
+    }
+    control.selected = std::min(control.selected, rowsOf(list) - 1);
   }
   int rowCount(ControlId list) const override { return rowsOf(list); }
   void selectRow(ControlId list, int row) override {
     at(list).selected = row >= 0 && row < rowsOf(list) ? row : -1;
   }
   int selectedRow(ControlId list) const override { return state(list).selected; }
+  void showRow(ControlId list, int row) override { at(list).shown = row; }
   void setChecked(ControlId box, bool checked) override { at(box).checked = checked; }
   bool isChecked(ControlId box) const override { return state(box).checked; }
   void setText(ControlId control, const std::string& text) override { at(control).text = text; }
@@ -67,6 +83,7 @@ class FakeWindow : public DialogWindow {
   void setTitle(const std::string& title) override { windowTitle = title; }
   std::string title() const override { return windowTitle; }
   void enable(ControlId control, bool enabled) override { at(control).enabled = enabled; }
+  ControlId focusedControl() const override { return focused; }
   void setIcons() override { iconsSet = true; }
   void closeWindow() override { closed = true; }
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override {
@@ -74,6 +91,15 @@ class FakeWindow : public DialogWindow {
   }
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override {
     return answer(request, saveAsked, saveAnswers);
+  }
+  void runInBackground(BackgroundWork work) override {
+    ++stepsRun;
+    work.showProgress();
+    if (whileBusy) {
+      whileBusy();
+    }
+    work.run();
+    work.finished();
   }
 
   // What the user does: choose a row of a list, which the window reports.

@@ -2,13 +2,22 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 
 #include "app/qt/prompt_text.h"
 #include "app/qt/qt_dialog_window.h"
@@ -17,6 +26,99 @@
 
 namespace vantrel::testing {
 namespace {
+
+// Long enough for a step on a busy machine under the sanitizers.
+constexpr int kPatienceMs = 30000;
+
+// The disk's files, with a gate at which a step's thread can be held: reads wait there when
+// asked to, and so does one chosen write of each file made.
+class GatedFiles : public FileSystem {
+ public:
+  bool holdReads = false;
+  // The write, counted from 1, that waits; 0 for none.
+  int holdWrite = 0;
+
+  void close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  void open() {
+    const std::lock_guard lock(mutex_);
+    closed_ = false;
+    opened_.notify_all();
+  }
+  void pass() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return !closed_; });
+  }
+
+  Expected<InputBuffer> readWholeFile(const std::string& path) override {
+    if (holdReads) {
+      pass();
+    }
+    return diskFileSystem().readWholeFile(path);
+  }
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
+    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path);
+    if (!file || holdWrite == 0) {
+      return file;
+    }
+    return std::unique_ptr<OutputFile>(std::make_unique<GatedOutput>(*this, std::move(*file)));
+  }
+  std::unique_ptr<OutputFile> standardOutput() override {
+    return diskFileSystem().standardOutput();
+  }
+  std::optional<FileIdentity> identify(const std::string& path) override {
+    return diskFileSystem().identify(path);
+  }
+  std::optional<Failure> makeFolder(const std::string& path) override {
+    return diskFileSystem().makeFolder(path);
+  }
+
+ private:
+  struct GatedOutput : OutputFile {
+    GatedFiles& gate;
+    std::unique_ptr<OutputFile> file;
+    int writes = 0;
+    GatedOutput(GatedFiles& g, std::unique_ptr<OutputFile> f) : gate(g), file(std::move(f)) {}
+    bool write(const std::uint8_t* bytes, std::size_t count) override {
+      if (++writes == gate.holdWrite) {
+        gate.pass();
+      }
+      return file->write(bytes, count) || fail({file->failure()});
+    }
+    bool close() override { return file->close() || fail({file->failure()}); }
+  };
+
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool closed_ = false;
+};
+
+// A .tmot recording of four sensors with quaternions whose C3D file is a few megabytes: saving
+// it takes a few runs.
+std::vector<std::uint8_t> longRecording() {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
+  RecordingWriter writer(kOrvanta, items);
+  for (std::uint32_t i = 0; i < 3 * kProgressStride / 64; ++i) {
+    Sample sample;
+    sample.station = 1 + i % 4;
+    sample.position = {static_cast<float>(i), 0.0f, 0.0f};
+    sample.orientation = {1.0f};
+    writer.record(sample);
+  }
+  return wrapTmot({.tracker = kOrvanta,
+                   .items = items,
+                   .unitFlags = 0,
+                   .rateSelector = k120HzSelector,
+                   .listCount = 1,
+                   .settingsLength = 0},
+                  writer.stream());
+}
+
+QString qString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 struct AskedQtDialog {
   QFileDialog::AcceptMode mode;
@@ -36,6 +138,37 @@ class QtDialogTest : public ::testing::Test {
     window.show();
   }
 
+  // No step may outlive the test.
+  ~QtDialogTest() override {
+    files.open();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog.busy(); }, kPatienceMs));
+  }
+
+  void waitUntilIdle() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog.busy(); }, kPatienceMs));
+  }
+
+  // Waits for the progress that a step shows once it has run a while.
+  void waitForProgress(const QString& step) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt().startsWith(step); }, kPatienceMs))
+        << prompt().toStdString();
+  }
+
+  std::vector<ControlId> enabledControls() {
+    std::vector<ControlId> found;
+    for (ControlId id : kMaskedControls) {
+      if (enabled(id)) {
+        found.push_back(id);
+      }
+    }
+    for (ControlId id : kUngovernedControls) {
+      if (enabled(id)) {
+        found.push_back(id);
+      }
+    }
+    return found;
+  }
+
   template <typename Widget>
   Widget* widget(ControlId id) {
     return static_cast<Widget*>(window.control(id));
@@ -44,6 +177,11 @@ class QtDialogTest : public ::testing::Test {
   QString text(ControlId box) { return widget<QLineEdit>(box)->text(); }
   bool enabled(ControlId id) { return window.control(id)->isEnabled(); }
   void click(ControlId button) { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
+  // Clicks a button that starts a step, and waits for the step to end.
+  void run(ControlId button) {
+    click(button);
+    waitUntilIdle();
+  }
 
   void clickRow(ControlId id, int row) {
     QListWidget* list = widget<QListWidget>(id);
@@ -71,6 +209,7 @@ class QtDialogTest : public ::testing::Test {
   void open(const QString& path) {
     answers.push_back(path);
     click(IDC_OPEN);
+    waitUntilIdle();
   }
 
   std::optional<QString> answer(QFileDialog& fileDialog) {
@@ -88,14 +227,15 @@ class QtDialogTest : public ::testing::Test {
   QTemporaryDir directory;
   std::deque<QString> answers;
   std::vector<AskedQtDialog> asked;
+  GatedFiles files;
   QtDialogWindow window{conversionDialogTemplate()};
-  CVantrelDlg dialog{window, diskFileSystem()};
+  CVantrelDlg dialog{window, files};
 };
 
 TEST_F(QtDialogTest, StartState) {
   EXPECT_EQ(window.windowTitle(), "Vantrel");
   EXPECT_FALSE(window.windowIcon().isNull());
-  EXPECT_EQ(prompt(), QString::fromUtf8(prompts::kOpen.data(), prompts::kOpen.size()));
+  EXPECT_EQ(prompt(), qString(prompts::kOpen));
   EXPECT_EQ(rows(IDC_TRACKER_LIST),
             QStringList({"Orvanta", "Dunmere", "Hesko", "Tallowmir", "Dunmere W", "Q2", "Wendrix",
                          "Wendrix3", "Unknown"}));
@@ -145,9 +285,14 @@ TEST_F(QtDialogTest, TabOrderIsTemplateOrder) {
 
 TEST_F(QtDialogTest, EveryPromptShowsWhole) {
   auto* box = widget<PromptText>(IDC_PROMPT);
-  for (std::string_view text : {prompts::kOpen, prompts::kSettingsFound, prompts::kRawStream,
-                                prompts::kTrackerChosen, prompts::kAnalysed}) {
-    box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  const std::string progress = prompts::inProgress(prompts::kBuilding, "walk.tmot", 100);
+  const std::string failure = prompts::couldNotSave("walk.c3d", "No space left on device");
+  for (std::string_view text :
+       {prompts::kOpen, prompts::kSettingsFound, prompts::kRawStream, prompts::kTrackerChosen,
+        prompts::kAnalysed, prompts::kNoCompleteFrame, prompts::kChooseTracker,
+        prompts::kTypeFrameRate, prompts::kAnalysisOutdated, std::string_view(progress),
+        std::string_view(failure)}) {
+    box->setText(qString(text));
     EXPECT_TRUE(box->textFits()) << text;
   }
 }
@@ -166,7 +311,7 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   EXPECT_TRUE(widget<QCheckBox>(IDC_METRIC)->isChecked());
   EXPECT_FALSE(enabled(IDC_RADIANS));
 
-  click(IDC_PROCESS);
+  run(IDC_PROCESS);
   // Selecting the tracker row for the analysis is no choice of the user's.
   EXPECT_TRUE(prompt().contains("Check analysis"));
   EXPECT_EQ(widget<QListWidget>(IDC_TRACKER_LIST)->currentRow(), 0);
@@ -174,7 +319,7 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
 
   const QString output = directory.filePath("out.c3d");
   answers.push_back(output);
-  click(IDC_EXPORT);
+  run(IDC_EXPORT);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].mode, QFileDialog::AcceptSave);
   EXPECT_EQ(asked[1].nameFilters, QStringList({"C3D Files (*.c3d)", "All Files (*)"}));
@@ -205,46 +350,65 @@ TEST_F(QtDialogTest, RawStreamWithATrackerChoice) {
   QLineEdit* rate = widget<QLineEdit>(IDC_FRAME_RATE);
   rate->clear();
   QTest::keyClicks(rate, "100hz");
-  click(IDC_PROCESS);
+  run(IDC_PROCESS);
   EXPECT_TRUE(prompt().contains("Check analysis"));
   EXPECT_EQ(text(IDC_FRAME_RATE), "100hz");
   EXPECT_EQ(text(IDC_FRAMES), "6");
   EXPECT_EQ(widget<QListWidget>(IDC_TRACKER_LIST)->currentRow(), 0);
 }
 
-TEST_F(QtDialogTest, AddAndRemove) {
+TEST_F(QtDialogTest, AddShowsTheNewRowAndRemoveLeavesNoneChosen) {
   open(write("reach.bin", twoSensorStream(kOrvantaItems)));
   clickRow(IDC_TRACKER_LIST, 0);
+  auto* list = widget<QListWidget>(IDC_OUTPUT_LIST);
   clickRow(IDC_ITEM_CATALOGUE, 7);
-  click(IDC_ADD);
-  EXPECT_EQ(rows(IDC_OUTPUT_LIST),
-            QStringList({"ODATA_POS", "ODATA_ORI", "ODATA_CRLF", "ODATA_QTRN"}));
+  for (int i = 0; i < 4; ++i) {
+    click(IDC_ADD);
+  }
+  // Seven rows do not fit: the last one added is scrolled into view.
+  const QRect shown = list->viewport()->rect();
+  EXPECT_FALSE(shown.contains(list->visualItemRect(list->item(0))));
+  EXPECT_TRUE(shown.contains(list->visualItemRect(list->item(6))));
+
   clickRow(IDC_OUTPUT_LIST, 0);
   click(IDC_REMOVE);
-  EXPECT_EQ(rows(IDC_OUTPUT_LIST), QStringList({"ODATA_ORI", "ODATA_CRLF", "ODATA_QTRN"}));
-  EXPECT_EQ(dialog.converter().outputItems,
-            (std::vector<OutputItemCode>{ODATA_ORI, ODATA_CRLF, ODATA_QTRN}));
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  click(IDC_REMOVE);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), QStringList({"ODATA_ORI", "ODATA_CRLF", "ODATA_QTRN",
+                                                "ODATA_QTRN", "ODATA_QTRN", "ODATA_QTRN"}));
+  EXPECT_EQ(dialog.converter().outputItems.size(), 6u);
 }
 
-TEST_F(QtDialogTest, ExitEscAndEnterOffTheButtonsEndTheDialog) {
-  struct Case {
-    ControlId focus;
-    Qt::Key key;
-    QDialog::DialogCode result;
-  };
-  for (const Case& c : {Case{IDC_TRACKER_LIST, Qt::Key_Return, QDialog::Accepted},
-                        Case{IDC_FRAME_RATE, Qt::Key_Enter, QDialog::Accepted},
-                        Case{IDC_OPEN, Qt::Key_Escape, QDialog::Rejected}}) {
-    window.show();
-    window.setResult(-1);
-    window.control(c.focus)->setFocus();
-    QTest::keyClick(window.control(c.focus), c.key);
-    EXPECT_FALSE(window.isVisible()) << c.focus;
-    EXPECT_EQ(window.result(), c.result) << c.focus;
+TEST_F(QtDialogTest, EnterInTheRateBoxProcessesAndOnlyExitEscAndCloseEndTheDialog) {
+  open(write("reach.bin", twoSensorStream(kOrvantaItems)));
+  clickRow(IDC_TRACKER_LIST, 0);
+  for (ControlId focus : {IDC_TRACKER_LIST, IDC_SENSORS}) {
+    window.control(focus)->setFocus();
+    QTest::keyClick(window.control(focus), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible()) << focus;
   }
-  window.show();
-  click(IDC_EXIT);
-  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(prompt().contains("'Add' or 'Remove'"));
+  window.control(IDC_FRAME_RATE)->setFocus();
+  QTest::keyClick(window.control(IDC_FRAME_RATE), Qt::Key_Enter);
+  waitUntilIdle();
+  EXPECT_TRUE(prompt().contains("Check analysis"));
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_TRUE(window.isVisible());
+  // The focus is back where the user left it.
+  EXPECT_TRUE(window.control(IDC_FRAME_RATE)->hasFocus());
+
+  const std::function<void()> closers[] = {
+      [&] { QTest::keyClick(window.control(IDC_OPEN), Qt::Key_Escape); },
+      [&] { QTest::keyClick(window.control(IDC_FRAME_RATE), Qt::Key_Escape); },
+      [&] { click(IDC_EXIT); },
+      // The window manager's close button.
+      [&] { window.close(); },
+  };
+  for (const auto& closeIt : closers) {
+    window.show();
+    closeIt();
+    EXPECT_FALSE(window.isVisible());
+  }
 }
 
 TEST_F(QtDialogTest, EnterOnAPushButtonClicksIt) {
@@ -252,6 +416,112 @@ TEST_F(QtDialogTest, EnterOnAPushButtonClicksIt) {
   QTest::keyClick(window.control(IDC_OPEN), Qt::Key_Return);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(QtDialogTest, DroppedFileOpensAsOpenWould) {
+  const QString path = write("walk.tmot", walkRecording());
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at = window.control(IDC_FRAME_RATE)->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  waitUntilIdle();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(window.windowTitle(), "walk.tmot");
+  EXPECT_TRUE(prompt().contains("Settings found."));
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+
+  // Two files, or none that is local, are no drop for the window.
+  QMimeData two;
+  two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+  QMimeData remote;
+  remote.setUrls({QUrl("https://example.org/walk.tmot")});
+  for (const QMimeData* refused : {&two, &remote}) {
+    QDragEnterEvent refusedEnter(at, Qt::CopyAction, refused, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &refusedEnter);
+    EXPECT_FALSE(refusedEnter.isAccepted());
+  }
+}
+
+// Open runs off the interface thread: held at the gate while it reads, it shows its progress,
+// holds every control, drops clicks, and Esc leaves the recording opened before.
+TEST_F(QtDialogTest, OpenHeldOffTheInterfaceThreadShowsProgressAndEscCancelsIt) {
+  open(write("walk.tmot", walkRecording()));
+  const QString raw = write("reach.bin", twoSensorStream(kOrvantaItems));
+  files.holdReads = true;
+  files.close();
+  answers.push_back(raw);
+  click(IDC_OPEN);
+  EXPECT_TRUE(dialog.busy());
+  // At once, before any progress shows: dropped.
+  click(IDC_EXPORT);
+  clickRow(IDC_TRACKER_LIST, 3);
+  QTest::keyClick(window.control(IDC_OUTPUT_LIST), Qt::Key_Return);
+  waitForProgress("Opening reach.bin: 0% done.");
+  EXPECT_TRUE(enabledControls().empty());
+  // Disabled: dropped too.
+  click(IDC_OPEN);
+  click(IDC_EXIT);
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(window.isVisible());
+
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  files.open();
+  waitUntilIdle();
+  EXPECT_EQ(window.windowTitle(), "walk.tmot");
+  EXPECT_TRUE(prompt().contains("Settings found."));
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_EQ(widget<QListWidget>(IDC_TRACKER_LIST)->currentRow(), 0);
+  EXPECT_EQ(enabledControls().size(),
+            std::size(kMaskedControls) - 1 + std::size(kUngovernedControls));
+  EXPECT_FALSE(enabled(IDC_RADIANS));
+  EXPECT_EQ(dialog.converter().frameCount, 6);
+}
+
+TEST_F(QtDialogTest, SaveShowsItsShareAndEscLeavesNoFileBehind) {
+  open(write("long.tmot", longRecording()));
+  const QString output = directory.filePath("long.c3d");
+  files.holdWrite = 2;
+  files.close();
+  answers.push_back(output);
+  click(IDC_EXPORT);
+  waitForProgress("Saving long.c3d: ");
+  EXPECT_TRUE(
+      prompt().contains(QRegularExpression(": [1-9][0-9]% done\\.  Press Esc to cancel\\.$")))
+      << prompt().toStdString();
+  EXPECT_TRUE(enabledControls().empty());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  files.open();
+  waitUntilIdle();
+  EXPECT_TRUE(prompt().contains("Settings found."));
+  EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"long.tmot"}));
+
+  // The built bytes were kept: the next Export saves them whole.
+  files.holdWrite = 0;
+  answers.push_back(output);
+  run(IDC_EXPORT);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(QFileInfo(output).size() % 512, 0);
+  EXPECT_GT(QFileInfo(output).size(), 2 * static_cast<qint64>(kProgressStride));
+  EXPECT_EQ(window.windowTitle(), "Vantrel");
+}
+
+TEST_F(QtDialogTest, ClosingWhileAStepRunsStopsItAndThenCloses) {
+  files.holdReads = true;
+  files.close();
+  answers.push_back(write("walk.tmot", walkRecording()));
+  click(IDC_OPEN);
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  files.open();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, kPatienceMs));
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_EQ(dialog.converter().streamBytes, nullptr);
 }
 
 }  // namespace
