@@ -44,9 +44,11 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target vantrel-bench
 	cd $(BENCH_DIR) && bench/vantrel-bench $(BENCH_ARGS)
 
-# Renders the window, with the bundled walk.tmot opened, to the picture the README shows.
+# Renders the window, with the bundled walk.tmot opened, and the trajectory picture of
+# walk.tmot to the pictures the README shows.
 picture: build
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/app/vantrel-picture docs/vantrel-window.png samples/walk.tmot
+	$(RELEASE_DIR)/app/vantrel-convert --plot docs/walk-trajectory.svg -o build/sample.c3d samples/walk.tmot
 
 # Writes the bundled sample recordings anew.
 samples: build

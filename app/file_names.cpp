@@ -68,4 +68,10 @@ std::string printableName(std::string_view name) {
   return text;
 }
 
+std::string quotedName(std::string_view name) {
+  std::string quoted(1, '\'');
+  quoted.append(printableName(name)).push_back('\'');
+  return quoted;
+}
+
 }  // namespace vantrel

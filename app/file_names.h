@@ -16,4 +16,7 @@ std::string_view extensionOf(std::string_view path);
 // (\n, \t, \x1b), so a name never breaks a line or drives the terminal.
 std::string printableName(std::string_view name);
 
+// The printable name in single quotes, as messages quote a file.
+std::string quotedName(std::string_view name);
+
 }  // namespace vantrel

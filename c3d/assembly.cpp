@@ -9,7 +9,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::size_t kPointBytes = 16;
 constexpr std::size_t kMostPadding = 511;
 
 // Room for the point data: a group per sensor for every complete frame and for the unfinished

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace vantrel {
@@ -13,6 +14,9 @@ inline constexpr std::int32_t kMaxWordFrames = 65535;
 inline std::uint16_t wordFrameCount(std::int32_t frames) {
   return static_cast<std::uint16_t>(std::min(frames, kMaxWordFrames));
 }
+
+// Bytes of one point of the point data: X, Y, Z and the residual, as floats.
+inline constexpr std::size_t kPointBytes = 16;
 
 // A negative scale factor says that the point data are stored as floats.
 inline constexpr float kFloatScale = -1.0f;

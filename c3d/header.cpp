@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "c3d/format.h"
 #include "c3d/labels.h"
@@ -28,6 +30,18 @@ constexpr std::uint8_t kUnusedEvent = 0;
 constexpr float kUnusedEventTime = 0.0f;
 // Label words of an unused event slot: four zero characters.
 constexpr std::int32_t kLabelWords = 2;
+
+// Each button is followed on its own, so its events alternate between press (T) and release
+// (F) apart from the other buttons' events; sync events take no part.
+std::string eventLabel(std::span<const std::int32_t> sources, std::size_t event) {
+  const std::int32_t source = sources[event];
+  if (source == kSyncEventSource) {
+    return "SYNC";
+  }
+  const auto earlier =
+      std::count(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(event), source);
+  return fixedText(4, earlier % 2 == 0 ? "B%dT" : "B%dF", source);
+}
 
 }  // namespace
 
@@ -61,14 +75,9 @@ std::int32_t C3DStream::writeHeader() {
     total += appendByte(i < events ? kShownEvent : kUnusedEvent);
   }
   total += appendWord(kReservedWord);
-  bool pressed = true;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(events); ++i) {
-    std::string label = "SYNC";
-    if (eventSources[i] != kSyncEventSource) {
-      label = fixedText(4, pressed ? "B%dT" : "B%dF", eventSources[i]);
-      pressed = !pressed;
-    }
-    for (char c : label) {
+  const std::span<const std::int32_t> shown(eventSources.data(), static_cast<std::size_t>(events));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (char c : eventLabel(shown, i)) {
       total += appendByte(static_cast<std::uint8_t>(c));
     }
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -383,6 +384,12 @@ class DiskFileSystem : public FileSystem {
       return std::nullopt;
     }
     return FileIdentity{status.st_dev, status.st_ino};
+  }
+
+  std::optional<Failure> makeFolder(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error ? std::optional(Failure{error.message()}) : std::nullopt;
   }
 };
 

@@ -79,6 +79,8 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> standardOutput() = 0;
   // Nothing when the path names no file.
   virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
+  // Makes the folder and any missing folder above it; nothing to do when it is there already.
+  virtual std::optional<Failure> makeFolder(const std::string& path) = 0;
 };
 
 FileSystem& diskFileSystem();

@@ -23,6 +23,7 @@ class Expected {
 
   explicit operator bool() const { return value_.has_value(); }
   T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
   T* operator->() { return &*value_; }
   const std::string& reason() const { return reason_; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <streambuf>
 #include <string>
@@ -83,6 +84,10 @@ class C3DStream : public std::basic_streambuf<char> {
   std::vector<const std::uint8_t*> currentOrientations;
   std::vector<std::uint32_t> sensorNumbers;
   bool anglesInDegrees = true;
+  // When set, processing takes the angle unit from here (true: degrees) instead of from the
+  // caller's flag and what the first samples suggest. The caller's setting: loads and
+  // processing keep it.
+  std::optional<bool> forcedAnglesInDegrees;
   bool inchUnits = true;
   std::vector<std::uint8_t> outputBytes;
   const std::uint8_t* streamBytes = nullptr;

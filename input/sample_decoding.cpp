@@ -138,7 +138,7 @@ bool C3DStream::decodeSamples() {
     clearResults();
     return false;
   }
-  anglesInDegrees = degreesSeen;
+  anglesInDegrees = forcedAnglesInDegrees.value_or(degreesSeen);
   currentPositions.assign(static_cast<std::size_t>(sensorCount), nullptr);
   currentOrientations.assign(static_cast<std::size_t>(sensorCount), nullptr);
   return sensorCount > 0 && frameCount > 0;

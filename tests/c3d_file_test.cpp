@@ -177,13 +177,16 @@ TEST(C3DFile, LabelsUnitsAndEvents) {
   EXPECT_EQ(file.bytes[394], 0);
 }
 
-TEST(C3DFile, EventLabelsAlternateOverButtonEvents) {
+TEST(C3DFile, EventLabelsAlternatePerButton) {
   const struct {
     std::vector<std::int32_t> sources;
     std::string labels;
   } cases[] = {
       {{3, 255, 3, 3}, "B3T SYNCB3F B3T "},
       {{1, 1, 2, 2}, "B1T B1F B2T B2F "},
+      // Two buttons pressed in turn: each one's press is T and its release F.
+      {{1, 2, 1, 2}, "B1T B2T B1F B2F "},
+      {{2, 255, 1, 2, 255, 1, 1}, "B2T SYNCB1T B2F SYNCB1F B1T "},
       {{123, 255}, "B123SYNC"},
       {{}, ""},
   };

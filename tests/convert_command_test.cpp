@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
+#include <numbers>
+#include <set>
 #include <sstream>
 
 #include "c3d_reader.h"
@@ -36,10 +41,11 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome convert(MemoryFileSystem& files, const std::vector<std::string_view>& args) {
+Outcome convert(MemoryFileSystem& files, const std::vector<std::string_view>& args,
+                const ProgressDisplay& progress = {}) {
   std::ostringstream out, err;
   const auto options = parseConvertArguments(args, err);
-  const int status = options ? runConvert(*options, files, out, err) : kConvertUsage;
+  const int status = options ? runConvert(*options, files, out, err, progress) : kConvertUsage;
   return {status, out.str(), err.str()};
 }
 
@@ -48,7 +54,9 @@ TEST(ConvertCommand, TmotRecordingWithItsStoredSettings) {
   files.files["walk.tmot"] = tmotRecording();
   const Outcome run = convert(files, {"walk.tmot"});
   ASSERT_EQ(run.status, kConvertOk) << run.err;
-  EXPECT_EQ(run.out, "frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 5\nwritten: walk.c3d\n");
+  EXPECT_EQ(run.out,
+            "frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 5\nangles: radians (detected)\n"
+            "written: walk.c3d\n");
   const C3DFile file(files.files.at("walk.c3d"));
   EXPECT_EQ(file.headerWord(2), 8);
   EXPECT_EQ(file.headerWord(5), 5);
@@ -113,12 +121,23 @@ TEST(ConvertCommand, Failures) {
     const char* reason;
   } cases[] = {
       {{}, kConvertUsage, "no INPUT"},
-      {{"a.tmot", "b.tmot"}, kConvertUsage, "more than one INPUT"},
       {{"--bogus", "walk.tmot"}, kConvertUsage, "unknown option"},
       {{"--tracker", "Nobody", "raw.bin"}, kConvertUsage, "unknown tracker"},
       {{"--tracker", "5", "raw.bin"}, kConvertUsage, "unknown tracker"},
       {{"--items", "ODATA_NOTHING", "walk.tmot"}, kConvertUsage, "unknown output item"},
       {{"walk.tmot", "--rate"}, kConvertUsage, "needs a value"},
+      {{"--rate", "0", "walk.tmot"}, kConvertUsage, "--rate '0' holds no frame rate above 0"},
+      {{"--rate=-60", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
+      {{"--rate", "fast", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
+      {{"--rate", "1e-50", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
+      {{"--degrees", "--radians", "walk.tmot"}, kConvertUsage, "exclude each other"},
+      {{"--radians=yes", "walk.tmot"}, kConvertUsage, "--radians takes no value"},
+      {{"-j", "0", "walk.tmot"}, kConvertUsage, "-j needs a number from 1 to 64"},
+      {{"--jobs=65", "walk.tmot"}, kConvertUsage, "-j needs a number from 1 to 64"},
+      {{"-j", "two", "walk.tmot"}, kConvertUsage, "-j needs a number"},
+      {{"-o", "-", "walk.tmot", "raw.bin"}, kConvertUsage, "-o - takes a single INPUT"},
+      {{"--plot", "-", "walk.tmot"}, kConvertUsage, "--plot needs the name"},
+      {{"--output", "walk.tmot"}, kConvertUsage, "no INPUT"},
       {{"missing.tmot"}, kConvertFailed, "cannot read"},
       {{"raw.bin"}, kConvertFailed, "--tracker"},
       {{"empty.tmot"}, kConvertFailed, "--tracker"},
@@ -178,7 +197,8 @@ TEST(ConvertCommand, StandardOutputTakesTheFileAndTheSummaryMovesToStandardError
   const Outcome run = convert(files, {"-o", "-", "walk.tmot"});
   ASSERT_EQ(run.status, kConvertOk) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("frames: 5\nwritten: standard output\n"), std::string::npos);
+  EXPECT_NE(run.err.find("frames: 5\nangles: radians (detected)\nwritten: standard output\n"),
+            std::string::npos);
   EXPECT_EQ(files.files.count("-"), 0u);
   ASSERT_EQ(convert(files, {"walk.tmot"}).status, kConvertOk);
   EXPECT_EQ(files.standardOutputBytes, files.files.at("walk.c3d"));
@@ -234,8 +254,262 @@ TEST(ConvertCommand, ItemLists) {
   EXPECT_FALSE(parsed(","));
   EXPECT_FALSE(parsed("2,,3"));
   EXPECT_FALSE(parsed("99999999999"));
-  EXPECT_EQ(parsed("1")->output, "in.c3d");
-  EXPECT_EQ(parseConvertArguments({"dir.v2/raw"}, err)->output, "dir.v2/raw.c3d");
+}
+
+TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
+  MemoryFileSystem files;
+  const Outcome help = convert(files, {"--help"});
+  EXPECT_EQ(help.status, kConvertOk);
+  EXPECT_TRUE(help.out.starts_with("usage: vantrel-convert [OPTIONS] INPUT...\n")) << help.out;
+  for (std::string_view option :
+       {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--output",
+        "--plot", "--jobs", "--version", "--", "Examples:"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(convert(files, {"-h"}).out, help.out);
+  const Outcome version = convert(files, {"--version", "any.tmot"});
+  EXPECT_EQ(version.status, kConvertOk);
+  EXPECT_EQ(version.out, "vantrel-convert " VANTREL_VERSION "\n");
+  EXPECT_TRUE(files.files.empty());
+
+  files.files["walk.tmot"] = tmotRecording();
+  const Outcome joined =
+      convert(files, {"--rate=60hz", "--output=out.c3d", "--jobs=1", "--items=ODATA_POS,4,1",
+                      "--tracker=Orvanta", "walk.tmot"});
+  ASSERT_EQ(joined.status, kConvertOk) << joined.err;
+  EXPECT_EQ(testing::floatAt(files.files.at("out.c3d"), 20), 60.0f);
+
+  // After --, a name that looks like an option is an input.
+  files.files["--metric.tmot"] = tmotRecording();
+  const Outcome ended = convert(files, {"--", "--metric.tmot"});
+  ASSERT_EQ(ended.status, kConvertOk) << ended.err;
+  EXPECT_EQ(C3DFile(files.files.at("--metric.c3d")).text(1, "UNITS"), "in  ");
+}
+
+TEST(ConvertCommand, OutputNames) {
+  std::ostringstream err;
+  const struct {
+    std::vector<std::string_view> args;
+    std::string_view input;
+    std::string output;
+  } cases[] = {
+      {{"in.tmot"}, "in.tmot", "in.c3d"},
+      {{"dir.v2/raw"}, "dir.v2/raw", "dir.v2/raw.c3d"},
+      {{"-o", "x.c3d", "in.tmot"}, "in.tmot", "x.c3d"},
+      {{"-o", "out", "a/in.tmot", "b.bin"}, "a/in.tmot", "out/in.c3d"},
+      {{"-o", "out/", "a/in.tmot", "b.bin"}, "b.bin", "out/b.c3d"},
+      {{"a/in.tmot", "b.bin"}, "a/in.tmot", "a/in.c3d"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ConvertOptions> options = parseConvertArguments(c.args, err);
+    ASSERT_TRUE(options) << err.str();
+    EXPECT_EQ(outputFor(*options, c.input), c.output);
+  }
+}
+
+// Sensor 1 turned by 1 in azimuth, then by 170: degrees, which its first sample does not tell.
+Bytes turn(float firstAzimuth, const std::vector<OutputItemCode>& items = kItems) {
+  RecordingWriter writer(kOrvanta, items);
+  for (float azimuth : {firstAzimuth, 170.0f}) {
+    Sample sample = testing::withAngles(at(1, 10, 20, 30), azimuth, 0, 0);
+    sample.orientation[3] = 1;
+    writer.record(sample);
+  }
+  return writer.stream();
+}
+
+TEST(ConvertCommand, AngleUnitsAreDetectedUnlessForced) {
+  MemoryFileSystem files;
+  files.files["slight.tmot"] = wrapTmot({.tracker = 0, .items = kItems}, turn(1));
+  files.files["quarter.tmot"] = wrapTmot({.tracker = 0, .items = kItems}, turn(90));
+  files.files["slight.bin"] = turn(1);
+  const std::vector<OutputItemCode> quaternion = {ODATA_POS, ODATA_QTRN};
+  files.files["q.tmot"] = wrapTmot({.tracker = 0, .items = quaternion}, turn(0, quaternion));
+  const double degree = std::numbers::pi / 180;
+  const struct {
+    std::vector<std::string_view> args;
+    const char* angles;
+    // Where the tip of the x axis points in y: the sine of the azimuth.
+    double tipY;
+  } cases[] = {
+      {{"slight.tmot"}, "radians (detected)", std::sin(1.0)},
+      {{"--degrees", "slight.tmot"}, "degrees (as given)", std::sin(degree)},
+      {{"quarter.tmot"}, "degrees (detected)", 1.0},
+      {{"--radians", "quarter.tmot"}, "radians (as given)", std::sin(90.0)},
+      {{"--tracker", "Orvanta", "--degrees", "slight.bin"}, "degrees (as given)", std::sin(degree)},
+      {{"--radians", "q.tmot"}, "no Euler angles", 0.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> args = c.args;
+    args.insert(args.begin(), {"-o", "out.c3d"});
+    const Outcome run = convert(files, args);
+    ASSERT_EQ(run.status, kConvertOk) << run.err;
+    EXPECT_NE(run.out.find("\nangles: " + std::string(c.angles) + "\n"), std::string::npos)
+        << run.out;
+    const C3DFile file(files.files.at("out.c3d"));
+    EXPECT_NEAR(file.point(0, 1)[1] - 20.0, c.tipY, 1e-5) << c.angles;
+  }
+}
+
+// A recording of `frames` frames of two sensors.
+Bytes tmotOf(int frames) {
+  RecordingWriter writer(kOrvanta, kItems);
+  for (int frame = 0; frame < frames; ++frame) {
+    writer.record(at(1, static_cast<float>(frame))).record(at(2, 4, 5, 6));
+  }
+  return wrapTmot({.tracker = 0, .items = kItems, .rateSelector = 3}, writer.stream());
+}
+
+TEST(ConvertCommand, SeveralInputsEachConvertOnTheirOwnAndReportInOrder) {
+  MemoryFileSystem files;
+  // The first takes longest, so with several jobs the others finish before it.
+  files.files["a/long.tmot"] = tmotOf(20000);
+  files.files["raw.bin"] = rawStream();
+  files.files["b/walk.tmot"] = tmotOf(5);
+  const std::string lines =
+      "a/long.tmot -> out/long.c3d: 20000 frames, 2 sensors, 0 events, 120 Hz, "
+      "angles: radians (detected)\n"
+      "b/walk.tmot -> out/walk.c3d: 5 frames, 2 sensors, 0 events, 120 Hz, "
+      "angles: radians (detected)\n"
+      "converted 2 of 4 recordings\n";
+  const std::string errors =
+      "vantrel-convert: 'raw.bin' failed: 'raw.bin' holds no usable tracker settings; name one "
+      "with --tracker\n"
+      "vantrel-convert: 'missing.tmot' failed: cannot read 'missing.tmot': No such file or "
+      "directory\n";
+  for (std::string_view jobs : {"1", "4"}) {
+    const Outcome run = convert(
+        files, {"-j", jobs, "-o", "out", "a/long.tmot", "raw.bin", "missing.tmot", "b/walk.tmot"});
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.out, lines);
+    EXPECT_EQ(run.err, errors);
+  }
+  EXPECT_EQ(files.folders, std::set<std::string>{"out"});
+  ASSERT_EQ(convert(files, {"-o", "single.c3d", "b/walk.tmot"}).status, kConvertOk);
+  EXPECT_EQ(files.files.at("out/walk.c3d"), files.files.at("single.c3d"));
+
+  // Without -o each file goes beside its input; all succeeding is success.
+  const Outcome beside = convert(files, {"b/walk.tmot", "a/long.tmot"});
+  EXPECT_EQ(beside.status, kConvertOk) << beside.err;
+  EXPECT_TRUE(beside.out.ends_with("converted 2 of 2 recordings\n"));
+  EXPECT_EQ(files.files.at("b/walk.c3d"), files.files.at("single.c3d"));
+  EXPECT_TRUE(files.files.contains("a/long.c3d"));
+
+  files.files["taken"] = {1};
+  const Outcome notAFolder = convert(files, {"-o", "taken", "b/walk.tmot", "a/long.tmot"});
+  EXPECT_EQ(notAFolder.status, kConvertFailed);
+  EXPECT_EQ(notAFolder.err, "vantrel-convert: cannot make the folder 'taken': Not a directory\n");
+  EXPECT_EQ(files.files.at("taken"), Bytes{1});
+}
+
+TEST(ConvertCommand, RefusesFilesThatWouldReplaceAnInputOrEachOther) {
+  MemoryFileSystem files;
+  files.files["a/walk.tmot"] = tmotRecording();
+  files.files["b/walk.tmot"] = tmotRecording();
+  files.files["x.tmot"] = tmotRecording();
+  files.files["x.c3d"] = rawStream();
+  const struct {
+    std::vector<std::string_view> args;
+    std::string err;
+  } cases[] = {
+      {{"-o", "out", "a/walk.tmot", "b/walk.tmot"},
+       "vantrel-convert: 'b/walk.tmot' failed: the output 'out/walk.c3d' is also written for "
+       "'a/walk.tmot'\n"},
+      {{"a/walk.tmot", "./a//walk.tmot"},
+       "vantrel-convert: './a//walk.tmot' failed: the output './a//walk.c3d' is also written for "
+       "'a/walk.tmot'\n"},
+      {{"--tracker", "Orvanta", "x.tmot", "x.c3d"},
+       "vantrel-convert: 'x.tmot' failed: the output 'x.c3d' is the input 'x.c3d'; name another "
+       "with -o\n"
+       "vantrel-convert: 'x.c3d' failed: the output 'x.c3d' is the input itself; name another "
+       "with -o\n"},
+      {{"--plot", "a/walk.tmot", "a/walk.tmot"},
+       "vantrel-convert: the plot 'a/walk.tmot' is the input itself; name another with --plot\n"},
+      {{"--plot", "same", "-o", "same", "a/walk.tmot"},
+       "vantrel-convert: the plot 'same' is also written for 'a/walk.tmot'\n"},
+  };
+  for (const auto& c : cases) {
+    const std::map<std::string, Bytes> before = files.files;
+    const Outcome run = convert(files, c.args);
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.err, c.err);
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(files.files.at(name), bytes) << name;
+    }
+    files.files = before;
+  }
+}
+
+TEST(ConvertCommand, PlotsGoBesideTheirFiles) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["b/walk2.tmot"] = tmotRecording();
+  const Outcome one = convert(files, {"--plot", "walk.svg", "walk.tmot"});
+  ASSERT_EQ(one.status, kConvertOk) << one.err;
+  EXPECT_TRUE(one.out.ends_with("written: walk.c3d\nplot: walk.svg\n")) << one.out;
+  const Bytes& svg = files.files.at("walk.svg");
+  EXPECT_TRUE(std::string(svg.begin(), svg.end()).starts_with("<?xml"));
+
+  const Outcome two = convert(files, {"--plot=pictures", "walk.tmot", "b/walk2.tmot"});
+  ASSERT_EQ(two.status, kConvertOk) << two.err;
+  EXPECT_NE(two.out.find("b/walk2.tmot -> b/walk2.c3d: "), std::string::npos);
+  EXPECT_NE(two.out.find(", plot pictures/walk2.svg\n"), std::string::npos);
+  EXPECT_EQ(files.folders, std::set<std::string>{"pictures"});
+  EXPECT_EQ(files.files.at("pictures/walk.svg"), svg);
+
+  // The C3D file fits where the picture no longer does.
+  files.files.erase("walk.svg");
+  files.writeLimit = files.files.at("walk.c3d").size();
+  const Outcome full = convert(files, {"--plot", "walk.svg", "walk.tmot"});
+  EXPECT_EQ(full.status, kConvertFailed);
+  EXPECT_EQ(full.err, "vantrel-convert: cannot write 'walk.svg': No space left on device\n");
+  EXPECT_FALSE(files.files.contains("walk.svg"));
+}
+
+// The per cent shown each time the line was drawn, and whether the line was taken away at the
+// end.
+struct ProgressShown {
+  std::vector<int> percents;
+  bool clearedAtEnd;
+};
+
+ProgressShown progressOn(const std::string& terminal, const std::string& subject) {
+  ProgressShown shown{{}, terminal.ends_with("\r\x1b[K")};
+  const std::string start = "\rconverting " + subject + ": ";
+  for (std::size_t at = terminal.find(start); at != std::string::npos;
+       at = terminal.find(start, at + 1)) {
+    shown.percents.push_back(std::stoi(terminal.substr(at + start.size())));
+  }
+  return shown;
+}
+
+TEST(ConvertCommand, ProgressIsShownOnATerminalOnceAConversionTakesAWhile) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotOf(20000);
+  files.files["b.tmot"] = tmotOf(5);
+  const struct {
+    std::vector<std::string_view> args;
+    std::string subject;
+  } cases[] = {
+      {{"walk.tmot"}, "'walk.tmot'"},
+      {{"walk.tmot", "b.tmot"}, "2 recordings"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream terminal;
+    const Outcome run = convert(files, c.args, {&terminal, std::chrono::milliseconds(0)});
+    ASSERT_EQ(run.status, kConvertOk) << run.err;
+    const ProgressShown shown = progressOn(terminal.str(), c.subject);
+    ASSERT_GE(shown.percents.size(), 2u) << terminal.str();
+    EXPECT_TRUE(std::is_sorted(shown.percents.begin(), shown.percents.end())) << terminal.str();
+    // The last flush of a file tells nothing of its progress: a save ends at 90 per cent.
+    EXPECT_GE(shown.percents.back(), 90);
+    EXPECT_TRUE(shown.clearedAtEnd);
+    EXPECT_EQ(run.err.find('\r'), std::string::npos);
+
+    std::ostringstream quiet;
+    ASSERT_EQ(convert(files, c.args, {&quiet, std::chrono::hours(1)}).status, kConvertOk);
+    EXPECT_EQ(quiet.str(), "");
+  }
 }
 
 }  // namespace

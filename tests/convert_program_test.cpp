@@ -189,5 +189,50 @@ TEST_F(ConvertProgram, AFifoAsInputIsRefusedAtOnce) {
             "vantrel-convert: cannot read '" + path("fifo") + "': Is a FIFO, not a regular file\n");
 }
 
+std::string textOf(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(ConvertProgram, SeveralRecordingsAtOnceIntoFoldersItMakes) {
+  put("a.tmot", recording(5));
+  put("bad.tmot", {1, 2, 3});
+  put("b.tmot", recording(300));
+  const int status = run({"-j", "2", "-o", path("out/c3d"), "--plot", path("out/svg"),
+                          path("a.tmot"), path("bad.tmot"), path("b.tmot")},
+                         {.standardOutput = path("stdout.txt")});
+  EXPECT_EQ(exitCode(status), 1);
+  EXPECT_EQ(err, "vantrel-convert: '" + path("bad.tmot") + "' failed: '" + path("bad.tmot") +
+                     "' holds no usable tracker settings; name one with --tracker\n");
+  const std::string lines = textOf(contentOf("stdout.txt"));
+  const std::string a = path("a.tmot") + " -> " + path("out/c3d/a.c3d") + ": 5 frames, ";
+  const std::string b = path("b.tmot") + " -> " + path("out/c3d/b.c3d") + ": 300 frames, ";
+  EXPECT_TRUE(lines.starts_with(a)) << lines;
+  EXPECT_LT(lines.find(a), lines.find(b));
+  EXPECT_TRUE(
+      lines.ends_with(", plot " + path("out/svg/b.svg") + "\nconverted 2 of 3 recordings\n"))
+      << lines;
+  EXPECT_EQ(entries(), (std::set<std::string>{"a.tmot", "b.tmot", "bad.tmot", "out", "stderr.txt",
+                                              "stdout.txt"}));
+  for (const std::string name : {"a", "b"}) {
+    EXPECT_TRUE(textOf(contentOf("out/svg/" + name + ".svg")).ends_with("</svg>\n")) << name;
+  }
+  EXPECT_EQ(fs::file_size(dir / "out/c3d/b.c3d") % 512, 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out/c3d"), fs::directory_iterator()), 2);
+  ASSERT_EQ(exitCode(run({"-o", path("single.c3d"), path("a.tmot")})), 0) << err;
+  EXPECT_EQ(contentOf("out/c3d/a.c3d"), contentOf("single.c3d"));
+}
+
+// Two names of one folder: both outputs would be one file, so the second is refused.
+TEST_F(ConvertProgram, OutputsThroughALinkedFolderAreOneFile) {
+  fs::create_directory(dir / "real");
+  fs::create_directory_symlink("real", dir / "link");
+  put("real/walk.tmot", recording(5));
+  EXPECT_EQ(exitCode(run({path("real/walk.tmot"), path("link/walk.tmot")})), 1);
+  EXPECT_EQ(err, "vantrel-convert: '" + path("link/walk.tmot") + "' failed: the output '" +
+                     path("link/walk.c3d") + "' is also written for '" + path("real/walk.tmot") +
+                     "'\n");
+  EXPECT_TRUE(fs::exists(dir / "real/walk.c3d"));
+}
+
 }  // namespace
 }  // namespace vantrel

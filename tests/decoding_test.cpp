@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "test_support.h"
 
@@ -92,6 +93,22 @@ TEST(Decoding, DegreesWhenAFirstSampleAngleExceedsPi) {
     ASSERT_TRUE(loaded.process(100, !c.degrees));
     EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.first;
   }
+}
+
+TEST(Decoding, AForcedAngleUnitOverridesTheFlagAndTheFirstSamples) {
+  RecordingWriter writer(kOrvanta, kPosOri);
+  writer.record(withAngles(at(1), 90, 0, 0));
+  Loaded degreesSeen(writer, kOrvanta, kPosOri);
+  for (const bool forced : {false, true}) {
+    degreesSeen.converter.forcedAnglesInDegrees = forced;
+    for (const bool flag : {false, true}) {
+      ASSERT_TRUE(degreesSeen.process(100, flag));
+      EXPECT_EQ(degreesSeen.converter.anglesInDegrees, forced) << flag;
+    }
+  }
+  // Kept by a load, as the caller's setting.
+  degreesSeen.converter.loadStream(nullptr, 0);
+  EXPECT_EQ(degreesSeen.converter.forcedAnglesInDegrees, std::optional<bool>(true));
 }
 
 struct Events {

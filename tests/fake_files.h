@@ -1,9 +1,11 @@
 // A file system in memory whose reads and writes can be made to fail. A save replaces its
-// file only when it is closed whole, as the disk's does.
+// file only when it is closed whole, as the disk's does. Conversions running at once may use
+// it; tests look at its members once they are done.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <set>
@@ -43,10 +45,13 @@ class MemoryFileSystem : public FileSystem {
   std::size_t writeLimit = SIZE_MAX;
   // When set, reading or creating runs out of memory.
   bool outOfMemory = false;
+  // Folders made; a name in `files` is no folder.
+  std::set<std::string> folders;
   std::vector<std::size_t> writeSizes;
   std::vector<std::uint8_t> standardOutputBytes;
 
   Expected<InputBuffer> readWholeFile(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
     const std::string path = resolve(name);
     throwWhenOutOfMemory();
     if (const auto failing = unreadable.find(path); failing != unreadable.end()) {
@@ -65,6 +70,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
     throwWhenOutOfMemory();
     if (!createFailure.empty()) {
       return Failure{createFailure};
@@ -80,11 +86,23 @@ class MemoryFileSystem : public FileSystem {
   }
 
   std::optional<FileIdentity> identify(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
     const std::string path = resolve(name);
     return files.contains(path) ? std::optional(identityOf(path)) : std::nullopt;
   }
 
+  std::optional<Failure> makeFolder(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
+    if (files.contains(name)) {
+      return Failure{"Not a directory"};
+    }
+    folders.insert(name);
+    return std::nullopt;
+  }
+
  private:
+  std::mutex mutex_;
+
   std::string resolve(const std::string& name) const {
     const auto link = links.find(name);
     return link == links.end() ? name : link->second;
@@ -122,6 +140,7 @@ class MemoryFileSystem : public FileSystem {
     Writer(MemoryFileSystem& f, std::function<void(std::vector<std::uint8_t>)> k)
         : fs(f), keep(std::move(k)) {}
     bool write(const std::uint8_t* data, std::size_t count) override {
+      const std::lock_guard lock(fs.mutex_);
       fs.writeSizes.push_back(count);
       if (bytes.size() + count > fs.writeLimit) {
         return fail({std::string(kNoSpace)});
@@ -133,6 +152,7 @@ class MemoryFileSystem : public FileSystem {
       if (!failure().empty()) {
         return false;
       }
+      const std::lock_guard lock(fs.mutex_);
       keep(std::move(bytes));
       return true;
     }

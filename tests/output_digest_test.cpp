@@ -97,7 +97,7 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
        3,
        40,
        180,
-       0xbe82652bc94f044eull},
+       0x1d5584142528c062ull},
       {"euler, rad", kOrvanta, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
       {"quaternion",
        kOrvanta,
@@ -121,9 +121,9 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
        4,
        25,
        120,
-       0x4c1f42eb64e85ee3ull},
-      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0x421dfa9e77e00bf9ull},
-      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4b0e32503d39a1eaull},
+       0x34941fd05be0a78dull},
+      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0xfc1b5da6c6b84939ull},
+      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4e4f1b73a96eeeaaull},
       {"long", kOrvanta, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
   };
   for (const Golden& c : cases) {

@@ -1,9 +1,18 @@
 #include "app/convert/convert_command.h"
 
-#include <charconv>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <ostream>
+#include <thread>
 
+#include "app/convert/clash_check.h"
+#include "app/convert/counted.h"
+#include "app/convert/progress_line.h"
+#include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
@@ -16,130 +25,55 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: vantrel-convert [--tracker NAME|CODE] [--rate TEXT] [--items LIST] [--radians] "
-    "[--metric] [-o OUT.c3d|-] INPUT";
+// Shares of a conversion's work, as an hour-long recording takes its time: processing, then
+// building, then the rest of the save, of which the file's last flush tells nothing.
+constexpr double kProcessingShare = 0.3;
+constexpr double kBuildingShare = 0.6;
 
-template <typename Integer>
-std::optional<Integer> parseInteger(std::string_view text) {
-  Integer value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+using Progress = std::function<void(double share)>;
+
+// What a finished conversion tells about the recording.
+struct Analysis {
+  float frameRate;
+  std::int16_t sensors;
+  std::int32_t events;
+  std::int32_t frames;
+  std::string angles;
+};
+
+std::string withExtension(std::string_view path, std::string_view extension) {
+  const std::string_view old = extensionOf(path);
+  const std::size_t stem = path.size() - (old.empty() ? 0 : old.size() + 1);
+  return std::string(path.substr(0, stem)) + "." + std::string(extension);
 }
 
-std::optional<int> trackerRowByArgument(std::string_view text) {
-  for (int row = 0; row < kTrackerCount; ++row) {
-    if (trackerName(row) == text) {
-      return row;
-    }
+std::string inFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.ends_with('/')) {
+    path += '/';
   }
-  const std::optional<std::int32_t> code = parseInteger<std::int32_t>(text);
-  const int row = code ? trackerRow(static_cast<TrackerCode>(*code)) : -1;
-  return row < 0 ? std::nullopt : std::optional<int>(row);
+  return path + std::string(name);
 }
 
-std::optional<OutputItemCode> itemByArgument(std::string_view text) {
-  for (int row = 0; row < kOutputItemCount; ++row) {
-    if (outputItemName(row) == text) {
-      return outputItemCode(row);
-    }
-  }
-  return parseInteger<OutputItemCode>(text);
+bool severalInputs(const ConvertOptions& options) {
+  return options.inputs.size() > 1;
 }
 
-// The items of a comma-separated list; on failure `bad` names the entry that is no item.
-std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std::string& bad) {
-  std::vector<OutputItemCode> items;
-  if (text.empty()) {
-    return items;
+Job jobFor(const ConvertOptions& options, const std::string& input) {
+  Job job{input, outputFor(options, input), options.plot};
+  if (options.plot && severalInputs(options)) {
+    job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
-  while (true) {
-    const std::size_t comma = text.find(',');
-    const std::string_view name = text.substr(0, comma);
-    const std::optional<OutputItemCode> item = itemByArgument(name);
-    if (!item) {
-      bad = name;
-      return std::nullopt;
-    }
-    items.push_back(*item);
-    if (comma == std::string_view::npos) {
-      return items;
-    }
-    text.remove_prefix(comma + 1);
-  }
+  return job;
 }
 
-std::string defaultOutput(std::string_view input) {
-  const std::string_view extension = extensionOf(input);
-  const std::size_t stem = input.size() - (extension.empty() ? 0 : extension.size() + 1);
-  return std::string(input.substr(0, stem)) + ".c3d";
+bool isStandardOutput(std::string_view output) {
+  return output == kStandardOutputName;
 }
 
-void reportUsage(std::ostream& err, std::string_view reason) {
-  err << "vantrel-convert: " << reason << "\n" << kUsage << "\n";
+std::string outputName(std::string_view output) {
+  return isStandardOutput(output) ? "standard output" : quotedName(output);
 }
-
-}  // namespace
-
-std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
-                                                    std::ostream& err) {
-  ConvertOptions options;
-  bool haveInput = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takesValue =
-        arg == "--tracker" || arg == "--rate" || arg == "--items" || arg == "-o";
-    if (takesValue && i + 1 == args.size()) {
-      reportUsage(err, printableName(arg) + " needs a value");
-      return std::nullopt;
-    }
-    if (arg == "--tracker") {
-      const std::optional<int> row = trackerRowByArgument(args[++i]);
-      if (!row) {
-        reportUsage(err, "unknown tracker '" + printableName(args[i]) + "'");
-        return std::nullopt;
-      }
-      options.tracker = trackerCode(*row);
-    } else if (arg == "--rate") {
-      options.rateText = std::string(args[++i]);
-    } else if (arg == "--items") {
-      std::string bad;
-      options.items = parseItems(args[++i], bad);
-      if (!options.items) {
-        reportUsage(err, "unknown output item '" + printableName(bad) + "'");
-        return std::nullopt;
-      }
-    } else if (arg == "-o") {
-      options.output = std::string(args[++i]);
-    } else if (arg == "--radians") {
-      options.radians = true;
-    } else if (arg == "--metric") {
-      options.metric = true;
-    } else if (arg.starts_with("-") && arg != "-") {
-      reportUsage(err, "unknown option '" + printableName(arg) + "'");
-      return std::nullopt;
-    } else if (haveInput) {
-      reportUsage(err, "more than one INPUT");
-      return std::nullopt;
-    } else {
-      options.input = std::string(arg);
-      haveInput = true;
-    }
-  }
-  if (!haveInput) {
-    reportUsage(err, "no INPUT given");
-    return std::nullopt;
-  }
-  if (options.output.empty()) {
-    options.output = defaultOutput(options.input);
-  }
-  return options;
-}
-
-namespace {
 
 // As the window's Open of a .tmot file: the stored settings are read and processed.
 bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
@@ -152,13 +86,13 @@ bool processWithTracker(C3DStream& converter, const ConvertOptions& options) {
   const TrackerChoice& choice = trackerChoice(trackerRow(*options.tracker));
   converter.trackerCode = choice.code;
   converter.outputItems = options.items.value_or(choice.defaultItems);
-  const std::string_view rateText =
-      options.rateText ? std::string_view(*options.rateText) : choice.rateText.value_or(" ");
-  return converter.process(!options.radians, !options.metric, parseRateText(rateText));
+  const float rate = options.rate.value_or(parseRateText(choice.rateText.value_or(" ")));
+  return converter.process(options.degrees.value_or(true), !options.metric, rate);
 }
 
+// The angle unit is no override: it was forced before the recording was opened.
 bool overridesGiven(const ConvertOptions& options) {
-  return options.rateText || options.items || options.radians || options.metric;
+  return options.rate || options.items || options.metric;
 }
 
 // The stored settings are where opening left them: processing keeps the items and the unit,
@@ -168,54 +102,21 @@ bool processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
   if (options.items) {
     converter.outputItems = *options.items;
   }
-  const float rate = options.rateText ? parseRateText(*options.rateText) : converter.frameRate;
-  return converter.process(!options.radians, !options.metric && converter.inchUnits, rate);
+  return converter.process(converter.anglesInDegrees, !options.metric && converter.inchUnits,
+                           options.rate.value_or(converter.frameRate));
 }
 
-std::string_view processingFailure(const C3DStream& converter) {
+std::string processingFailure(const C3DStream& converter, std::string_view input) {
   if (converter.recordLayout.recordSize == 0) {
-    return "the output item list describes no readable record";
+    return "the output item list describes no readable record in " + quotedName(input);
   }
-  return "no complete frame found";
-}
-
-bool toStandardOutput(const ConvertOptions& options) {
-  return options.output == kStandardOutputName;
-}
-
-std::string quoted(std::string_view path) {
-  std::string text(1, '\'');
-  text.append(printableName(path)).push_back('\'');
-  return text;
-}
-
-int reportFailure(std::ostream& err, const std::string& message) {
-  err << "vantrel-convert: " << message << "\n";
-  return kConvertFailed;
-}
-
-void printAnalysis(const C3DStream& converter, const ConvertOptions& options, std::ostream& out) {
-  out << "frame rate: " << converter.frameRate << " Hz\n"
-      << "sensors: " << converter.sensorCount << "\n"
-      << "events: " << converter.eventCount << "\n"
-      << "frames: " << converter.frameCount << "\n"
-      << "written: "
-      << (toStandardOutput(options) ? "standard output" : printableName(options.output)) << "\n";
-}
-
-// Writing the C3D file over its own recording would destroy the recording.
-bool outputIsInput(const ConvertOptions& options, FileSystem& files) {
-  if (toStandardOutput(options)) {
-    return false;
-  }
-  const std::optional<FileIdentity> input = files.identify(options.input);
-  return input && input == files.identify(options.output);
+  return "no complete frame found in " + quotedName(input);
 }
 
 // Processes the recording as the options say; the reason on failure.
-std::optional<std::string> process(C3DStream& converter, const InputBuffer& input,
-                                   const ConvertOptions& options) {
-  const bool settingsOpen = openWithSettings(converter, input, options.input);
+std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
+                                            const ConvertOptions& options, std::string_view path) {
+  const bool settingsOpen = openWithSettings(converter, input, path);
   bool processed = settingsOpen;
   if (options.tracker) {
     if (!settingsOpen) {
@@ -226,93 +127,292 @@ std::optional<std::string> process(C3DStream& converter, const InputBuffer& inpu
     }
     processed = processWithTracker(converter, options);
   } else if (!settingsOpen) {
-    return quoted(options.input) + " holds no usable tracker settings; name one with --tracker";
+    return quotedName(path) + " holds no usable tracker settings; name one with --tracker";
   } else if (overridesGiven(options)) {
     processed = processWithOverrides(converter, options);
   }
   if (!processed) {
-    return std::string(processingFailure(converter)) + " in " + quoted(options.input);
+    return processingFailure(converter, path);
+  }
+  // Common readers cannot open a file of 0 frames per second.
+  if (!(converter.frameRate > 0.0f)) {
+    return quotedName(path) + " has no frame rate above 0; give one with --rate";
   }
   return std::nullopt;
 }
 
-std::string outputName(const ConvertOptions& options) {
-  return toStandardOutput(options) ? "standard output" : quoted(options.output);
-}
-
-Expected<std::unique_ptr<OutputFile>> createOutput(const ConvertOptions& options,
-                                                   FileSystem& files) {
-  if (toStandardOutput(options)) {
+Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, FileSystem& files) {
+  if (isStandardOutput(output)) {
     return files.standardOutput();
   }
-  return files.createForWriting(options.output);
+  return files.createForWriting(output);
+}
+
+// Tells `progress` how far the converter's step has come, as a part of the whole conversion
+// that begins at `start` and takes `share`; the command line never stops a step.
+void followStep(C3DStream& converter, const Progress& progress, double start, double share) {
+  converter.progress = [&progress, start, share](double done) {
+    progress(start + share * done);
+    return true;
+  };
 }
 
 // The file is written while it is built: the disk works on the first megabytes while the
 // rest are worked out. A failure before the end leaves the target as it was.
-int buildAndSave(C3DStream& converter, const InputBuffer& input, const ConvertOptions& options,
-                 FileSystem& files, std::ostream& err) {
-  Expected<std::unique_ptr<OutputFile>> file = createOutput(options, files);
+std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer& input,
+                                        const Job& job, FileSystem& files, const Progress& progress,
+                                        TrajectoryPlot* plot) {
+  Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files);
   if (!file) {
-    return reportFailure(err, "cannot write " + outputName(options) + ": " + file.reason());
+    return "cannot write " + outputName(job.output) + ": " + file.reason();
   }
   // The system copies each piece into the file while the next is worked out.
   WriteBehindFile behind(**file);
   Archive archive(behind);
-  converter.finishedBytes = [&archive](std::span<const std::uint8_t> bytes) {
+  const auto take = [&](std::span<const std::uint8_t> bytes) {
     archive.write(bytes);
+    if (plot != nullptr) {
+      plot->add(bytes);
+    }
   };
+  converter.finishedBytes = take;
+  followStep(converter, progress, kProcessingShare, kBuildingShare);
   const bool built = converter.buildC3D();
   converter.finishedBytes = nullptr;
   if (const std::optional<Failure> damage = input.damage()) {
-    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+    return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
   if (!built) {
-    return reportFailure(
-        err, std::string(processingFailure(converter)) + " in " + quoted(options.input));
+    return processingFailure(converter, job.input);
   }
-  copyToArchive(archive, converter);
+  // The walk reports where each stretch of the stream begins, never its end.
+  progress(kProcessingShare + kBuildingShare);
+  take(converter.takeUnread());
   if (!archive.close()) {
-    return reportFailure(err, "cannot write " + outputName(options) + ": " + behind.failure());
+    return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
-  return kConvertOk;
+  return std::nullopt;
 }
 
-int convert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-            std::ostream& err) {
-  if (outputIsInput(options, files)) {
-    return reportFailure(
-        err, "the output " + quoted(options.output) + " is the input itself; name another with -o");
+std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::string& path,
+                                    FileSystem& files) {
+  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
+  if (!file) {
+    return "cannot write " + quotedName(path) + ": " + file.reason();
   }
-  Expected<InputBuffer> input = files.readWholeFile(options.input);
+  const std::string svg = plot.svg();
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
+      !(*file)->close()) {
+    return "cannot write " + quotedName(path) + ": " + (*file)->failure();
+  }
+  return std::nullopt;
+}
+
+std::string angleUnit(const C3DStream& converter, const ConvertOptions& options) {
+  if (!converter.recordLayout.hasEuler) {
+    return "no Euler angles";
+  }
+  return std::string(converter.anglesInDegrees ? "degrees" : "radians") +
+         (options.degrees ? " (as given)" : " (detected)");
+}
+
+Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& job,
+                                    FileSystem& files, const Progress& progress) {
+  Expected<InputBuffer> input = files.readWholeFile(job.input);
   if (!input) {
-    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + input.reason());
+    return Failure{"cannot read " + quotedName(job.input) + ": " + input.reason()};
   }
   C3DStream converter;
-  const std::optional<std::string> processingFailed = process(converter, *input, options);
+  converter.forcedAnglesInDegrees = options.degrees;
+  followStep(converter, progress, 0, kProcessingShare);
+  const std::optional<std::string> processingFailed =
+      processRecording(converter, *input, options, job.input);
   // A file that changed under the conversion explains any failure best.
   if (const std::optional<Failure> damage = input->damage()) {
-    return reportFailure(err, "cannot read " + quoted(options.input) + ": " + damage->reason);
+    return Failure{"cannot read " + quotedName(job.input) + ": " + damage->reason};
   }
   if (processingFailed) {
-    return reportFailure(err, *processingFailed);
+    return Failure{*processingFailed};
   }
-  if (buildAndSave(converter, *input, options, files, err) != kConvertOk) {
-    return kConvertFailed;
+  std::optional<TrajectoryPlot> plot;
+  if (job.plot) {
+    plot.emplace(converter, printableName(fileNameOf(job.input)));
   }
-  printAnalysis(converter, options, toStandardOutput(options) ? err : out);
-  return kConvertOk;
+  std::optional<std::string> failed =
+      buildAndSave(converter, *input, job, files, progress, plot ? &*plot : nullptr);
+  if (!failed && plot) {
+    failed = savePlot(*plot, *job.plot, files);
+  }
+  if (failed) {
+    return Failure{*failed};
+  }
+  return Analysis{converter.frameRate, converter.sensorCount, converter.eventCount,
+                  converter.frameCount, angleUnit(converter, options)};
+}
+
+Expected<Analysis> convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
+                              const Progress& progress) {
+  try {
+    return convertRecording(options, job, files, progress);
+  } catch (const std::bad_alloc&) {
+    return Failure{"not enough memory to convert " + quotedName(job.input)};
+  }
+}
+
+int reportFailure(std::ostream& err, const std::string& message) {
+  err << "vantrel-convert: " << message << "\n";
+  return kConvertFailed;
+}
+
+void printAnalysis(const Analysis& analysis, const Job& job, std::ostream& out) {
+  out << "frame rate: " << analysis.frameRate << " Hz\n"
+      << "sensors: " << analysis.sensors << "\n"
+      << "events: " << analysis.events << "\n"
+      << "frames: " << analysis.frames << "\n"
+      << "angles: " << analysis.angles << "\n"
+      << "written: "
+      << (isStandardOutput(job.output) ? "standard output" : printableName(job.output)) << "\n";
+  if (job.plot) {
+    out << "plot: " << printableName(*job.plot) << "\n";
+  }
+}
+
+int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+                  std::ostream& err, const ProgressDisplay& display) {
+  const std::vector<Job> jobs = {jobFor(options, options.inputs.front())};
+  if (const std::optional<std::string> refused = ClashCheck(jobs, files).refusal(0)) {
+    return reportFailure(err, *refused);
+  }
+  const Job& job = jobs.front();
+  ProgressLine progress(display, quotedName(job.input), 1);
+  Expected<Analysis> outcome =
+      convertOne(options, job, files, [&](double share) { progress.update(0, share); });
+  int status = kConvertOk;
+  progress.printAbove([&] {
+    if (!outcome) {
+      status = reportFailure(err, outcome.reason());
+    } else {
+      printAnalysis(*outcome, job, isStandardOutput(job.output) ? err : out);
+    }
+  });
+  return status;
+}
+
+// One line for a recording among several.
+void printLine(const Analysis& analysis, const Job& job, std::ostream& out) {
+  out << printableName(job.input) << " -> " << printableName(job.output) << ": "
+      << counted(analysis.frames, "frame") << ", " << counted(analysis.sensors, "sensor") << ", "
+      << counted(analysis.events, "event") << ", " << analysis.frameRate
+      << " Hz, angles: " << analysis.angles;
+  if (job.plot) {
+    out << ", plot " << printableName(*job.plot);
+  }
+  out << "\n";
+}
+
+std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem& files) {
+  for (const std::optional<std::string>& folder :
+       {options.output.empty() ? std::nullopt : std::optional(options.output), options.plot}) {
+    if (!folder) {
+      continue;
+    }
+    if (const std::optional<Failure> failed = files.makeFolder(*folder)) {
+      return "cannot make the folder " + quotedName(*folder) + ": " + failed->reason;
+    }
+  }
+  return std::nullopt;
+}
+
+// Runs the jobs on up to options.jobs threads and hands each outcome to `report` in the
+// order of the jobs, as soon as it and all before it are done.
+void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSystem& files,
+             ProgressLine& progress,
+             const std::function<void(std::size_t, const Expected<Analysis>&)>& report) {
+  ClashCheck clashes(jobs, files);
+  std::vector<std::optional<std::string>> refused;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    refused.push_back(clashes.refusal(i));
+  }
+  std::vector<std::optional<Expected<Analysis>>> outcomes(jobs.size());
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      const Progress share = [&progress, i](double done) { progress.update(i, done); };
+      Expected<Analysis> outcome = refused[i] ? Expected<Analysis>(Failure{*refused[i]})
+                                              : convertOne(options, jobs[i], files, share);
+      progress.update(i, 1.0);
+      const std::lock_guard lock(mutex);
+      outcomes[i] = std::move(outcome);
+      finished.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (std::size_t k = 0; k < std::min<std::size_t>(options.jobs, jobs.size()); ++k) {
+    workers.emplace_back(work);
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return outcomes[i].has_value(); });
+    lock.unlock();
+    report(i, *outcomes[i]);
+  }
+}
+
+int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+                   std::ostream& err, const ProgressDisplay& display) {
+  if (const std::optional<std::string> failed = makeFolders(options, files)) {
+    return reportFailure(err, *failed);
+  }
+  std::vector<Job> jobs;
+  for (const std::string& input : options.inputs) {
+    jobs.push_back(jobFor(options, input));
+  }
+  const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
+  ProgressLine progress(display, recordings, jobs.size());
+  std::size_t converted = 0;
+  runJobs(options, jobs, files, progress, [&](std::size_t i, const Expected<Analysis>& outcome) {
+    progress.printAbove([&] {
+      if (outcome) {
+        printLine(*outcome, jobs[i], out);
+        ++converted;
+      } else {
+        err << "vantrel-convert: " << quotedName(jobs[i].input) << " failed: " << outcome.reason()
+            << "\n";
+      }
+    });
+  });
+  out << "converted " << converted << " of " << recordings << "\n";
+  return converted == jobs.size() ? kConvertOk : kConvertFailed;
 }
 
 }  // namespace
 
-int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-               std::ostream& err) {
-  try {
-    return convert(options, files, out, err);
-  } catch (const std::bad_alloc&) {
-    return reportFailure(err, "not enough memory to convert " + quoted(options.input));
+std::string outputFor(const ConvertOptions& options, std::string_view input) {
+  if (options.output.empty()) {
+    return withExtension(input, "c3d");
   }
+  if (severalInputs(options)) {
+    return inFolder(options.output, withExtension(fileNameOf(input), "c3d"));
+  }
+  return options.output;
+}
+
+int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+               std::ostream& err, const ProgressDisplay& progress) {
+  switch (options.action) {
+    case ConvertAction::Help:
+      out << helpText();
+      return kConvertOk;
+    case ConvertAction::Version:
+      out << versionText();
+      return kConvertOk;
+    case ConvertAction::Convert:
+      break;
+  }
+  return severalInputs(options) ? convertSeveral(options, files, out, err, progress)
+                                : convertSingle(options, files, out, err, progress);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
-// vantrel-convert: the whole conversion of one recording, without a window.
+// vantrel-convert: the conversion of one recording or of many, without a window.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -12,14 +13,22 @@
 
 namespace vantrel {
 
+enum class ConvertAction { Convert, Help, Version };
+
 struct ConvertOptions {
+  ConvertAction action = ConvertAction::Convert;
   std::optional<TrackerCode> tracker;
-  std::optional<std::string> rateText;
+  std::optional<float> rate;
   std::optional<std::vector<OutputItemCode>> items;
-  bool radians = false;
+  // The angle unit forced by --degrees (true) or --radians (false); detected when unset.
+  std::optional<bool> degrees;
   bool metric = false;
+  // The C3D file of a single input, or the folder of several; beside each input when empty.
   std::string output;
-  std::string input;
+  // The picture of a single input, or the folder of the pictures of several.
+  std::optional<std::string> plot;
+  unsigned jobs = 1;
+  std::vector<std::string> inputs;
 };
 
 // The output name that stands for standard output.
@@ -29,13 +38,31 @@ inline constexpr int kConvertOk = 0;
 inline constexpr int kConvertFailed = 1;
 inline constexpr int kConvertUsage = 2;
 
-// The options, or nothing after writing a one-line reason to `err`.
+// The most conversions run at once. Each holds a mapped input and a temporary file, and the
+// file layer guards at most 256 of each at a time.
+inline constexpr unsigned kMostJobs = 64;
+
+// The options, or nothing after writing a one-line reason and the usage to `err`.
 std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
                                                     std::ostream& err);
 
-// Runs the conversion; returns the exit status. Every failure, running out of memory too,
+// What --help and --version print.
+std::string_view helpText();
+std::string_view versionText();
+
+// Where the C3D file of `input` goes.
+std::string outputFor(const ConvertOptions& options, std::string_view input);
+
+// How far the conversions have come is shown on `terminal`, when there is one, once they have
+// run for `delay`: short runs stay quiet.
+struct ProgressDisplay {
+  std::ostream* terminal = nullptr;
+  std::chrono::milliseconds delay{1000};
+};
+
+// Runs the conversions; returns the exit status. Every failure, running out of memory too,
 // ends in one line on `err`.
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, const ProgressDisplay& progress = {});
 
 }  // namespace vantrel

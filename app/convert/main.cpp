@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
   if (!options) {
     return vantrel::kConvertUsage;
   }
+  // Progress is for a person watching; a log or a pipe gets the results alone.
+  const vantrel::ProgressDisplay progress{::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr};
   return checkStandardOutput(
-      vantrel::runConvert(*options, vantrel::diskFileSystem(), std::cout, std::cerr));
+      vantrel::runConvert(*options, vantrel::diskFileSystem(), std::cout, std::cerr, progress));
 }

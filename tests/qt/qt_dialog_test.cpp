@@ -71,6 +71,9 @@ class GatedFiles : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& path) override {
     return diskFileSystem().identify(path);
   }
+  std::optional<Failure> makeFolder(const std::string& path) override {
+    return diskFileSystem().makeFolder(path);
+  }
 
  private:
   struct GatedOutput : OutputFile {
