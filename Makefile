@@ -7,9 +7,11 @@ FUZZ_SECONDS ?= 60
 BENCH_DIR := build/bench
 BENCH_ARGS ?=
 PACKAGE_DIR := build/package
+WINDOWS_DIR := build/windows
+WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test format-check picture samples fuzz bench run install package clean
+.PHONY: all deps build windows test format-check picture samples fuzz bench run install package clean
 
 all: build
 
@@ -19,6 +21,12 @@ deps:
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Cross-builds the programs for 64-bit Windows: build/windows/vantrel-convert.exe.
+windows: deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \

@@ -13,7 +13,8 @@
 
 #include "files/background_flush.h"
 #include "files/file_system.h"
-#include "files/signal_guard.h"
+#include "files/paths.h"
+#include "files/posix/signal_guard.h"
 
 namespace vantrel {
 
@@ -24,13 +25,8 @@ constexpr std::string_view kShrankReason =
     "The file shrank or could not be read while it was being read";
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinkHops = 40;
-constexpr int kTemporaryNameTries = 100;
-// Room for the temporary suffix within the longest name a folder entry can have.
-constexpr std::size_t kTemporaryStemLength = 200;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
-// Shorter files are flushed by fsync alone: a thread would cost more than it saves.
-constexpr std::uint64_t kBackgroundFlushStart = std::uint64_t{32} << 20;
 
 struct FileKind {
   mode_t type;
@@ -175,7 +171,10 @@ class ReplacingFile : public OutputFile {
       : fd_(std::move(fd)),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        guard_(temporary_.c_str()) {}
+        guard_(temporary_.c_str()),
+        flush_([fd = fd_.get()] {
+          return ::fdatasync(fd) == 0 ? std::nullopt : std::optional(systemFailure(errno));
+        }) {}
 
   ~ReplacingFile() override { discard(); }
 
@@ -186,13 +185,7 @@ class ReplacingFile : public OutputFile {
       return fail(systemFailure(errno));
     }
     written_ += count;
-    // A long file goes to disk while the caller makes the rest, not all of it in fsync.
-    if (!flush_ && written_ >= kBackgroundFlushStart) {
-      flush_.emplace(fd_.get());
-    }
-    if (flush_) {
-      flush_->written(written_);
-    }
+    flush_.written(written_);
     return true;
   }
 
@@ -200,8 +193,8 @@ class ReplacingFile : public OutputFile {
     if (!fd_.valid()) {
       return failure().empty();
     }
-    const int flushError = flush_ ? flush_->finish() : 0;
-    const bool whole = failure().empty() && (flushError == 0 || fail(systemFailure(flushError))) &&
+    const std::optional<Failure> flushFailure = flush_.finish();
+    const bool whole = failure().empty() && (!flushFailure || fail(*flushFailure)) &&
                        (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
     const bool closed = fd_.reset() || fail(systemFailure(errno));
     if (whole && closed &&
@@ -218,7 +211,7 @@ class ReplacingFile : public OutputFile {
     if (!guard_.active() && !fd_.valid()) {
       return;
     }
-    flush_.reset();
+    flush_.finish();
     fd_.reset();
     ::unlink(temporary_.c_str());
     guard_.release();
@@ -229,13 +222,9 @@ class ReplacingFile : public OutputFile {
   std::string target_;
   TemporaryFileGuard guard_;
   std::uint64_t written_ = 0;
-  std::optional<BackgroundFlush> flush_;
+  // A long file goes to disk while the caller makes the rest, not all of it in fsync.
+  BackgroundFlush flush_;
 };
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The file that `path` finally names, following symlinks in its last part as open() would; a
 // name that does not exist (yet) is where the file will be made.
@@ -259,17 +248,6 @@ Expected<std::string> resolveLinks(std::string path) {
   return systemFailure(ELOOP);
 }
 
-std::string temporaryName(const std::string& target, std::mt19937_64& random) {
-  const std::string folder = folderOf(target);
-  const std::string name = target.substr(folder.size()).substr(0, kTemporaryStemLength);
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string suffix(12, '0');
-  for (char& digit : suffix) {
-    digit = kDigits[random() % 16];
-  }
-  return folder + "." + name + "." + suffix + ".tmp";
-}
-
 // Gives the new file the owner and the permission bits of the one it replaces. Only the
 // superuser may give a file away: for anyone else the new file stays theirs.
 void takeOver(int fd, const struct stat& replaced) {
@@ -284,7 +262,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
   // The file and its guard come into being together, so a signal never leaves it behind.
   const TerminationSignalsHeld held;
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string temporary = temporaryName(target, random);
+    std::string temporary = temporaryNameBeside(target, random);
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                              kNewFileMode));
     if (!fd.valid() && errno == EEXIST) {
