@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "files/background_flush.h"
 #include "files/file_system.h"
 #include "files/paths.h"
 #include "files/posix/signal_guard.h"
+#include "files/replacing_file.h"
 
 namespace vantrel {
 
@@ -162,56 +162,43 @@ class StraightFile : public OutputFile {
   bool owned_;
 };
 
-// Written into a new file beside the target, which takes the target's place only once it is
-// whole and on disk. Until then the target stays as it was, and a failure or a termination
-// signal removes the new file alone.
-class ReplacingFile : public OutputFile {
+// The new file beside the target, which a termination signal removes too.
+class PosixReplacingFile : public ReplacingFile {
  public:
-  ReplacingFile(FileDescriptor fd, std::string temporary, std::string target)
-      : fd_(std::move(fd)),
+  PosixReplacingFile(FileDescriptor fd, std::string temporary, std::string target)
+      : ReplacingFile([fd = fd.get()] {
+          return ::fdatasync(fd) == 0 ? std::nullopt : std::optional(systemFailure(errno));
+        }),
+        fd_(std::move(fd)),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        guard_(temporary_.c_str()),
-        flush_([fd = fd_.get()] {
-          return ::fdatasync(fd) == 0 ? std::nullopt : std::optional(systemFailure(errno));
-        }) {}
+        guard_(temporary_.c_str()) {}
 
-  ~ReplacingFile() override { discard(); }
+  ~PosixReplacingFile() override { discard(); }
 
   bool active() const { return guard_.active(); }
 
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    if (!writeAll(fd_.get(), bytes, count)) {
-      return fail(systemFailure(errno));
-    }
-    written_ += count;
-    flush_.written(written_);
-    return true;
-  }
-
-  bool close() override {
-    if (!fd_.valid()) {
-      return failure().empty();
-    }
-    const std::optional<Failure> flushFailure = flush_.finish();
-    const bool whole = failure().empty() && (!flushFailure || fail(*flushFailure)) &&
-                       (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
-    const bool closed = fd_.reset() || fail(systemFailure(errno));
-    if (whole && closed &&
-        (::rename(temporary_.c_str(), target_.c_str()) == 0 || fail(systemFailure(errno)))) {
-      guard_.release();
-      return true;
-    }
-    discard();
-    return false;
-  }
-
  private:
-  void discard() {
-    if (!guard_.active() && !fd_.valid()) {
-      return;
+  // The reason in errno when the call was not done.
+  static std::optional<Failure> failureUnless(bool done) {
+    return done ? std::nullopt : std::optional(systemFailure(errno));
+  }
+
+  std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) override {
+    return failureUnless(writeAll(fd_.get(), bytes, count));
+  }
+  std::optional<Failure> flushToDisk() override { return failureUnless(::fsync(fd_.get()) == 0); }
+  std::optional<Failure> closeFile() override { return failureUnless(fd_.reset()); }
+
+  std::optional<Failure> putInPlace() override {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      return systemFailure(errno);
     }
-    flush_.finish();
+    guard_.release();
+    return std::nullopt;
+  }
+
+  void removeFile() override {
     fd_.reset();
     ::unlink(temporary_.c_str());
     guard_.release();
@@ -221,9 +208,6 @@ class ReplacingFile : public OutputFile {
   std::string temporary_;
   std::string target_;
   TemporaryFileGuard guard_;
-  std::uint64_t written_ = 0;
-  // A long file goes to disk while the caller makes the rest, not all of it in fsync.
-  BackgroundFlush flush_;
 };
 
 // The file that `path` finally names, following symlinks in its last part as open() would; a
@@ -274,7 +258,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
     if (replaced != nullptr) {
       takeOver(fd.get(), *replaced);
     }
-    auto file = std::make_unique<ReplacingFile>(std::move(fd), temporary, target);
+    auto file = std::make_unique<PosixReplacingFile>(std::move(fd), temporary, target);
     // A path that open() took fits a guard, so only a full set of guards is left to fail.
     if (!file->active()) {
       return systemFailure(EMFILE);

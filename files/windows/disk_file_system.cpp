@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "files/background_flush.h"
 #include "files/file_system.h"
 #include "files/paths.h"
+#include "files/replacing_file.h"
 #include "files/windows/system_text.h"
 #include "files/windows/temporary_files.h"
 
@@ -192,55 +192,40 @@ class StraightFile : public OutputFile {
   bool owned_;
 };
 
-// Written into a new file beside the target, which takes the target's place only once it is
-// whole and on disk. Until then the target stays as it was, and a failure or a console event
-// that ends the program removes the new file alone.
-class ReplacingFile : public OutputFile {
+// The new file beside the target, which a console event that ends the program removes too.
+class WindowsReplacingFile : public ReplacingFile {
  public:
-  ReplacingFile(Handle file, std::wstring temporary, std::wstring target, bool targetExists)
-      : file_(std::move(file)),
+  WindowsReplacingFile(Handle file, std::wstring temporary, std::wstring target, bool targetExists)
+      : ReplacingFile([handle = file.get()] { return failureUnless(::FlushFileBuffers(handle)); }),
+        file_(std::move(file)),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        targetExists_(targetExists),
-        flush_([handle = file_.get()] {
-          return ::FlushFileBuffers(handle) ? std::nullopt : std::optional(lastWindowsFailure());
-        }) {}
+        targetExists_(targetExists) {}
 
-  ~ReplacingFile() override { discard(); }
-
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    const DWORD error = writeAll(file_.get(), bytes, count);
-    if (error != ERROR_SUCCESS) {
-      return fail(windowsFailure(error));
-    }
-    written_ += count;
-    flush_.written(written_);
-    return true;
-  }
-
-  bool close() override {
-    if (!file_.valid()) {
-      return failure().empty();
-    }
-    const std::optional<Failure> flushFailure = flush_.finish();
-    const bool whole = failure().empty() && (!flushFailure || fail(*flushFailure)) &&
-                       (::FlushFileBuffers(file_.get()) || fail(lastWindowsFailure()));
-    const bool closed = file_.reset() || fail(lastWindowsFailure());
-    if (whole && closed) {
-      const DWORD error = putTemporaryFileInPlace(temporary_, [this] { return putInPlace(); });
-      if (error == ERROR_SUCCESS) {
-        finished_ = true;
-        return true;
-      }
-      fail(windowsFailure(error));
-    }
-    discard();
-    return false;
-  }
+  ~WindowsReplacingFile() override { discard(); }
 
  private:
+  // The reason of the thread's last error when the call was not done.
+  static std::optional<Failure> failureUnless(bool done) {
+    return done ? std::nullopt : std::optional(lastWindowsFailure());
+  }
+
+  std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) override {
+    const DWORD error = writeAll(file_.get(), bytes, count);
+    return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
+  }
+  std::optional<Failure> flushToDisk() override {
+    return failureUnless(::FlushFileBuffers(file_.get()));
+  }
+  std::optional<Failure> closeFile() override { return failureUnless(file_.reset()); }
+
+  std::optional<Failure> putInPlace() override {
+    const DWORD error = putTemporaryFileInPlace(temporary_, [this] { return move(); });
+    return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
+  }
+
   // A file that is there keeps its attributes, its security and its creation time.
-  DWORD putInPlace() const {
+  DWORD move() const {
     const BOOL moved = targetExists_
                            ? ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -249,25 +234,15 @@ class ReplacingFile : public OutputFile {
     return moved ? ERROR_SUCCESS : ::GetLastError();
   }
 
-  void discard() {
-    if (finished_) {
-      return;
-    }
-    flush_.finish();
+  void removeFile() override {
     file_.reset();
     removeTemporaryFile(temporary_);
-    finished_ = true;
   }
 
   Handle file_;
   std::wstring temporary_;
   std::wstring target_;
   bool targetExists_;
-  // In its target's place, or discarded: nothing is left to do.
-  bool finished_ = false;
-  std::uint64_t written_ = 0;
-  // A long file goes to disk while the caller makes the rest, not all of it in the last flush.
-  BackgroundFlush flush_;
 };
 
 Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
@@ -286,7 +261,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
     if (error != ERROR_SUCCESS) {
       return windowsFailure(error);
     }
-    return std::unique_ptr<OutputFile>(std::make_unique<ReplacingFile>(
+    return std::unique_ptr<OutputFile>(std::make_unique<WindowsReplacingFile>(
         Handle(file), std::move(*temporary), std::move(wideTarget), targetExists));
   }
   return windowsFailure(ERROR_FILE_EXISTS);
