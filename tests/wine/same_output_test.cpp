@@ -156,5 +156,19 @@ TEST_F(SameOutput, StandardOutputAndAFolderNamedInAnyScript) {
   EXPECT_TRUE(contentOf("windows/piped.c3d") == contentOf("linux/" + folder + "/walk.c3d"));
 }
 
+TEST_F(SameOutput, FailuresExitAsOnLinuxAndSayWhy) {
+  EXPECT_EQ(convert(true, {"missing.tmot"}), 1);
+  EXPECT_TRUE(contentText("windows/stderr.txt")
+                  .starts_with("vantrel-convert: cannot read 'missing.tmot': "))
+      << contentText("windows/stderr.txt");
+  EXPECT_EQ(convert(true, {"--tracker"}), 2);
+  // The same file, spelled otherwise.
+  putOnBoth("walk.tmot", sample("walk.tmot"));
+  EXPECT_EQ(convert(true, {"-o", "WALK.TMOT", "walk.tmot"}), 1);
+  EXPECT_NE(contentText("windows/stderr.txt").find("is the input itself"), std::string::npos)
+      << contentText("windows/stderr.txt");
+  EXPECT_TRUE(contentOf("windows/walk.tmot") == sample("walk.tmot"));
+}
+
 }  // namespace
 }  // namespace vantrel
