@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr std::string_view kWineEnvironment = "WINEDEBUG=-all LC_ALL=C.UTF-8 ";
+
 std::string quoted(const std::string& arg) {
   std::string text = "'";
   for (char c : arg) {
@@ -47,7 +49,9 @@ class SameOutput : public testing::ScratchFolder {
               const std::string& standardOutput = "stdout.txt") const {
     const fs::path folder = dir / (windows ? "windows" : "linux");
     std::string command = "cd " + quoted(folder.string()) + " && ";
-    command += windows ? quoted(VANTREL_WINE) + " " + quoted(VANTREL_WINDOWS_CONVERT_PATH)
+    // Wine reads the arguments in the locale's character set.
+    command += windows ? std::string(kWineEnvironment) + quoted(VANTREL_WINE) + " " +
+                             quoted(VANTREL_WINDOWS_CONVERT_PATH)
                        : quoted(VANTREL_CONVERT_PATH);
     for (const std::string& arg : args) {
       command += " " + quoted(arg);
