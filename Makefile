@@ -7,9 +7,12 @@ FUZZ_SECONDS ?= 60
 BENCH_DIR := build/bench
 BENCH_ARGS ?=
 PACKAGE_DIR := build/package
+WINDOWS_DIR := build/windows
+WINDOWS_TEST_DIR := build/windows-test
+WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test format-check picture samples fuzz bench run install package clean
+.PHONY: all deps build windows test format-check picture samples fuzz bench run install package clean
 
 all: build
 
@@ -20,9 +23,20 @@ build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# Cross-builds the programs for 64-bit Windows: build/windows/vantrel-convert.exe.
+windows: deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The Windows build of the tests and programs, in a tree of its own, runs under Wine among the
+# Linux build's tests.
 test: deps
+	cmake -S . -B $(WINDOWS_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+	cmake --build $(WINDOWS_TEST_DIR) -j $(JOBS)
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \
-		-DVANTREL_WERROR=ON
+		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

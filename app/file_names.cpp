@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "files/paths.h"
+
 namespace vantrel {
 
 std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t separator = path.find_last_of(kPathSeparators);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 std::string_view extensionOf(std::string_view path) {

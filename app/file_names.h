@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-// The name after the last '/', extension included.
+// The name after the folder, extension included.
 std::string_view fileNameOf(std::string_view path);
 
 // The text after the file name's last '.', without the dot; empty when there is none.

@@ -1,4 +1,6 @@
+#ifdef __linux__
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 
@@ -20,6 +22,7 @@ std::size_t pointDataRoom(const C3DStream& converter) {
          kMostPadding;
 }
 
+#ifdef __linux__
 // Asks for 2 MiB pages over the vector's room: written in 4 KiB pages, a file of hundreds of
 // megabytes costs hundreds of thousands of page faults, which on a virtual machine take longer
 // than the writing.
@@ -32,6 +35,11 @@ void adviseLargePages(const std::vector<std::uint8_t>& bytes) {
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
 }
+#else
+// Elsewhere large pages are given only to programs that may lock memory, and only on request
+// at allocation: the vector keeps the system's usual pages.
+void adviseLargePages(const std::vector<std::uint8_t>&) {}
+#endif
 
 }  // namespace
 

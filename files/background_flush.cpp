@@ -1,21 +1,19 @@
 #include "files/background_flush.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace vantrel {
 
 namespace {
 
+// Shorter files are flushed by the last flush alone.
+constexpr std::uint64_t kStart = std::uint64_t{32} << 20;
 // Each flush waits for the device, so fewer, larger ones keep the device busiest.
 constexpr std::uint64_t kFlushStep = std::uint64_t{32} << 20;
 
 }  // namespace
 
-BackgroundFlush::BackgroundFlush(int fd) : fd_(fd), thread_([this] { run(); }) {}
+BackgroundFlush::BackgroundFlush(Flush flush) : flush_(std::move(flush)) {}
 
-int BackgroundFlush::finish() {
+std::optional<Failure> BackgroundFlush::finish() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -24,10 +22,16 @@ int BackgroundFlush::finish() {
   if (thread_.joinable()) {
     thread_.join();
   }
-  return error_;
+  return failure_;
 }
 
 void BackgroundFlush::written(std::uint64_t end) {
+  if (!thread_.joinable()) {
+    if (end < kStart) {
+      return;
+    }
+    thread_ = std::thread([this] { run(); });
+  }
   {
     const std::lock_guard lock(mutex_);
     written_ = end;
@@ -45,10 +49,12 @@ void BackgroundFlush::run() {
     }
     const std::uint64_t end = written_;
     lock.unlock();
-    const int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+    std::optional<Failure> failure = flush_();
     flushed = end;
     lock.lock();
-    error_ = error_ != 0 ? error_ : error;
+    if (!failure_) {
+      failure_ = std::move(failure);
+    }
   }
 }
 

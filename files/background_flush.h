@@ -6,34 +6,43 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include "files/result.h"
 
 namespace vantrel {
 
+// The thread starts once the file is long enough to gain from it: a shorter file is flushed
+// once at the end, since a thread would cost more than it saves.
 class BackgroundFlush {
  public:
-  explicit BackgroundFlush(int fd);
+  // `flush` puts what the file holds so far on disk, as the system does it.
+  using Flush = std::function<std::optional<Failure>()>;
+
+  explicit BackgroundFlush(Flush flush);
   ~BackgroundFlush() { finish(); }
   BackgroundFlush(const BackgroundFlush&) = delete;
   BackgroundFlush& operator=(const BackgroundFlush&) = delete;
 
-  // The file's first `end` bytes are written.
+  // The file's first `end` bytes are written. Called by the thread that writes the file.
   void written(std::uint64_t end);
-  // Waits for a flush in progress and stops; what is left is for the caller's fsync. Returns
-  // the errno of the first flush that failed, or 0: the system reports a failed write-back
-  // once, to whichever flush comes first, so the caller's fsync may no longer see it.
-  int finish();
+  // Waits for a flush in progress and stops; what is left is for the caller's last flush.
+  // Returns why the first flush that failed did: the system reports a failed write-back once,
+  // to whichever flush comes first, so the caller's last flush may no longer see it.
+  std::optional<Failure> finish();
 
  private:
   void run();
 
-  int fd_;
+  Flush flush_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::uint64_t written_ = 0;
   bool stopping_ = false;
-  int error_ = 0;
+  std::optional<Failure> failure_;
   std::thread thread_;
 };
 

@@ -1,59 +1,22 @@
-// The file layer on the real file system: what it refuses to read, how a mapped file that
-// shrinks or changes is reported, and how a save replaces its target or leaves it alone.
-#include <fcntl.h>
+// The file layer on the real file system, the same on every system: whole files read, every
+// byte kept as it is, and a save that replaces its target only when it is whole.
+#include "tests/disk_files.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <numeric>
 #include <set>
-#include <thread>
 
-#include "files/file_system.h"
 #include "tests/fake_files.h"
-#include "tests/scratch_folder.h"
 
 namespace vantrel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::DiskFiles;
 using Bytes = std::vector<std::uint8_t>;
 
-class DiskFiles : public testing::ScratchFolder {
- protected:
-  // Saves `bytes` to `name` through the file layer; the failure's reason, empty on success.
-  std::string save(const std::string& name, const Bytes& bytes, bool closeIt = true) const {
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path(name));
-    if (!file) {
-      return file.reason();
-    }
-    if (!(*file)->write(bytes.data(), bytes.size()) || (closeIt && !(*file)->close())) {
-      return (*file)->failure();
-    }
-    return {};
-  }
-};
-
-TEST_F(DiskFiles, ReadingRefusesWhatIsNotARegularFileAtOnce) {
-  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  fs::create_directory(dir / "folder");
-  const struct {
-    std::string path;
-    std::string reason;
-  } cases[] = {
-      {path("missing.tmot"), "No such file or directory"},
-      {path("folder"), "Is a directory"},
-      // Opening a FIFO for reading would wait for a writer for ever.
-      {path("fifo"), "Is a FIFO, not a regular file"},
-      {"/dev/null", "Is a device, not a regular file"},
-  };
-  for (const auto& c : cases) {
-    Expected<InputBuffer> read = diskFileSystem().readWholeFile(c.path);
-    ASSERT_FALSE(read) << c.path;
-    EXPECT_EQ(read.reason(), c.reason);
-  }
+Bytes bytesOf(const InputBuffer& input) {
+  return Bytes(input.data(), input.data() + input.length());
 }
 
 TEST_F(DiskFiles, ReadsWholeFilesEmptyOnesToo) {
@@ -61,7 +24,7 @@ TEST_F(DiskFiles, ReadsWholeFilesEmptyOnesToo) {
   put("empty.bin", {});
   Expected<InputBuffer> three = diskFileSystem().readWholeFile(path("three.bin"));
   ASSERT_TRUE(three) << three.reason();
-  EXPECT_EQ(Bytes(three->data(), three->data() + three->length()), (Bytes{1, 2, 3}));
+  EXPECT_EQ(bytesOf(*three), (Bytes{1, 2, 3}));
   EXPECT_EQ(three->damage(), std::nullopt);
   EXPECT_EQ(three->identity(), diskFileSystem().identify(path("three.bin")));
   Expected<InputBuffer> empty = diskFileSystem().readWholeFile(path("empty.bin"));
@@ -70,33 +33,22 @@ TEST_F(DiskFiles, ReadsWholeFilesEmptyOnesToo) {
   EXPECT_EQ(empty->damage(), std::nullopt);
 }
 
-// A mapped file that shrinks would end the program at the next read of a lost page.
-TEST_F(DiskFiles, AFileThatShrinksWhileMappedReadsAsZerosAndIsReported) {
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  put("shrinking.bin", Bytes(3 * page, 0xAB));
-  Expected<InputBuffer> read = diskFileSystem().readWholeFile(path("shrinking.bin"));
+// A layer that translated line ends, or stopped at a Ctrl-Z, would corrupt recordings and C3D
+// files alike.
+TEST_F(DiskFiles, EveryByteValueIsSavedAndReadAsItIs) {
+  Bytes every(256);
+  std::iota(every.begin(), every.end(), std::uint8_t{0});
+  const Bytes lineEnds = {'\n', '\r', '\n', '\r', 0x1A, '\n', '\n'};
+  every.insert(every.end(), lineEnds.begin(), lineEnds.end());
+  ASSERT_EQ(save("bytes.c3d", every), "");
+  EXPECT_EQ(contentOf("bytes.c3d"), every);
+  Expected<InputBuffer> read = diskFileSystem().readWholeFile(path("bytes.c3d"));
   ASSERT_TRUE(read) << read.reason();
-  ASSERT_EQ(read->data()[2 * page], 0xAB);
-  fs::resize_file(dir / "shrinking.bin", 100);
-  const volatile std::uint8_t* lost = read->data() + 2 * page + 5;
-  EXPECT_EQ(*lost, 0);
-  ASSERT_TRUE(read->damage());
-  EXPECT_EQ(read->damage()->reason, "The file shrank or could not be read while it was being read");
-}
-
-TEST_F(DiskFiles, AFileThatChangesWhileMappedIsReported) {
-  put("changing.bin", {1, 2, 3});
-  Expected<InputBuffer> read = diskFileSystem().readWholeFile(path("changing.bin"));
-  ASSERT_TRUE(read) << read.reason();
-  const struct timespec later[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path("changing.bin").c_str(), later, 0), 0);
-  ASSERT_TRUE(read->damage());
-  EXPECT_EQ(read->damage()->reason, testing::kChanged);
+  EXPECT_EQ(bytesOf(*read), every);
 }
 
 TEST_F(DiskFiles, ASaveReplacesItsTargetOnlyWhenWhole) {
   put("out.c3d", {9, 9});
-  ASSERT_EQ(::chmod(path("out.c3d").c_str(), 0640), 0);
   // Dropped before it was closed: the old file stays, and nothing else is left.
   EXPECT_EQ(save("out.c3d", {1, 2, 3}, false), "");
   EXPECT_EQ(contentOf("out.c3d"), (Bytes{9, 9}));
@@ -104,16 +56,9 @@ TEST_F(DiskFiles, ASaveReplacesItsTargetOnlyWhenWhole) {
 
   EXPECT_EQ(save("out.c3d", {1, 2, 3}), "");
   EXPECT_EQ(contentOf("out.c3d"), (Bytes{1, 2, 3}));
-  EXPECT_EQ(fs::status(dir / "out.c3d").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(entries(), std::set<std::string>{"out.c3d"});
-
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   EXPECT_EQ(save("new.c3d", {4}), "");
-  struct stat made;
-  ASSERT_EQ(::stat(path("new.c3d").c_str(), &made), 0);
-  EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(contentOf("new.c3d"), (Bytes{4}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"new.c3d", "out.c3d"}));
 }
 
 // A long file is flushed to disk from another thread while it is written.
@@ -137,54 +82,6 @@ TEST_F(DiskFiles, ALongSaveIsWholeOrNotThereAtAll) {
     EXPECT_EQ(saved[i * piece.size()], i);
     EXPECT_EQ(saved[(i + 1) * piece.size() - 1], i);
   }
-}
-
-TEST_F(DiskFiles, ASymlinkKeepsPointingAtTheReplacedFile) {
-  put("real.c3d", {9});
-  fs::create_directory(dir / "sub");
-  fs::create_symlink("../real.c3d", dir / "sub" / "relative");
-  fs::create_symlink(dir / "sub" / "relative", dir / "absolute");
-  fs::create_symlink("missing.c3d", dir / "dangling");
-  EXPECT_EQ(save("absolute", {1, 2}), "");
-  EXPECT_TRUE(fs::is_symlink(dir / "absolute"));
-  EXPECT_TRUE(fs::is_symlink(dir / "sub" / "relative"));
-  EXPECT_EQ(contentOf("real.c3d"), (Bytes{1, 2}));
-  // A link to nothing yet makes its target, as writing through it would.
-  EXPECT_EQ(save("dangling", {3}), "");
-  EXPECT_EQ(contentOf("missing.c3d"), (Bytes{3}));
-
-  fs::create_symlink("loop-b", dir / "loop-a");
-  fs::create_symlink("loop-a", dir / "loop-b");
-  EXPECT_EQ(save("loop-a", {1}), "Too many levels of symbolic links");
-}
-
-TEST_F(DiskFiles, DevicesAndFifosAreWrittenStraightIntoAndNeverRemoved) {
-  fs::create_symlink("/dev/full", dir / "full");
-  EXPECT_EQ(save("full", {1, 2, 3}), "No space left on device");
-  EXPECT_TRUE(fs::is_symlink(dir / "full"));
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  fs::create_symlink("/dev/null", dir / "null");
-  EXPECT_EQ(save("null", {1, 2, 3}), "");
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-
-  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  Bytes received;
-  std::thread reader([&] {
-    std::ifstream in(dir / "fifo", std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), {});
-  });
-  EXPECT_EQ(save("fifo", {5, 6, 7}), "");
-  reader.join();
-  EXPECT_EQ(received, (Bytes{5, 6, 7}));
-  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-  EXPECT_EQ(entries(), (std::set<std::string>{"fifo", "full", "null"}));
-}
-
-TEST_F(DiskFiles, ATargetThatCannotBeWrittenSaysWhy) {
-  fs::create_directory(dir / "folder");
-  EXPECT_EQ(save("folder", {1}), "Is a directory");
-  EXPECT_EQ(save("no/such/folder.c3d", {1}), "No such file or directory");
-  EXPECT_EQ(entries(), std::set<std::string>{"folder"});
 }
 
 }  // namespace

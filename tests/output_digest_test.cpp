@@ -5,11 +5,13 @@
 #include "c3d/archive.h"
 #include "fake_files.h"
 #include "test_support.h"
+#include "tests/varied_recordings.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
+using testing::frames;
+using testing::hubFrames;
 using testing::Loaded;
 
 // FNV-1a, 64 bits.
@@ -19,58 +21,6 @@ std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
     hash = (hash ^ b) * 0x100000001b3ull;
   }
   return hash;
-}
-
-// Values that change from record to record and need no library maths to make.
-float wave(int record, int k, float amplitude) {
-  return amplitude * static_cast<float>((record * 37 + k * 53) % 401 - 200) / 200.0f;
-}
-
-Sample moving(std::uint32_t station, int record, float angleAmplitude) {
-  Sample sample = at(station, wave(record, 0, 90), wave(record, 1, 60), wave(record, 2, 30));
-  for (std::size_t k = 0; k < sample.orientation.size(); ++k) {
-    sample.orientation[k] = wave(record, 3 + static_cast<int>(k), angleAmplitude);
-  }
-  sample.stylus = (record / 7) % 3 == 0 ? 1 : 0;
-  sample.sync = (record / 11) % 2;
-  return sample;
-}
-
-// Full frames of stations 1..sensors, with sensor 2 left out of frame 5 and the first frame
-// starting at sensor 2, then one record of an unfinished frame.
-RecordingWriter frames(TrackerCode tracker, const std::vector<OutputItemCode>& items, int sensors,
-                       int count, float angleAmplitude) {
-  RecordingWriter writer(tracker, items);
-  int record = 0;
-  for (int f = 0; f < count; ++f) {
-    for (int s = 1; s <= sensors; ++s) {
-      if ((f == 5 && s == 2) || (f == 0 && s == 1 && sensors > 1)) {
-        continue;
-      }
-      writer.record(moving(static_cast<std::uint32_t>(s), record++, angleAmplitude));
-      if (record % 50 == 0) {
-        writer.rubbish("QV\x7f junk");
-      }
-    }
-  }
-  writer.record(moving(1, record, angleAmplitude));
-  return writer;
-}
-
-RecordingWriter hubFrames(const std::vector<OutputItemCode>& items, int count) {
-  RecordingWriter writer(kHubTracker, items);
-  for (int f = 0; f < count; ++f) {
-    for (std::uint32_t hub = 0; hub < 2; ++hub) {
-      std::array<std::optional<Sample>, 3> slots;
-      for (std::uint32_t k = 0; k < 3; ++k) {
-        if (!(f == 3 && hub == 1 && k == 2)) {
-          slots[k] = moving(k, f * 6 + static_cast<int>(hub * 3 + k), 170);
-        }
-      }
-      writer.hubRecord(hub, (f / 4) % 2, slots);
-    }
-  }
-  return writer;
 }
 
 struct Golden {

@@ -5,6 +5,7 @@
 
 #include "app/convert/convert_command.h"
 #include "app/file_names.h"
+#include "files/paths.h"
 
 namespace vantrel {
 
@@ -18,12 +19,11 @@ struct WrittenFile {
 namespace {
 
 SaveTarget targetOf(FileSystem& files, const std::string& path) {
-  const std::filesystem::path plain = std::filesystem::path(path).lexically_normal();
+  const std::filesystem::path plain = pathOf(path).lexically_normal();
   const std::filesystem::path folder = plain.has_parent_path() ? plain.parent_path() : ".";
-  SaveTarget target{files.identify(path), files.identify(folder.string()),
-                    plain.filename().string()};
+  SaveTarget target{files.identify(path), files.identify(utf8Of(folder)), utf8Of(plain.filename())};
   if (!target.folder) {
-    target.entry = plain.string();
+    target.entry = utf8Of(plain);
   }
   return target;
 }

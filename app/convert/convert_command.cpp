@@ -16,6 +16,7 @@
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "c3d/archive.h"
+#include "files/paths.h"
 #include "files/write_behind.h"
 #include "input/c3d_stream.h"
 #include "input/rate_text.h"
@@ -49,7 +50,7 @@ std::string withExtension(std::string_view path, std::string_view extension) {
 
 std::string inFolder(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.ends_with('/')) {
+  if (path.empty() || kPathSeparators.find(path.back()) == std::string_view::npos) {
     path += '/';
   }
   return path + std::string(name);

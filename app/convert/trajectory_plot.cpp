@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -130,6 +131,16 @@ std::string tickLabel(double value) {
   return text;
 }
 
+// 10 to a whole power, the same on every system: pow's last bit differs between C libraries,
+// and a step a bit too long loses the tick at the end of the range.
+double powerOfTen(int exponent) {
+  double power = 1;
+  for (int i = 0; i < std::abs(exponent); ++i) {
+    power *= 10;
+  }
+  return exponent < 0 ? 1 / power : power;
+}
+
 // Round values from low to high, about kTargetTicks of them, 1, 2 or 5 times a power of ten
 // apart.
 std::vector<double> niceTicks(double low, double high) {
@@ -138,7 +149,7 @@ std::vector<double> niceTicks(double low, double high) {
     return {};
   }
   const double rough = span / kTargetTicks;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  const double magnitude = powerOfTen(static_cast<int>(std::floor(std::log10(rough))));
   double step = 10 * magnitude;
   for (const double multiple : {1.0, 2.0, 5.0}) {
     if (rough <= multiple * magnitude) {

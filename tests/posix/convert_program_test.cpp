@@ -16,8 +16,8 @@
 #include <optional>
 #include <set>
 
-#include "test_support.h"
 #include "tests/scratch_folder.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include <unistd.h>
+#include "app/convert/program.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "app/convert/convert_command.h"
+
+namespace vantrel {
 
 namespace {
 
@@ -19,19 +21,20 @@ int checkStandardOutput(int status) {
   const int error = errno != 0 ? errno : EIO;
   std::cerr << "vantrel-convert: cannot write standard output: "
             << std::generic_category().message(error) << "\n";
-  return vantrel::kConvertFailed;
+  return kConvertFailed;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto options = vantrel::parseConvertArguments(args, std::cerr);
+int runConvertProgram(const std::vector<std::string>& args, std::ostream* terminal) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const auto options = parseConvertArguments(views, std::cerr);
   if (!options) {
-    return vantrel::kConvertUsage;
+    return kConvertUsage;
   }
-  // Progress is for a person watching; a log or a pipe gets the results alone.
-  const vantrel::ProgressDisplay progress{::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr};
+  const ProgressDisplay progress{terminal};
   return checkStandardOutput(
-      vantrel::runConvert(*options, vantrel::diskFileSystem(), std::cout, std::cerr, progress));
+      runConvert(*options, diskFileSystem(), std::cout, std::cerr, progress));
 }
+
+}  // namespace vantrel

@@ -1,4 +1,4 @@
-#include "files/signal_guard.h"
+#include "files/posix/signal_guard.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

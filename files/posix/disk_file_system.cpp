@@ -11,9 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "files/background_flush.h"
 #include "files/file_system.h"
-#include "files/signal_guard.h"
+#include "files/paths.h"
+#include "files/posix/signal_guard.h"
+#include "files/replacing_file.h"
 
 namespace vantrel {
 
@@ -24,13 +25,8 @@ constexpr std::string_view kShrankReason =
     "The file shrank or could not be read while it was being read";
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinkHops = 40;
-constexpr int kTemporaryNameTries = 100;
-// Room for the temporary suffix within the longest name a folder entry can have.
-constexpr std::size_t kTemporaryStemLength = 200;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
-// Shorter files are flushed by fsync alone: a thread would cost more than it saves.
-constexpr std::uint64_t kBackgroundFlushStart = std::uint64_t{32} << 20;
 
 struct FileKind {
   mode_t type;
@@ -166,59 +162,43 @@ class StraightFile : public OutputFile {
   bool owned_;
 };
 
-// Written into a new file beside the target, which takes the target's place only once it is
-// whole and on disk. Until then the target stays as it was, and a failure or a termination
-// signal removes the new file alone.
-class ReplacingFile : public OutputFile {
+// The new file beside the target, which a termination signal removes too.
+class PosixReplacingFile : public ReplacingFile {
  public:
-  ReplacingFile(FileDescriptor fd, std::string temporary, std::string target)
-      : fd_(std::move(fd)),
+  PosixReplacingFile(FileDescriptor fd, std::string temporary, std::string target)
+      : ReplacingFile([fd = fd.get()] {
+          return ::fdatasync(fd) == 0 ? std::nullopt : std::optional(systemFailure(errno));
+        }),
+        fd_(std::move(fd)),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         guard_(temporary_.c_str()) {}
 
-  ~ReplacingFile() override { discard(); }
+  ~PosixReplacingFile() override { discard(); }
 
   bool active() const { return guard_.active(); }
 
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    if (!writeAll(fd_.get(), bytes, count)) {
-      return fail(systemFailure(errno));
-    }
-    written_ += count;
-    // A long file goes to disk while the caller makes the rest, not all of it in fsync.
-    if (!flush_ && written_ >= kBackgroundFlushStart) {
-      flush_.emplace(fd_.get());
-    }
-    if (flush_) {
-      flush_->written(written_);
-    }
-    return true;
-  }
-
-  bool close() override {
-    if (!fd_.valid()) {
-      return failure().empty();
-    }
-    const int flushError = flush_ ? flush_->finish() : 0;
-    const bool whole = failure().empty() && (flushError == 0 || fail(systemFailure(flushError))) &&
-                       (::fsync(fd_.get()) == 0 || fail(systemFailure(errno)));
-    const bool closed = fd_.reset() || fail(systemFailure(errno));
-    if (whole && closed &&
-        (::rename(temporary_.c_str(), target_.c_str()) == 0 || fail(systemFailure(errno)))) {
-      guard_.release();
-      return true;
-    }
-    discard();
-    return false;
-  }
-
  private:
-  void discard() {
-    if (!guard_.active() && !fd_.valid()) {
-      return;
+  // The reason in errno when the call was not done.
+  static std::optional<Failure> failureUnless(bool done) {
+    return done ? std::nullopt : std::optional(systemFailure(errno));
+  }
+
+  std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) override {
+    return failureUnless(writeAll(fd_.get(), bytes, count));
+  }
+  std::optional<Failure> flushToDisk() override { return failureUnless(::fsync(fd_.get()) == 0); }
+  std::optional<Failure> closeFile() override { return failureUnless(fd_.reset()); }
+
+  std::optional<Failure> putInPlace() override {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      return systemFailure(errno);
     }
-    flush_.reset();
+    guard_.release();
+    return std::nullopt;
+  }
+
+  void removeFile() override {
     fd_.reset();
     ::unlink(temporary_.c_str());
     guard_.release();
@@ -228,14 +208,7 @@ class ReplacingFile : public OutputFile {
   std::string temporary_;
   std::string target_;
   TemporaryFileGuard guard_;
-  std::uint64_t written_ = 0;
-  std::optional<BackgroundFlush> flush_;
 };
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The file that `path` finally names, following symlinks in its last part as open() would; a
 // name that does not exist (yet) is where the file will be made.
@@ -259,17 +232,6 @@ Expected<std::string> resolveLinks(std::string path) {
   return systemFailure(ELOOP);
 }
 
-std::string temporaryName(const std::string& target, std::mt19937_64& random) {
-  const std::string folder = folderOf(target);
-  const std::string name = target.substr(folder.size()).substr(0, kTemporaryStemLength);
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string suffix(12, '0');
-  for (char& digit : suffix) {
-    digit = kDigits[random() % 16];
-  }
-  return folder + "." + name + "." + suffix + ".tmp";
-}
-
 // Gives the new file the owner and the permission bits of the one it replaces. Only the
 // superuser may give a file away: for anyone else the new file stays theirs.
 void takeOver(int fd, const struct stat& replaced) {
@@ -284,7 +246,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
   // The file and its guard come into being together, so a signal never leaves it behind.
   const TerminationSignalsHeld held;
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string temporary = temporaryName(target, random);
+    std::string temporary = temporaryNameBeside(target, random);
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                              kNewFileMode));
     if (!fd.valid() && errno == EEXIST) {
@@ -296,7 +258,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
     if (replaced != nullptr) {
       takeOver(fd.get(), *replaced);
     }
-    auto file = std::make_unique<ReplacingFile>(std::move(fd), temporary, target);
+    auto file = std::make_unique<PosixReplacingFile>(std::move(fd), temporary, target);
     // A path that open() took fits a guard, so only a full set of guards is left to fail.
     if (!file->active()) {
       return systemFailure(EMFILE);

@@ -1,0 +1,43 @@
+#include "files/replacing_file.h"
+
+namespace vantrel {
+
+ReplacingFile::ReplacingFile(BackgroundFlush::Flush flush) : flush_(std::move(flush)) {}
+
+bool ReplacingFile::succeeded(std::optional<Failure> failure) {
+  return !failure || fail(std::move(*failure));
+}
+
+bool ReplacingFile::write(const std::uint8_t* bytes, std::size_t count) {
+  if (!succeeded(writeBytes(bytes, count))) {
+    return false;
+  }
+  written_ += count;
+  flush_.written(written_);
+  return true;
+}
+
+bool ReplacingFile::close() {
+  if (finished_) {
+    return failure().empty();
+  }
+  const bool whole = failure().empty() && succeeded(flush_.finish()) && succeeded(flushToDisk());
+  const bool closed = succeeded(closeFile());
+  if (whole && closed && succeeded(putInPlace())) {
+    finished_ = true;
+    return true;
+  }
+  discard();
+  return false;
+}
+
+void ReplacingFile::discard() {
+  if (finished_) {
+    return;
+  }
+  flush_.finish();
+  removeFile();
+  finished_ = true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,395 @@
+// The file layer on Windows: inputs mapped read-only and shared with readers alone, outputs
+// written beside their target and moved over it. Paths are UTF-8 in the program and UTF-16 in
+// every call to the system.
+#include <windows.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "files/file_system.h"
+#include "files/paths.h"
+#include "files/replacing_file.h"
+#include "files/windows/system_text.h"
+#include "files/windows/temporary_files.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kFolderReason = "Is a folder, not a regular file";
+constexpr std::string_view kDeviceReason = "Is a device, not a regular file";
+constexpr std::string_view kPipeReason = "Is a pipe, not a regular file";
+constexpr std::string_view kDiskThroughDeviceReason =
+    "Is a file on a disk named as a device; name it by its path";
+// WriteFile counts in 32 bits.
+constexpr std::size_t kMostPerWrite = std::size_t{1} << 30;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Where the system puts NUL, CON, COM1 and pipes when it makes a path whole, the more
+// particular first.
+struct DeviceSpace {
+  std::wstring_view prefix;
+  std::string_view reason;
+};
+
+constexpr DeviceSpace kDeviceSpaces[] = {
+    {L"\\\\.\\pipe\\", kPipeReason},
+    {L"\\\\.\\", kDeviceReason},
+};
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  // Closes the handle; false, with the system's error set, when closing failed.
+  bool reset() { return !valid() || ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
+
+ private:
+  HANDLE handle_;
+};
+
+Expected<std::wstring> systemPath(const std::string& path) {
+  std::optional<std::wstring> wide = widened(path);
+  if (!wide) {
+    return lastWindowsFailure();
+  }
+  return *wide;
+}
+
+// Why the path names a device or a pipe rather than a file, or nothing. Opening one can wait
+// for a peer or make the device act, so this is asked before anything is opened.
+std::optional<std::string_view> deviceReason(const std::wstring& path) {
+  const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return std::nullopt;
+  }
+  std::wstring full(length, L'\0');
+  full.resize(::GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  for (const DeviceSpace& space : kDeviceSpaces) {
+    if (full.size() >= space.prefix.size() &&
+        ::_wcsnicmp(full.c_str(), space.prefix.data(), space.prefix.size()) == 0) {
+      return space.reason;
+    }
+  }
+  return std::nullopt;
+}
+
+Failure notOnDisk(DWORD type) {
+  return {std::string(type == FILE_TYPE_PIPE ? kPipeReason : kDeviceReason)};
+}
+
+bool isFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// Repeats the write until every byte is written; the system's error, or ERROR_SUCCESS.
+DWORD writeAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const auto piece = static_cast<DWORD>(std::min(count, kMostPerWrite));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes, piece, &written, nullptr)) {
+      return ::GetLastError();
+    }
+    if (written == 0) {
+      return ERROR_WRITE_FAULT;
+    }
+    bytes += written;
+    count -= written;
+  }
+  return ERROR_SUCCESS;
+}
+
+class View {
+ public:
+  View(const void* address, std::size_t length) : address_(address), length_(length) {}
+  ~View() {
+    if (address_ != nullptr) {
+      ::UnmapViewOfFile(address_);
+    }
+  }
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  std::span<const std::uint8_t> bytes() const {
+    return {static_cast<const std::uint8_t*>(address_), length_};
+  }
+
+ private:
+  const void* address_;
+  std::size_t length_;
+};
+
+// The file mapped read-only. Its handle shares the file with readers alone, so while it is
+// open no one can write, shorten, rename or delete the file and the bytes stay as they were.
+class MappedInput : public InputSource {
+ public:
+  MappedInput(Handle file, const void* address, std::size_t length)
+      : file_(std::move(file)), view_(address, length) {}
+
+  std::span<const std::uint8_t> bytes() const override { return view_.bytes(); }
+  std::optional<Failure> damage() const override { return std::nullopt; }
+
+ private:
+  // Destroyed in reverse: the view goes before the handle that keeps writers out.
+  Handle file_;
+  View view_;
+};
+
+// Maps the open file whole; nothing for an empty file, which cannot be mapped.
+Expected<const void*> mapped(const Handle& file, std::uint64_t length) {
+  if (length == 0) {
+    return static_cast<const void*>(nullptr);
+  }
+  const HANDLE section = ::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (section == nullptr) {
+    return lastWindowsFailure();
+  }
+  // The view keeps the section it was made from.
+  const Handle owned(section);
+  const void* address = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
+  if (address == nullptr) {
+    return lastWindowsFailure();
+  }
+  return address;
+}
+
+// Written as it is and never removed: a device, a pipe, standard output.
+class StraightFile : public OutputFile {
+ public:
+  StraightFile(HANDLE file, bool owned) : file_(file), owned_(owned) {}
+  ~StraightFile() override { close(); }
+
+  bool write(const std::uint8_t* bytes, std::size_t count) override {
+    const DWORD error = writeAll(file_, bytes, count);
+    return error == ERROR_SUCCESS || fail(windowsFailure(error));
+  }
+
+  bool close() override {
+    if (owned_ && file_ != INVALID_HANDLE_VALUE &&
+        !::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE))) {
+      return fail(lastWindowsFailure());
+    }
+    return failure().empty();
+  }
+
+ private:
+  HANDLE file_;
+  bool owned_;
+};
+
+// The new file beside the target, which a console event that ends the program removes too.
+class WindowsReplacingFile : public ReplacingFile {
+ public:
+  WindowsReplacingFile(Handle file, std::wstring temporary, std::wstring target, bool targetExists)
+      : ReplacingFile([handle = file.get()] { return failureUnless(::FlushFileBuffers(handle)); }),
+        file_(std::move(file)),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        targetExists_(targetExists) {}
+
+  ~WindowsReplacingFile() override { discard(); }
+
+ private:
+  // The reason of the thread's last error when the call was not done.
+  static std::optional<Failure> failureUnless(bool done) {
+    return done ? std::nullopt : std::optional(lastWindowsFailure());
+  }
+
+  std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) override {
+    const DWORD error = writeAll(file_.get(), bytes, count);
+    return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
+  }
+  std::optional<Failure> flushToDisk() override {
+    return failureUnless(::FlushFileBuffers(file_.get()));
+  }
+  std::optional<Failure> closeFile() override { return failureUnless(file_.reset()); }
+
+  std::optional<Failure> putInPlace() override {
+    const DWORD error = putTemporaryFileInPlace(temporary_, [this] { return move(); });
+    return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
+  }
+
+  // A file that is there keeps its attributes, its security and its creation time.
+  DWORD move() const {
+    const BOOL moved = targetExists_
+                           ? ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                           : ::MoveFileExW(temporary_.c_str(), target_.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return moved ? ERROR_SUCCESS : ::GetLastError();
+  }
+
+  void removeFile() override {
+    file_.reset();
+    removeTemporaryFile(temporary_);
+  }
+
+  Handle file_;
+  std::wstring temporary_;
+  std::wstring target_;
+  bool targetExists_;
+};
+
+Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
+                                                      std::wstring wideTarget, bool targetExists) {
+  std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    Expected<std::wstring> temporary = systemPath(temporaryNameBeside(target, random));
+    if (!temporary) {
+      return Failure{temporary.reason()};
+    }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const DWORD error = createTemporaryFile(*temporary, file);
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      continue;
+    }
+    if (error != ERROR_SUCCESS) {
+      return windowsFailure(error);
+    }
+    return std::unique_ptr<OutputFile>(std::make_unique<WindowsReplacingFile>(
+        Handle(file), std::move(*temporary), std::move(wideTarget), targetExists));
+  }
+  return windowsFailure(ERROR_FILE_EXISTS);
+}
+
+Expected<std::unique_ptr<OutputFile>> openStraight(const std::wstring& target) {
+  Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    return lastWindowsFailure();
+  }
+  // Written straight into, a file on a disk would keep whatever lies past the new bytes.
+  if (::GetFileType(file.get()) == FILE_TYPE_DISK) {
+    return Failure{std::string(kDiskThroughDeviceReason)};
+  }
+  return std::unique_ptr<OutputFile>(std::make_unique<StraightFile>(file.release(), true));
+}
+
+class DiskFileSystem : public FileSystem {
+ public:
+  Expected<InputBuffer> readWholeFile(const std::string& path) override {
+    Expected<std::wstring> wide = systemPath(path);
+    if (!wide) {
+      return Failure{wide.reason()};
+    }
+    if (const std::optional<std::string_view> reason = deviceReason(*wide)) {
+      return Failure{std::string(*reason)};
+    }
+    if (isFolder(*wide)) {
+      return Failure{std::string(kFolderReason)};
+    }
+    Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      return lastWindowsFailure();
+    }
+    if (const DWORD type = ::GetFileType(file.get()); type != FILE_TYPE_DISK) {
+      return notOnDisk(type);
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(file.get(), &information)) {
+      return lastWindowsFailure();
+    }
+    const std::uint64_t length =
+        (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    if (length > kMaxInputLength) {
+      return Failure{std::string(kTooLongReason)};
+    }
+    Expected<const void*> address = mapped(file, length);
+    if (!address) {
+      return Failure{address.reason()};
+    }
+    return InputBuffer(
+        std::make_unique<MappedInput>(std::move(file), *address, static_cast<std::size_t>(length)),
+        identityOf(information));
+  }
+
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
+    Expected<std::wstring> wide = systemPath(path);
+    if (!wide) {
+      return Failure{wide.reason()};
+    }
+    if (deviceReason(*wide)) {
+      return openStraight(*wide);
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      return error == ERROR_FILE_NOT_FOUND ? createReplacing(path, std::move(*wide), false)
+                                           : windowsFailure(error);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Failure{std::string(kFolderReason)};
+    }
+    // Moving over it would replace a file that the user may not write, or that its program
+    // holds open against writers, so it is refused as opening it for writing would be.
+    if (!Handle(::CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr))
+             .valid()) {
+      return lastWindowsFailure();
+    }
+    return createReplacing(path, std::move(*wide), true);
+  }
+
+  // Written through its handle, not the C runtime, so that no line end is ever translated.
+  std::unique_ptr<OutputFile> standardOutput() override {
+    return std::make_unique<StraightFile>(::GetStdHandle(STD_OUTPUT_HANDLE), false);
+  }
+
+  std::optional<FileIdentity> identify(const std::string& path) override {
+    const std::optional<std::wstring> wide = widened(path);
+    if (!wide || deviceReason(*wide)) {
+      return std::nullopt;
+    }
+    // Opened to be looked at alone, so that no share mode stands in its way; folders too.
+    const Handle file(::CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &information)) {
+      return std::nullopt;
+    }
+    return identityOf(information);
+  }
+
+  std::optional<Failure> makeFolder(const std::string& path) override {
+    Expected<std::wstring> wide = systemPath(path);
+    if (!wide) {
+      return Failure{wide.reason()};
+    }
+    // Each level below the drive or share, from the top.
+    const std::size_t root = std::filesystem::path(*wide).root_path().native().size();
+    std::size_t end = root;
+    do {
+      end = wide->find_first_of(L"/\\", end + 1);
+      const std::wstring level = wide->substr(0, end);
+      if (level.size() > root && !isFolder(level) && !::CreateDirectoryW(level.c_str(), nullptr)) {
+        return lastWindowsFailure();
+      }
+    } while (end != std::wstring::npos);
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+FileSystem& diskFileSystem() {
+  static DiskFileSystem files;
+  return files;
+}
+
+}  // namespace vantrel
