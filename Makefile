@@ -23,10 +23,11 @@ build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Cross-builds the programs for 64-bit Windows: build/windows/vantrel-convert.exe.
+# Cross-builds the programs for 64-bit Windows: build/windows/vantrel.exe and
+# build/windows/vantrel-convert.exe.
 windows: deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
-		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The Windows build of the tests and programs, in a tree of its own, runs under Wine among the
