@@ -1,9 +1,9 @@
 #include "app/vantrel_app.h"
 
-#include <exception>
 #include <iostream>
+#include <stdexcept>
 
-#include "app/vantrel_dlg.h"
+#include "app/run_dialog.h"
 #include "app/win32/win32_dialog_window.h"
 
 namespace vantrel {
@@ -11,21 +11,13 @@ namespace vantrel {
 CVantrelApp theApp;
 
 int CVantrelApp::InitInstance(int argc, char** argv) {
-  if (argc > 2) {
-    std::cerr << "usage: vantrel [FILE]\n";
+  if (!argumentsFit(argc)) {
     return 2;
   }
   const Win32Session session;
   try {
     Win32DialogWindow window(conversionDialogTemplate());
-    CVantrelDlg dialog(window, diskFileSystem());
-    window.setEvents(&dialog);
-    dialog.OnInitDialog();
-    if (argc == 2) {
-      dialog.OpenFile(argv[1]);
-    }
-    // However the dialog ended, the program ends with it.
-    window.exec();
+    runConversionDialog(window, argc, argv);
   } catch (const std::runtime_error& failure) {
     std::cerr << "vantrel: " << failure.what() << '\n';
     return 1;
