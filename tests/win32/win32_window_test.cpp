@@ -317,12 +317,13 @@ TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
   answers = {path("reach.bin")};
   click(IDC_OPEN);
   ASSERT_TRUE(dialog.busy());
+  // At once, before the progress shows and the controls are held: dropped all the same.
+  click(IDC_EXPORT);
   ASSERT_TRUE(pumpUntil([this] { return prompt().starts_with("Opening reach.bin: 0% done."); }))
       << prompt();
   for (ControlId id : kMaskedControls) {
     EXPECT_FALSE(::IsWindowEnabled(window.control(id))) << id;
   }
-  click(IDC_EXPORT);
   press(VK_ESCAPE);
   EXPECT_TRUE(::IsWindowVisible(window.handle()));
   files.open();
@@ -336,7 +337,7 @@ TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
 }
 
 // Enter in the rate box processes with the typed rate; on a push button it clicks that button.
-TEST_F(Win32WindowTest, EnterInTheRateBoxProcesses) {
+TEST_F(Win32WindowTest, EnterInTheRateBoxProcessesAndOnAButtonClicksIt) {
   answers = {path("walk.tmot")};
   run(IDC_OPEN);
   ::SetWindowTextW(window.control(IDC_FRAME_RATE), L"60 per second");
