@@ -12,7 +12,7 @@ WINDOWS_TEST_DIR := build/windows-test
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps build windows test format-check picture samples fuzz bench run install package clean
+.PHONY: all deps build windows test format-check picture icon samples fuzz bench run install package clean
 
 all: build
 
@@ -23,17 +23,18 @@ build: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Cross-builds the programs for 64-bit Windows: build/windows/vantrel-convert.exe.
+# Cross-builds the programs for 64-bit Windows: build/windows/vantrel.exe and
+# build/windows/vantrel-convert.exe.
 windows: deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
-		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The Windows build of the tests and programs, in a tree of its own, runs under Wine among the
 # Linux build's tests.
 test: deps
 	cmake -S . -B $(WINDOWS_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
-		-DCMAKE_BUILD_TYPE=Release -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+		-DCMAKE_BUILD_TYPE=Release -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_TEST_DIR) -j $(JOBS)
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \
 		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR)
@@ -58,11 +59,17 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target vantrel-bench
 	cd $(BENCH_DIR) && bench/vantrel-bench $(BENCH_ARGS)
 
-# Renders the window, with the bundled walk.tmot opened, and the trajectory picture of
-# walk.tmot to the pictures the README shows.
-picture: build
+# Renders the window, with the bundled walk.tmot opened, on Linux and under Wine, and the
+# trajectory picture of walk.tmot to the pictures the README shows.
+picture: build windows
+	@scripts/install-deps imagemagick xdotool
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/app/vantrel-picture docs/vantrel-window.png samples/walk.tmot
+	scripts/render-windows-window $(WINDOWS_DIR)/vantrel.exe docs/vantrel-window-windows.png samples/walk.tmot
 	$(RELEASE_DIR)/app/vantrel-convert --plot docs/walk-trajectory.svg -o build/sample.c3d samples/walk.tmot
+
+# Draws the Windows program's icon file anew with the code that draws the Linux icon.
+icon: build
+	$(RELEASE_DIR)/app/vantrel-icons --ico app/win32/vantrel.ico
 
 # Writes the bundled sample recordings anew.
 samples: build

@@ -10,10 +10,20 @@ namespace vantrel {
 using ControlId = int;
 
 inline constexpr ControlId IDC_STATIC = -1;
-// The commands of keys and of the window's frame: Enter, Esc and the close button.
+// The commands of keys and of the window's frame: Enter, Esc and the close button. Windows'
+// own headers name them as macros of the same values, which stand again after these lines.
+#pragma push_macro("IDOK")
+#pragma push_macro("IDCANCEL")
+#pragma push_macro("IDCLOSE")
+#undef IDOK
+#undef IDCANCEL
+#undef IDCLOSE
 inline constexpr ControlId IDOK = 1;
 inline constexpr ControlId IDCANCEL = 2;
 inline constexpr ControlId IDCLOSE = 8;
+#pragma pop_macro("IDCLOSE")
+#pragma pop_macro("IDCANCEL")
+#pragma pop_macro("IDOK")
 inline constexpr ControlId IDC_OPEN = 1002;
 inline constexpr ControlId IDC_PROCESS = 1003;
 inline constexpr ControlId IDC_EXPORT = 1004;

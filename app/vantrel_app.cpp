@@ -1,19 +1,17 @@
 #include "app/vantrel_app.h"
 
 #include <QApplication>
-#include <iostream>
 
 #include "app/qt/app_icon.h"
 #include "app/qt/qt_dialog_window.h"
-#include "app/vantrel_dlg.h"
+#include "app/run_dialog.h"
 
 namespace vantrel {
 
 CVantrelApp theApp;
 
 int CVantrelApp::InitInstance(int argc, char** argv) {
-  if (argc > 2) {
-    std::cerr << "usage: vantrel [FILE]\n";
+  if (!argumentsFit(argc)) {
     return 2;
   }
   // Qt sees the program's path alone: the argument is a file to open, whatever it looks like.
@@ -23,14 +21,7 @@ int CVantrelApp::InitInstance(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
   QApplication::setWindowIcon(applicationIcon());
   QtDialogWindow window(conversionDialogTemplate());
-  CVantrelDlg dialog(window, diskFileSystem());
-  window.setEvents(&dialog);
-  dialog.OnInitDialog();
-  if (argc == 2) {
-    dialog.OpenFile(argv[1]);
-  }
-  // However the dialog ended, the program ends with it.
-  window.exec();
+  runConversionDialog(window, argc, argv);
   return 0;
 }
 

@@ -14,14 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 
 #include "app/qt/prompt_text.h"
 #include "app/qt/qt_dialog_window.h"
 #include "app/vantrel_dlg.h"
+#include "tests/dialog/gated_files.h"
 #include "tests/dialog/recordings.h"
 
 namespace vantrel::testing {
@@ -29,71 +28,6 @@ namespace {
 
 // Long enough for a step on a busy machine under the sanitizers.
 constexpr int kPatienceMs = 30000;
-
-// The disk's files, with a gate at which a step's thread can be held: reads wait there when
-// asked to, and so does one chosen write of each file made.
-class GatedFiles : public FileSystem {
- public:
-  bool holdReads = false;
-  // The write, counted from 1, that waits; 0 for none.
-  int holdWrite = 0;
-
-  void close() {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  void open() {
-    const std::lock_guard lock(mutex_);
-    closed_ = false;
-    opened_.notify_all();
-  }
-  void pass() {
-    std::unique_lock lock(mutex_);
-    opened_.wait(lock, [this] { return !closed_; });
-  }
-
-  Expected<InputBuffer> readWholeFile(const std::string& path) override {
-    if (holdReads) {
-      pass();
-    }
-    return diskFileSystem().readWholeFile(path);
-  }
-  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path);
-    if (!file || holdWrite == 0) {
-      return file;
-    }
-    return std::unique_ptr<OutputFile>(std::make_unique<GatedOutput>(*this, std::move(*file)));
-  }
-  std::unique_ptr<OutputFile> standardOutput() override {
-    return diskFileSystem().standardOutput();
-  }
-  std::optional<FileIdentity> identify(const std::string& path) override {
-    return diskFileSystem().identify(path);
-  }
-  std::optional<Failure> makeFolder(const std::string& path) override {
-    return diskFileSystem().makeFolder(path);
-  }
-
- private:
-  struct GatedOutput : OutputFile {
-    GatedFiles& gate;
-    std::unique_ptr<OutputFile> file;
-    int writes = 0;
-    GatedOutput(GatedFiles& g, std::unique_ptr<OutputFile> f) : gate(g), file(std::move(f)) {}
-    bool write(const std::uint8_t* bytes, std::size_t count) override {
-      if (++writes == gate.holdWrite) {
-        gate.pass();
-      }
-      return file->write(bytes, count) || fail({file->failure()});
-    }
-    bool close() override { return file->close() || fail({file->failure()}); }
-  };
-
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool closed_ = false;
-};
 
 // A .tmot recording of four sensors with quaternions whose C3D file is a few megabytes: saving
 // it takes a few runs.

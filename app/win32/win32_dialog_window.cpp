@@ -1,0 +1,442 @@
+#include "app/win32/win32_dialog_window.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/win32/resource_ids.h"
+#include "files/windows/system_text.h"
+
+namespace vantrel {
+
+namespace {
+
+// Work shorter than this shows no progress, so that it does not flash.
+constexpr UINT kProgressDelayMs = 200;
+constexpr UINT kProgressIntervalMs = 100;
+constexpr UINT_PTR kProgressTimer = 1;
+// Posted by the worker when its work has run.
+constexpr UINT kWorkEndedMessage = WM_APP + 1;
+// The longest path the system can name, with its closing null.
+constexpr DWORD kPathCapacity = 32768;
+constexpr UINT kDroppedFileCount = 0xFFFFFFFF;
+
+// The notifications that the logic hears, by the kind of control that sends them: the click of
+// a push button and the user's change of a list's selection.
+struct HeardNotification {
+  ControlKind kind;
+  WORD code;
+};
+constexpr HeardNotification kHeardNotifications[] = {
+    {ControlKind::PushButton, BN_CLICKED},
+    {ControlKind::ListBox, LBN_SELCHANGE},
+};
+// What the dialog manager makes of Enter and Esc.
+constexpr ControlId kKeyCommands[] = {IDOK, IDCANCEL};
+
+// The user's clicks and keys, which work running off the interface thread drops. Moving the
+// mouse, and the window's frame (moving it, closing it), stay alive.
+constexpr UINT kUserInput[] = {
+    WM_LBUTTONDOWN,   WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,   WM_RBUTTONUP,
+    WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,   WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_XBUTTONDOWN,
+    WM_XBUTTONUP,     WM_XBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_MOUSEHWHEEL,   WM_KEYDOWN,
+    WM_KEYUP,         WM_CHAR,          WM_DEADCHAR,      WM_SYSCHAR,       WM_SYSDEADCHAR,
+};
+
+struct IconMetric {
+  WPARAM which;
+  int width;
+  int height;
+};
+constexpr IconMetric kIconMetrics[] = {
+    {ICON_BIG, SM_CXICON, SM_CYICON},
+    {ICON_SMALL, SM_CXSMICON, SM_CYSMICON},
+};
+
+constexpr DWORD kFileDialogFlags =
+    OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+
+// The logic's texts are valid UTF-8: the paths in them came from the system as UTF-16.
+std::wstring wide(std::string_view text) {
+  return widened(text).value_or(std::wstring());
+}
+
+std::string windowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return narrowed(text);
+}
+
+bool runSystemDialog(FileDialogKind kind, OPENFILENAMEW& request) {
+  return (kind == FileDialogKind::Open ? ::GetOpenFileNameW(&request)
+                                       : ::GetSaveFileNameW(&request)) != FALSE;
+}
+
+// "Description|patterns|...||", as the logic states a filter, becomes the system's form, with a
+// null character at each '|': the last two end the list.
+std::wstring systemFilter(std::string_view filter) {
+  std::wstring system = wide(filter);
+  std::ranges::replace(system, L'|', L'\0');
+  return system;
+}
+
+// The system takes a default extension without its dot.
+std::wstring extensionWithoutDot(std::string_view extension) {
+  return wide(extension.starts_with('.') ? extension.substr(1) : extension);
+}
+
+bool isEscape(const MSG& message) {
+  return (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+         message.wParam == VK_ESCAPE;
+}
+
+bool isUserInput(const MSG& message) {
+  return std::ranges::find(kUserInput, message.message) != std::end(kUserInput);
+}
+
+// The one file that a drop carries, or nothing.
+std::optional<std::wstring> droppedFile(HDROP drop) {
+  if (::DragQueryFileW(drop, kDroppedFileCount, nullptr, 0) != 1) {
+    return std::nullopt;
+  }
+  std::wstring path(::DragQueryFileW(drop, 0, nullptr, 0), L'\0');
+  ::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size()) + 1);
+  return path;
+}
+
+// The template puts the dialog at the screen's corner; the user looks for it in the middle.
+void centreOnWorkArea(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT frame{};
+  if (!::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
+      !::GetWindowRect(window, &frame)) {
+    return;
+  }
+  const RECT& area = monitor.rcWork;
+  const int left = area.left + ((area.right - area.left) - (frame.right - frame.left)) / 2;
+  const int top = area.top + ((area.bottom - area.top) - (frame.bottom - frame.top)) / 2;
+  ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+Win32Session::Win32Session()
+    : comStarted_(
+          SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+  const INITCOMMONCONTROLSEX classes = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&classes);
+}
+
+Win32Session::~Win32Session() {
+  if (comStarted_) {
+    ::CoUninitialize();
+  }
+}
+
+Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog)
+    : template_(dialog), runFileDialog_(runSystemDialog) {
+  // WM_INITDIALOG, sent from within the call, sets dialog_.
+  if (::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VANTREL_DIALOG),
+                           nullptr, dialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
+    throw std::runtime_error("cannot create the window: " + lastWindowsFailure().reason);
+  }
+}
+
+// The logic lets the window close only once no work runs; a thread left joinable would end the
+// program here.
+Win32DialogWindow::~Win32DialogWindow() {
+  if (worker_.joinable()) {
+    worker_.join();
+  }
+  ::DestroyWindow(dialog_);
+}
+
+INT_PTR CALLBACK Win32DialogWindow::dialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    auto* window = reinterpret_cast<Win32DialogWindow*>(lParam);
+    window->dialog_ = dialog;
+    ::DragAcceptFiles(dialog, TRUE);
+    centreOnWorkArea(dialog);
+    // The system gives the focus to the first tab stop, Open.
+    return TRUE;
+  }
+  auto* window = reinterpret_cast<Win32DialogWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+  return window == nullptr ? FALSE : window->onMessage(message, wParam);
+}
+
+// TRUE for a message handled here; FALSE leaves it to the system's dialog handling.
+INT_PTR Win32DialogWindow::onMessage(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    // The close button, Alt+F4 and the task bar's Close go to the logic, which may first have a
+    // step to stop; the system would take them for Esc.
+    case WM_CLOSE:
+      report(IDCLOSE);
+      return TRUE;
+    case WM_DROPFILES:
+      onDrop(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) {
+        onProgressTimer();
+      }
+      return TRUE;
+    case kWorkEndedMessage:
+      endWork();
+      return TRUE;
+    // The system scales the controls and the font for the new monitor; the icons are drawn for
+    // it anew.
+    case WM_DPICHANGED:
+      if (icons_[0]) {
+        setIcons();
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+const ControlTemplate* Win32DialogWindow::templateControl(ControlId id) const {
+  if (id == IDC_STATIC) {
+    return nullptr;
+  }
+  const auto found = std::ranges::find(template_.controls, id, &ControlTemplate::id);
+  return found == template_.controls.end() ? nullptr : &*found;
+}
+
+void Win32DialogWindow::onCommand(ControlId id, WORD notification) {
+  const ControlTemplate* control = templateControl(id);
+  const bool heard = control != nullptr &&
+                     std::ranges::any_of(kHeardNotifications, [&](const HeardNotification& entry) {
+                       return entry.kind == control->kind && entry.code == notification;
+                     });
+  if (heard || std::ranges::find(kKeyCommands, id) != std::end(kKeyCommands)) {
+    report(id);
+  }
+}
+
+void Win32DialogWindow::report(ControlId id) {
+  if (events_ != nullptr) {
+    events_->OnCommand(id);
+  }
+}
+
+void Win32DialogWindow::onDrop(HDROP drop) {
+  const std::optional<std::wstring> path = droppedFile(drop);
+  ::DragFinish(drop);
+  if (path && !working() && events_ != nullptr) {
+    events_->OnDropFiles(narrowed(*path));
+  }
+}
+
+void Win32DialogWindow::exec() {
+  MSG message;
+  while (!closed_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    dispatch(message);
+  }
+}
+
+void Win32DialogWindow::dispatch(MSG& message) {
+  const bool ours = message.hwnd == dialog_ || ::IsChild(dialog_, message.hwnd);
+  if (ours && working()) {
+    if (isEscape(message)) {
+      report(IDCANCEL);
+      return;
+    }
+    if (isUserInput(message)) {
+      return;
+    }
+  }
+  if (!::IsDialogMessageW(dialog_, &message)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+HWND Win32DialogWindow::control(ControlId id) const {
+  return ::GetDlgItem(dialog_, id);
+}
+
+LRESULT Win32DialogWindow::send(ControlId id, UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::SendMessageW(control(id), message, wParam, lParam);
+}
+
+// The system reports only the user's selection changes, never those made here.
+void Win32DialogWindow::insertRow(ControlId list, int position, const std::string& text) {
+  const std::wstring row = wide(text);
+  send(list, LB_INSERTSTRING, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+void Win32DialogWindow::clearRows(ControlId list) {
+  send(list, LB_RESETCONTENT);
+}
+
+void Win32DialogWindow::deleteRow(ControlId list, int row) {
+  send(list, LB_DELETESTRING, static_cast<WPARAM>(row));
+}
+
+int Win32DialogWindow::rowCount(ControlId list) const {
+  return static_cast<int>(send(list, LB_GETCOUNT));
+}
+
+// Row -1 selects none.
+void Win32DialogWindow::selectRow(ControlId list, int row) {
+  send(list, LB_SETCURSEL, static_cast<WPARAM>(row));
+}
+
+// LB_ERR, which is -1, when none is selected.
+int Win32DialogWindow::selectedRow(ControlId list) const {
+  return static_cast<int>(send(list, LB_GETCURSEL));
+}
+
+void Win32DialogWindow::showRow(ControlId list, int row) {
+  const int top = static_cast<int>(send(list, LB_GETTOPINDEX));
+  const int rowHeight = static_cast<int>(send(list, LB_GETITEMHEIGHT));
+  RECT inside{};
+  ::GetClientRect(control(list), &inside);
+  const int visibleRows = std::max(1, static_cast<int>(inside.bottom) / std::max(1, rowHeight));
+  if (row < top) {
+    send(list, LB_SETTOPINDEX, static_cast<WPARAM>(row));
+  } else if (row >= top + visibleRows) {
+    send(list, LB_SETTOPINDEX, static_cast<WPARAM>(row - visibleRows + 1));
+  }
+}
+
+void Win32DialogWindow::setChecked(ControlId box, bool checked) {
+  send(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool Win32DialogWindow::isChecked(ControlId box) const {
+  return send(box, BM_GETCHECK) == BST_CHECKED;
+}
+
+// A static control breaks lines at '\n' and expands tabs, as the prompts expect.
+void Win32DialogWindow::setText(ControlId id, const std::string& text) {
+  ::SetWindowTextW(control(id), wide(text).c_str());
+}
+
+std::string Win32DialogWindow::firstLine(ControlId edit) const {
+  const std::string text = windowText(control(edit));
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+void Win32DialogWindow::setTitle(const std::string& title) {
+  ::SetWindowTextW(dialog_, wide(title).c_str());
+}
+
+std::string Win32DialogWindow::title() const {
+  return windowText(dialog_);
+}
+
+void Win32DialogWindow::enable(ControlId id, bool enabled) {
+  ::EnableWindow(control(id), enabled ? TRUE : FALSE);
+}
+
+ControlId Win32DialogWindow::focusedControl() const {
+  const HWND focused = ::GetFocus();
+  if (focused == nullptr || ::GetParent(focused) != dialog_) {
+    return IDC_STATIC;
+  }
+  const ControlId id = ::GetDlgCtrlID(focused);
+  return templateControl(id) != nullptr ? id : IDC_STATIC;
+}
+
+// At the sizes that the window's monitor asks for: the system would scale one size blurred.
+void Win32DialogWindow::setIcons() {
+  const UINT dpi = ::GetDpiForWindow(dialog_);
+  for (std::size_t i = 0; i < std::size(kIconMetrics); ++i) {
+    const IconMetric& metric = kIconMetrics[i];
+    Icon icon(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_VANTREL), IMAGE_ICON,
+                     ::GetSystemMetricsForDpi(metric.width, dpi),
+                     ::GetSystemMetricsForDpi(metric.height, dpi), LR_DEFAULTCOLOR)));
+    ::SendMessageW(dialog_, WM_SETICON, metric.which, reinterpret_cast<LPARAM>(icon.get()));
+    // The icon shown before goes only now that the window no longer shows it.
+    icons_[i] = std::move(icon);
+  }
+}
+
+// Hidden, and the loop ends; the window itself lives until this object goes.
+void Win32DialogWindow::closeWindow() {
+  closed_ = true;
+  ::ShowWindow(dialog_, SW_HIDE);
+}
+
+std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
+                                                      const FileDialogRequest& request) {
+  const std::wstring filter = systemFilter(request.filter);
+  const std::wstring extension = extensionWithoutDot(request.defaultExtension);
+  std::wstring file = wide(request.initialName);
+  file.resize(kPathCapacity, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = dialog_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = kPathCapacity;
+  dialog.lpstrDefExt = extension.c_str();
+  dialog.Flags = kFileDialogFlags | (kind == FileDialogKind::Open ? OFN_FILEMUSTEXIST : 0) |
+                 (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
+  if (!runFileDialog_(kind, dialog)) {
+    return std::nullopt;
+  }
+  return narrowed(file.c_str());
+}
+
+std::optional<std::string> Win32DialogWindow::askOpenPath(const FileDialogRequest& request) {
+  return askPath(FileDialogKind::Open, request);
+}
+
+std::optional<std::string> Win32DialogWindow::askSavePath(const FileDialogRequest& request) {
+  return askPath(FileDialogKind::Save, request);
+}
+
+void Win32DialogWindow::runInBackground(BackgroundWork work) {
+  work_ = std::move(work);
+  focusBefore_ = ::GetFocus();
+  workEnded_ = false;
+  ::SetTimer(dialog_, kProgressTimer, kProgressDelayMs, nullptr);
+  worker_ = std::thread([this] {
+    work_.run();
+    workEnded_ = true;
+    ::PostMessageW(dialog_, kWorkEndedMessage, 0, 0);
+  });
+}
+
+// A post can be lost to a full queue: the timer notices the end of the work too.
+void Win32DialogWindow::onProgressTimer() {
+  if (workEnded_) {
+    endWork();
+    return;
+  }
+  work_.showProgress();
+  ::SetTimer(dialog_, kProgressTimer, kProgressIntervalMs, nullptr);
+}
+
+// Runs once for each work, whether the post or the timer comes first; the other finds no work
+// that has ended.
+void Win32DialogWindow::endWork() {
+  if (!worker_.joinable() || !workEnded_) {
+    return;
+  }
+  worker_.join();
+  ::KillTimer(dialog_, kProgressTimer);
+  // Taken out first: what `finished` does may start the next work.
+  const BackgroundWork work = std::move(work_);
+  const HWND focus = focusBefore_;
+  work.finished();
+  if (!working() && focus != nullptr && ::IsChild(dialog_, focus) && ::IsWindowEnabled(focus)) {
+    ::SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
+  }
+}
+
+}  // namespace vantrel

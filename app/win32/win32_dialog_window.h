@@ -1,0 +1,121 @@
+// The conversion dialog's window on the Win32 API: the dialog template of the program's
+// resources, which the system lays out and drives by keyboard, and the window operations that
+// the dialog's logic calls.
+#pragma once
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+#include "app/window.h"
+
+namespace vantrel {
+
+// What a process with a Win32 window needs on its interface thread: COM, which the system's
+// file dialogs use, and the common control classes. One lives as long as the windows do.
+class Win32Session {
+ public:
+  Win32Session();
+  ~Win32Session();
+  Win32Session(const Win32Session&) = delete;
+  Win32Session& operator=(const Win32Session&) = delete;
+
+ private:
+  bool comStarted_;
+};
+
+enum class FileDialogKind { Open, Save };
+
+class Win32DialogWindow : public DialogWindow {
+ public:
+  // Shows the system's Open or Save As dialog as `request` describes it: true when the user
+  // chose a file, whose path is then in the request's file buffer. Tests stand in for the user
+  // here.
+  using FileDialogRunner = std::function<bool(FileDialogKind, OPENFILENAMEW& request)>;
+
+  // Creates the dialog, shown, from the program's template resource; `dialog` tells the kinds
+  // of its controls. Throws std::runtime_error when the system cannot create it.
+  explicit Win32DialogWindow(const DialogTemplate& dialog);
+  ~Win32DialogWindow() override;
+  Win32DialogWindow(const Win32DialogWindow&) = delete;
+  Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
+
+  void setEvents(DialogEvents* events) { events_ = events; }
+  void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
+  HWND handle() const { return dialog_; }
+  HWND control(ControlId id) const;
+
+  // Runs the window's message loop until the window is closed.
+  void exec();
+  // Handles one message taken from the thread's queue, as the loop does: while work runs, the
+  // user's clicks and keys are dropped, all but Esc, which goes to the logic as IDCANCEL.
+  void dispatch(MSG& message);
+  // Whether work runs off the interface thread.
+  bool working() const { return worker_.joinable(); }
+
+  void insertRow(ControlId list, int position, const std::string& text) override;
+  void clearRows(ControlId list) override;
+  void deleteRow(ControlId list, int row) override;
+  int rowCount(ControlId list) const override;
+  void selectRow(ControlId list, int row) override;
+  int selectedRow(ControlId list) const override;
+  void showRow(ControlId list, int row) override;
+  void setChecked(ControlId box, bool checked) override;
+  bool isChecked(ControlId box) const override;
+  void setText(ControlId control, const std::string& text) override;
+  std::string firstLine(ControlId edit) const override;
+  void setTitle(const std::string& title) override;
+  std::string title() const override;
+  void enable(ControlId control, bool enabled) override;
+  ControlId focusedControl() const override;
+  void setIcons() override;
+  void closeWindow() override;
+  std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
+  std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  void runInBackground(BackgroundWork work) override;
+
+ private:
+  struct IconDeleter {
+    void operator()(HICON icon) const { ::DestroyIcon(icon); }
+  };
+  using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+  static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR onMessage(UINT message, WPARAM wParam);
+  // The template's control with this ID; nothing for IDC_STATIC and IDs not in the template.
+  const ControlTemplate* templateControl(ControlId id) const;
+  void onCommand(ControlId id, WORD notification);
+  void onDrop(HDROP drop);
+  void onProgressTimer();
+  LRESULT send(ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  std::optional<std::string> askPath(FileDialogKind kind, const FileDialogRequest& request);
+  void report(ControlId id);
+  void endWork();
+
+  const DialogTemplate& template_;
+  HWND dialog_ = nullptr;
+  DialogEvents* events_ = nullptr;
+  FileDialogRunner runFileDialog_;
+  bool closed_ = false;
+  // The large and the small icon, at the sizes of the window's monitor.
+  std::array<Icon, 2> icons_;
+  BackgroundWork work_;
+  std::thread worker_;
+  // Set by the worker as its work ends; the interface thread learns of it from a posted
+  // message.
+  std::atomic<bool> workEnded_{false};
+  // Where the keyboard focus was when the work began: disabled controls lose it.
+  HWND focusBefore_ = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,373 @@
+// The native window, made from the program's own dialog template, driven through its message
+// loop as the user's clicks and keys would drive it.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/vantrel_dlg.h"
+#include "app/win32/win32_dialog_window.h"
+#include "files/windows/system_text.h"
+#include "tests/dialog/gated_files.h"
+#include "tests/dialog/recordings.h"
+#include "tests/scratch_folder.h"
+
+namespace vantrel::testing {
+namespace {
+
+// Long enough for a step, or for vantrel-convert.exe to start, on a busy machine.
+constexpr DWORD kPatienceMs = 30000;
+constexpr DWORD kPumpWaitMs = 10;
+constexpr int kLongestClassName = 32;
+
+// The system's class and the style bits that make each kind of control what it is. The dialog
+// manager draws a control's border as a sunken edge.
+struct KindOfControl {
+  ControlKind kind;
+  const wchar_t* className;
+  LONG styleMask;
+  LONG style;
+  bool sunken;
+};
+constexpr KindOfControl kKinds[] = {
+    {ControlKind::PushButton, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP,
+     false},
+    {ControlKind::GroupBox, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_GROUPBOX, false},
+    {ControlKind::ListBox, L"ListBox", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP,
+     LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP, true},
+    {ControlKind::EditBox, L"Edit", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
+     ES_AUTOHSCROLL | WS_TABSTOP, true},
+    {ControlKind::ReadOnlyEditBox, L"Edit", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
+     ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, true},
+    {ControlKind::CheckBox, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_AUTOCHECKBOX | WS_TABSTOP,
+     false},
+    {ControlKind::Label, L"Static", SS_TYPEMASK | WS_GROUP, SS_LEFT | WS_GROUP, false},
+    {ControlKind::Prompt, L"Static", SS_TYPEMASK | WS_GROUP, SS_LEFT | WS_GROUP, true},
+};
+
+const KindOfControl& kindOf(ControlKind kind) {
+  return *std::ranges::find(kKinds, kind, &KindOfControl::kind);
+}
+
+std::wstring classOf(HWND window) {
+  wchar_t name[kLongestClassName] = {};
+  ::GetClassNameW(window, name, kLongestClassName);
+  return name;
+}
+
+// A place and a size: x and y, width and height.
+using Placement = std::array<LONG, 4>;
+
+// Where a control stands in the dialog's client area, in pixels.
+Placement placeOf(HWND control) {
+  RECT place{};
+  ::GetWindowRect(control, &place);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+}
+
+// In pixels, as the dialog maps them: the place and the size each on their own, as the system
+// does when it makes the controls of a template.
+Placement inPixels(HWND dialog, int x, int y, int width, int height) {
+  RECT place = {x, y, width, height};
+  ::MapDialogRect(dialog, &place);
+  return {place.left, place.top, place.right, place.bottom};
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The folder of this program, where the build puts vantrel-convert.exe too.
+std::wstring programFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// Runs vantrel-convert.exe with `arguments`; its exit status, or -1 when it did not end in time.
+int runConvert(const std::wstring& arguments) {
+  std::wstring command = L"\"" + programFolder() + L"vantrel-convert.exe\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return -1;
+  }
+  DWORD status = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(process.hProcess, kPatienceMs) == WAIT_OBJECT_0) {
+    ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
+// A drop of `paths`, as the shell hands it over: the DROPFILES header, then each path and a
+// closing null.
+HDROP dropOf(const std::vector<std::wstring>& paths) {
+  std::wstring list;
+  for (const std::wstring& path : paths) {
+    list += path + L'\0';
+  }
+  list += L'\0';
+  const std::size_t listBytes = list.size() * sizeof(wchar_t);
+  const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + listBytes);
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), listBytes);
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+struct AskedFileDialog {
+  FileDialogKind kind;
+  std::wstring filter;
+  std::wstring defaultExtension;
+  std::wstring initialName;
+  DWORD flags;
+};
+
+// The filter as the system takes it: nulls in place of the logic's '|'.
+std::wstring systemForm(std::string_view filter) {
+  std::wstring text = *widened(filter);
+  std::ranges::replace(text, L'|', L'\0');
+  return text;
+}
+
+class Win32WindowTest : public ScratchFolder {
+ protected:
+  Win32WindowTest() {
+    window.setEvents(&dialog);
+    window.setFileDialogRunner(
+        [this](FileDialogKind kind, OPENFILENAMEW& request) { return answer(kind, request); });
+    dialog.OnInitDialog();
+    put("walk.tmot", bytesOf(VANTREL_SAMPLES_DIR "/walk.tmot"));
+  }
+
+  // No step may outlive the test.
+  ~Win32WindowTest() override {
+    files.open();
+    EXPECT_TRUE(pumpUntil([this] { return !dialog.busy(); }));
+  }
+
+  // Handles what has been posted, through the window's own loop.
+  void pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      window.dispatch(message);
+    }
+  }
+
+  bool pumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG deadline = ::GetTickCount64() + kPatienceMs;
+    pump();
+    while (!done()) {
+      if (::GetTickCount64() > deadline) {
+        return false;
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPumpWaitMs, QS_ALLINPUT);
+      pump();
+    }
+    return true;
+  }
+
+  void waitUntilIdle() {
+    ASSERT_TRUE(pumpUntil([this] { return !dialog.busy(); })) << prompt();
+  }
+
+  // A click of the mouse in the middle of the control.
+  void click(ControlId id) {
+    const HWND button = window.control(id);
+    RECT inside{};
+    ::GetClientRect(button, &inside);
+    const LPARAM middle = MAKELPARAM(inside.right / 2, inside.bottom / 2);
+    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    ::PostMessageW(button, WM_LBUTTONUP, 0, middle);
+    pump();
+  }
+
+  void run(ControlId button) {
+    click(button);
+    waitUntilIdle();
+  }
+
+  // A key pressed where the keyboard focus is, or on the dialog when none has it.
+  void press(WPARAM key) {
+    const HWND focus = ::GetFocus();
+    const HWND target = focus != nullptr ? focus : window.handle();
+    ::PostMessageW(target, WM_KEYDOWN, key, 0);
+    ::PostMessageW(target, WM_KEYUP, key, 0);
+    pump();
+  }
+
+  void focus(ControlId id) {
+    ::SendMessageW(window.handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window.control(id)),
+                   TRUE);
+  }
+
+  std::string text(ControlId id) { return narrowed(windowText(id)); }
+  std::wstring windowText(ControlId id) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window.control(id))) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window.control(id), text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+  std::string prompt() { return text(IDC_PROMPT); }
+
+  bool answer(FileDialogKind kind, OPENFILENAMEW& request) {
+    // The filter runs up to its two closing nulls.
+    std::wstring filter;
+    for (const wchar_t* at = request.lpstrFilter; *at != L'\0'; at += wcslen(at) + 1) {
+      filter += std::wstring(at) + L'\0';
+    }
+    asked.push_back({kind, filter + L'\0', request.lpstrDefExt, request.lpstrFile, request.Flags});
+    if (answers.empty()) {
+      return false;
+    }
+    const std::wstring path = *widened(answers.front());
+    answers.pop_front();
+    wcsncpy(request.lpstrFile, path.c_str(), request.nMaxFile);
+    return true;
+  }
+
+  Win32Session session;
+  GatedFiles files;
+  Win32DialogWindow window{conversionDialogTemplate()};
+  CVantrelDlg dialog{window, files};
+  std::deque<std::string> answers;
+  std::vector<AskedFileDialog> asked;
+};
+
+// Every control in template order, which is the tab order, of its kind and at its place and size
+// as the dialog's own mapping of dialog units puts them.
+TEST_F(Win32WindowTest, ControlsStandWhereTheTemplatePutsThem) {
+  const DialogTemplate& dialogTemplate = conversionDialogTemplate();
+  EXPECT_TRUE(::IsWindowVisible(window.handle()));
+  EXPECT_EQ(window.title(), dialogTemplate.caption);
+  RECT client{};
+  ::GetClientRect(window.handle(), &client);
+  EXPECT_EQ((Placement{0, 0, client.right, client.bottom}),
+            inPixels(window.handle(), 0, 0, dialogTemplate.width, dialogTemplate.height));
+
+  HWND child = ::GetWindow(window.handle(), GW_CHILD);
+  for (const ControlTemplate& control : dialogTemplate.controls) {
+    SCOPED_TRACE(std::string(control.text) + " " + std::to_string(control.id));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(child), control.id);
+    const KindOfControl& kind = kindOf(control.kind);
+    EXPECT_EQ(classOf(child), kind.className);
+    EXPECT_EQ(::GetWindowLongW(child, GWL_STYLE) & kind.styleMask, kind.style);
+    EXPECT_EQ((::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, kind.sunken);
+    EXPECT_EQ(placeOf(child),
+              inPixels(window.handle(), control.x, control.y, control.width, control.height));
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(child, nullptr);
+}
+
+TEST_F(Win32WindowTest, OpenProcessExportWritesWhatTheCommandLineWrites) {
+  answers = {path("walk.tmot"), path("window.c3d")};
+  run(IDC_OPEN);
+  EXPECT_EQ(window.title(), "walk.tmot");
+  run(IDC_PROCESS);
+  EXPECT_EQ(text(IDC_SENSORS), "3");
+  run(IDC_EXPORT);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, FileDialogKind::Open);
+  EXPECT_EQ(asked[0].filter, systemForm(kOpenFilter));
+  EXPECT_EQ(asked[0].defaultExtension, L"tmot");
+  EXPECT_TRUE(asked[0].flags & OFN_FILEMUSTEXIST);
+  EXPECT_EQ(asked[1].kind, FileDialogKind::Save);
+  EXPECT_EQ(asked[1].filter, systemForm(kSaveFilter));
+  EXPECT_EQ(asked[1].defaultExtension, L"c3d");
+  EXPECT_EQ(asked[1].initialName, L"walk");
+  EXPECT_TRUE(asked[1].flags & OFN_OVERWRITEPROMPT);
+
+  const std::wstring input = *widened(path("walk.tmot"));
+  const std::wstring output = *widened(path("convert.c3d"));
+  ASSERT_EQ(runConvert(L"-o \"" + output + L"\" \"" + input + L"\""), 0);
+  const Bytes written = contentOf("window.c3d");
+  EXPECT_FALSE(written.empty());
+  EXPECT_TRUE(written == contentOf("convert.c3d"));
+}
+
+// While a step runs its progress shows, the controls are held and clicks are dropped; Esc
+// cancels it and leaves the recording opened before. Once no step runs, Esc closes the window.
+TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
+  answers = {path("walk.tmot")};
+  run(IDC_OPEN);
+  put("reach.bin", twoSensorStream(kOrvantaItems));
+  files.holdReads = true;
+  files.close();
+  answers = {path("reach.bin")};
+  click(IDC_OPEN);
+  ASSERT_TRUE(dialog.busy());
+  // At once, before the progress shows and the controls are held: dropped all the same.
+  click(IDC_EXPORT);
+  ASSERT_TRUE(pumpUntil([this] { return prompt().starts_with("Opening reach.bin: 0% done."); }))
+      << prompt();
+  for (ControlId id : kMaskedControls) {
+    EXPECT_FALSE(::IsWindowEnabled(window.control(id))) << id;
+  }
+  press(VK_ESCAPE);
+  EXPECT_TRUE(::IsWindowVisible(window.handle()));
+  files.open();
+  waitUntilIdle();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(window.title(), "walk.tmot");
+  EXPECT_EQ(text(IDC_SENSORS), "3");
+
+  press(VK_ESCAPE);
+  EXPECT_FALSE(::IsWindowVisible(window.handle()));
+}
+
+// Enter in the rate box processes with the typed rate; on a push button it clicks that button.
+TEST_F(Win32WindowTest, EnterInTheRateBoxProcessesAndOnAButtonClicksIt) {
+  answers = {path("walk.tmot")};
+  run(IDC_OPEN);
+  ::SetWindowTextW(window.control(IDC_FRAME_RATE), L"60 per second");
+  focus(IDC_FRAME_RATE);
+  press(VK_RETURN);
+  waitUntilIdle();
+  EXPECT_EQ(dialog.converter().frameRate, 60.0);
+
+  focus(IDC_EXIT);
+  press(VK_RETURN);
+  EXPECT_FALSE(::IsWindowVisible(window.handle()));
+}
+
+TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
+  ::PostMessageW(
+      window.handle(), WM_DROPFILES,
+      reinterpret_cast<WPARAM>(dropOf({*widened(path("walk.tmot")), *widened(path("walk.tmot"))})),
+      0);
+  pump();
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_EQ(window.title(), "Vantrel");
+
+  ::PostMessageW(window.handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(dropOf({*widened(path("walk.tmot"))})), 0);
+  pump();
+  waitUntilIdle();
+  EXPECT_EQ(window.title(), "walk.tmot");
+  EXPECT_EQ(text(IDC_SENSORS), "3");
+  EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
+}  // namespace vantrel::testing
