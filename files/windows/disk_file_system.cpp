@@ -12,6 +12,7 @@
 #include "files/file_system.h"
 #include "files/paths.h"
 #include "files/replacing_file.h"
+#include "files/windows/guarded_view.h"
 #include "files/windows/system_text.h"
 #include "files/windows/temporary_files.h"
 
@@ -26,6 +27,7 @@ constexpr std::string_view kDiskThroughDeviceReason =
     "Is a file on a disk named as a device; name it by its path";
 // WriteFile counts in 32 bits.
 constexpr std::size_t kMostPerWrite = std::size_t{1} << 30;
+constexpr std::string_view kUnreadableReason = "The file could not be read while it was being read";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Where the system puts NUL, CON, COM1 and pipes when it makes a path whole, the more
@@ -114,40 +116,28 @@ DWORD writeAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
   return ERROR_SUCCESS;
 }
 
-class View {
- public:
-  View(const void* address, std::size_t length) : address_(address), length_(length) {}
-  ~View() {
-    if (address_ != nullptr) {
-      ::UnmapViewOfFile(address_);
-    }
-  }
-  View(const View&) = delete;
-  View& operator=(const View&) = delete;
-
-  std::span<const std::uint8_t> bytes() const {
-    return {static_cast<const std::uint8_t*>(address_), length_};
-  }
-
- private:
-  const void* address_;
-  std::size_t length_;
-};
-
 // The file mapped read-only. Its handle shares the file with readers alone, so while it is
-// open no one can write, shorten, rename or delete the file and the bytes stay as they were.
+// open no one can write, shorten, rename or delete the file and the bytes stay as they were;
+// a read that fails all the same is turned by the guard into zeros and a damage report.
 class MappedInput : public InputSource {
  public:
   MappedInput(Handle file, const void* address, std::size_t length)
       : file_(std::move(file)), view_(address, length) {}
 
+  bool guarded() const { return view_.active(); }
+
   std::span<const std::uint8_t> bytes() const override { return view_.bytes(); }
-  std::optional<Failure> damage() const override { return std::nullopt; }
+  std::optional<Failure> damage() const override {
+    if (view_.faulted()) {
+      return Failure{std::string(kUnreadableReason)};
+    }
+    return std::nullopt;
+  }
 
  private:
   // Destroyed in reverse: the view goes before the handle that keeps writers out.
   Handle file_;
-  View view_;
+  GuardedView view_;
 };
 
 // Maps the open file whole; nothing for an empty file, which cannot be mapped.
@@ -314,9 +304,12 @@ class DiskFileSystem : public FileSystem {
     if (!address) {
       return Failure{address.reason()};
     }
-    return InputBuffer(
-        std::make_unique<MappedInput>(std::move(file), *address, static_cast<std::size_t>(length)),
-        identityOf(information));
+    auto input =
+        std::make_unique<MappedInput>(std::move(file), *address, static_cast<std::size_t>(length));
+    if (!input->guarded()) {
+      return windowsFailure(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return InputBuffer(std::move(input), identityOf(information));
   }
 
   Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {

@@ -121,6 +121,38 @@ TEST_F(WindowsFiles, AnOpenRecordingIsSharedWithReadersAlone) {
   EXPECT_EQ(read.reason(), reasonOf(ERROR_SHARING_VIOLATION));
 }
 
+// What the system raises when a page of a mapped file cannot be read, as a network drive that
+// goes away would make it do: Windows an in-page error, Wine an access violation. A raised one
+// continues as the hardware's would.
+void raiseReadFault(DWORD code, const std::uint8_t* address) {
+  constexpr ULONG_PTR kRead = 0;
+  // STATUS_DEVICE_DATA_ERROR, the cause an in-page error carries, which windows.h does not name.
+  constexpr ULONG_PTR kDeviceDataError = 0xC000009C;
+  const ULONG_PTR information[] = {kRead, reinterpret_cast<ULONG_PTR>(address), kDeviceDataError};
+  ::RaiseException(code, 0, std::size(information), information);
+}
+
+// The read goes on with zeros and the conversion learns why its bytes cannot be trusted.
+TEST_F(WindowsFiles, ARecordingThatCannotBeReadAnyMoreIsDamagedNotFatal) {
+  const Bytes bytes(3 * 65536 + 5, 0x5A);
+  put("walk.tmot", bytes);
+  for (const DWORD code : {EXCEPTION_IN_PAGE_ERROR, EXCEPTION_ACCESS_VIOLATION}) {
+    Expected<InputBuffer> read = diskFileSystem().readWholeFile(path("walk.tmot"));
+    Expected<InputBuffer> other = diskFileSystem().readWholeFile(path("walk.tmot"));
+    ASSERT_TRUE(read) << read.reason();
+    ASSERT_TRUE(other) << other.reason();
+
+    raiseReadFault(code, read->data() + 70000);
+    ASSERT_TRUE(read->damage()) << code;
+    EXPECT_EQ(read->damage()->reason, "The file could not be read while it was being read");
+    EXPECT_TRUE(std::all_of(read->data(), read->data() + read->length(),
+                            [](std::uint8_t byte) { return byte == 0; }));
+    // Another view of the file is left as it was.
+    EXPECT_EQ(other->damage(), std::nullopt);
+    EXPECT_EQ(Bytes(other->data(), other->data() + other->length()), bytes);
+  }
+}
+
 // How the command line tells that an output would destroy an input.
 TEST_F(WindowsFiles, EverySpellingOfAPathHasTheFilesIdentity) {
   put("walk.tmot", {1});
