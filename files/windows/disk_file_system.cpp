@@ -119,6 +119,8 @@ DWORD writeAll(HANDLE file, const std::uint8_t* bytes, std::size_t count) {
 // The file mapped read-only. Its handle shares the file with readers alone, so while it is
 // open no one can write, shorten, rename or delete the file and the bytes stay as they were;
 // a read that fails all the same is turned by the guard into zeros and a damage report.
+// Readers stay welcome because the mapping lives as long as the window shows the recording,
+// which Open must be able to read again to start over.
 class MappedInput : public InputSource {
  public:
   MappedInput(Handle file, const void* address, std::size_t length)

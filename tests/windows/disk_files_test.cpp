@@ -106,6 +106,9 @@ TEST_F(WindowsFiles, AnOpenRecordingIsSharedWithReadersAlone) {
     Expected<InputBuffer> read = diskFileSystem().readWholeFile(path("walk.tmot"));
     ASSERT_TRUE(read) << read.reason();
     EXPECT_TRUE(OtherProgram(path("walk.tmot"), GENERIC_READ, kShareAll).opened());
+    // The window opens the recording it shows again to start over.
+    Expected<InputBuffer> again = diskFileSystem().readWholeFile(path("walk.tmot"));
+    ASSERT_TRUE(again) << again.reason();
     EXPECT_FALSE(OtherProgram(path("walk.tmot"), GENERIC_WRITE, kShareAll).opened());
     EXPECT_FALSE(::DeleteFileW(pathOf(path("walk.tmot")).c_str()));
     EXPECT_EQ(save("walk.tmot", {9}), reasonOf(ERROR_SHARING_VIOLATION));
