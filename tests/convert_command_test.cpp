@@ -288,11 +288,12 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
 
 TEST(ConvertCommand, OutputNames) {
   std::ostringstream err;
-  const struct {
+  struct OutputName {
     std::vector<std::string_view> args;
     std::string_view input;
     std::string output;
-  } cases[] = {
+  };
+  std::vector<OutputName> cases = {
       {{"in.tmot"}, "in.tmot", "in.c3d"},
       {{"dir.v2/raw"}, "dir.v2/raw", "dir.v2/raw.c3d"},
       {{"-o", "x.c3d", "in.tmot"}, "in.tmot", "x.c3d"},
@@ -300,6 +301,18 @@ TEST(ConvertCommand, OutputNames) {
       {{"-o", "out/", "a/in.tmot", "b.bin"}, "b.bin", "out/b.c3d"},
       {{"a/in.tmot", "b.bin"}, "a/in.tmot", "a/in.c3d"},
   };
+#ifdef _WIN32
+  // Folders end at backslashes and drives too.
+  cases.insert(
+      cases.end(),
+      {
+          {{"C:\\dir.v2\\raw"}, "C:\\dir.v2\\raw", "C:\\dir.v2\\raw.c3d"},
+          {{"-o", "out", "C:\\rec\\in.tmot", "b.bin"}, "C:\\rec\\in.tmot", "out/in.c3d"},
+          {{"-o", "out\\", "C:\\rec\\in.tmot", "b.bin"}, "C:\\rec\\in.tmot", "out\\in.c3d"},
+          // A drive alone is its current folder.
+          {{"-o", "D:", "C:in.tmot", "b.bin"}, "C:in.tmot", "D:in.c3d"},
+      });
+#endif
   for (const auto& c : cases) {
     const std::optional<ConvertOptions> options = parseConvertArguments(c.args, err);
     ASSERT_TRUE(options) << err.str();

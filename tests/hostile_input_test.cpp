@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 
 #include "c3d_reader.h"
 #include "fuzz/fuzz_inputs.h"
+#include "scratch_folder.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -19,13 +18,9 @@ using fuzz::checkC3D;
 using testing::at;
 using testing::C3DFile;
 using testing::Loaded;
+using testing::readFile;
 using testing::withSync;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes{std::istreambuf_iterator<char>(in), {}};
-}
 
 // Each saved input is named after the fuzz target that found it: tmot-, raw- or rate-.
 TEST(FuzzRegressions, SavedInputsReachTheChecksAndPassThem) {

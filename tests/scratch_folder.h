@@ -7,11 +7,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vantrel::testing {
+
+// The whole file; empty when it cannot be read.
+inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class ScratchFolder : public ::testing::Test {
  protected:
@@ -36,13 +43,7 @@ class ScratchFolder : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
 
-  Bytes contentOf(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
-    Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-  }
+  Bytes contentOf(const std::string& name) const { return readFile(dir / name); }
 
   // The folder's entries: a save must never leave a temporary file behind.
   std::set<std::string> entries() const {

@@ -9,9 +9,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,11 +82,6 @@ Placement inPixels(HWND dialog, int x, int y, int width, int height) {
   return {place.left, place.top, place.right, place.bottom};
 }
 
-std::vector<std::uint8_t> bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // The folder of this program, where the build puts vantrel-convert.exe too.
 std::wstring programFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -155,7 +148,7 @@ class Win32WindowTest : public ScratchFolder {
     window.setFileDialogRunner(
         [this](FileDialogKind kind, OPENFILENAMEW& request) { return answer(kind, request); });
     dialog.OnInitDialog();
-    put("walk.tmot", bytesOf(VANTREL_SAMPLES_DIR "/walk.tmot"));
+    put("walk.tmot", readFile(VANTREL_SAMPLES_DIR "/walk.tmot"));
   }
 
   // No step may outlive the test.

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/scratch_folder.h"
 #include "tests/varied_recordings.h"
@@ -85,8 +83,7 @@ class SameOutput : public testing::ScratchFolder {
 };
 
 Bytes sample(const std::string& name) {
-  std::ifstream in(fs::path(VANTREL_SAMPLES_DIR) / name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return testing::readFile(fs::path(VANTREL_SAMPLES_DIR) / name);
 }
 
 TEST_F(SameOutput, TheBundledSamples) {
