@@ -268,7 +268,9 @@ Expected<InputBuffer> CVantrelDlg::readFile(const std::string& path) {
 
 std::optional<Failure> CVantrelDlg::save(const std::string& path) {
   try {
-    return saveC3D(current(), files_, path);
+    return saveC3D(
+        current(), files_, path,
+        [recording = input_.identity()](const FileIdentity& file) { return file == recording; });
   } catch (const std::bad_alloc&) {
     current().rewindReadRange();
     return Failure{std::string(kNotEnoughMemory)};
@@ -535,10 +537,6 @@ void CVantrelDlg::askWhereAndSave() {
     return;
   }
   std::string name = printableName(fileNameOf(*path));
-  if (files_.identify(*path) == input_.identity()) {
-    setPrompt(prompts::couldNotSave(name, kSaveOverInput));
-    return;
-  }
   auto failure = std::make_shared<std::optional<Failure>>();
   runStep(
       prompts::kSaving, name, [this, path = *path, failure] { *failure = save(path); },
@@ -552,7 +550,8 @@ void CVantrelDlg::finishSave(const std::string& name, const std::optional<Failur
     return;
   }
   if (failure) {
-    setPrompt(prompts::couldNotSave(name, failure->reason));
+    setPrompt(prompts::couldNotSave(
+        name, failure->reason == kIsInputReason ? kSaveOverInput : failure->reason));
     return;
   }
   current().loadStream(nullptr, 0);

@@ -17,6 +17,12 @@ void Archive::flush() {
   used_ = 0;
 }
 
+bool Archive::makeWhole() {
+  flush();
+  const bool whole = file_.makeWhole();
+  return !failed_ && whole;
+}
+
 bool Archive::close() {
   flush();
   const bool closed = file_.close();
@@ -60,8 +66,9 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter) {
   return archive;
 }
 
-std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path) {
-  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
+std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
+                               const IsInput& isInput) {
+  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
     return Failure{file.reason()};
   }

@@ -25,7 +25,9 @@ class Archive {
 
   void write(std::span<const std::uint8_t> bytes);
 
-  // Writes out what the buffer holds and closes the file; false when any write failed.
+  // Write out what the buffer holds and make the file whole or close it; false when any write
+  // failed.
+  bool makeWhole();
   bool close();
 
  private:
@@ -45,9 +47,11 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter);
 
 inline constexpr std::string_view kSaveStopped = "The save was stopped";
 
-// Saves the converter's readable bytes to `path`. Whatever stood there is replaced only once
-// the whole file is on disk; on failure, or when the converter's progress hook stops the save,
-// it is untouched, nothing is left behind, and the bytes are readable from the first one again.
-std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path);
+// Saves the converter's readable bytes to `path`, which may not be an input. Whatever stood
+// there is replaced only once the whole file is on disk; on failure, or when the converter's
+// progress hook stops the save, it is untouched, nothing is left behind, and the bytes are
+// readable from the first one again.
+std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
+                               const IsInput& isInput);
 
 }  // namespace vantrel

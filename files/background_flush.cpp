@@ -1,5 +1,7 @@
 #include "files/background_flush.h"
 
+#include <system_error>
+
 namespace vantrel {
 
 namespace {
@@ -27,10 +29,15 @@ std::optional<Failure> BackgroundFlush::finish() {
 
 void BackgroundFlush::written(std::uint64_t end) {
   if (!thread_.joinable()) {
-    if (end < kStart) {
+    if (end < kStart || noThread_) {
       return;
     }
-    thread_ = std::thread([this] { run(); });
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      noThread_ = true;
+      return;
+    }
   }
   {
     const std::lock_guard lock(mutex_);

@@ -43,6 +43,8 @@ class BackgroundFlush {
   std::uint64_t written_ = 0;
   bool stopping_ = false;
   std::optional<Failure> failure_;
+  // No thread could be started: the last flush does it all, as for a short file.
+  bool noThread_ = false;
   std::thread thread_;
 };
 

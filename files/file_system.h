@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "files/result.h"
 
@@ -18,8 +20,14 @@ namespace vantrel {
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
+
+// Whether a file is one that the program reads: no save may write into it or replace it,
+// whatever a path names by the time the save is made.
+using IsInput = std::function<bool(const FileIdentity&)>;
+
+inline constexpr std::string_view kIsInputReason = "Is the recording being read";
 
 // The bytes of an input file, however they are held.
 class InputSource {
@@ -54,7 +62,12 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
-  // Makes the file whole: flushed to disk, and in its target's place when it replaces one.
+  // Makes the file whole and puts it on disk, but leaves its target as it is, so that several
+  // files can be made whole before any of them replaces its target. A file written straight
+  // into is whole once every write succeeded.
+  virtual bool makeWhole() { return failure().empty(); }
+  // Makes the file whole, when that is not done yet, and puts it in its target's place when it
+  // replaces one.
   virtual bool close() = 0;
   // Why the first write or close that failed did.
   const std::string& failure() const { return failure_; }
@@ -73,10 +86,13 @@ class FileSystem {
   // The whole of a regular file shorter than 4 GiB; anything else is refused at once.
   virtual Expected<InputBuffer> readWholeFile(const std::string& path) = 0;
   // Binary. A regular or missing target (found through symlinks) is replaced when the file
-  // is closed; a device or FIFO is written straight into.
-  virtual Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) = 0;
-  // The program's standard output, written straight into.
-  virtual std::unique_ptr<OutputFile> standardOutput() = 0;
+  // is closed; a device, a FIFO or an open descriptor named by its path is written straight
+  // into. The path is read once: the file refused as an input is the one that would be
+  // written.
+  virtual Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path,
+                                                                 const IsInput& isInput) = 0;
+  // The program's standard output, written straight into; refused when it is an input.
+  virtual Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) = 0;
   // Nothing when the path names no file.
   virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
   // Makes the folder and any missing folder above it; nothing to do when it is there already.
@@ -84,6 +100,12 @@ class FileSystem {
 };
 
 FileSystem& diskFileSystem();
+
+// Run first in main, before any other thread starts: standard streams that are closed are
+// opened on the null device, so that no file the program opens takes their place, and a
+// closed pipe or a file-size limit fails the write with a reason instead of ending the
+// program.
+void prepareProcess();
 
 // Input lengths are 32-bit: files of 4 GiB or more are refused.
 inline constexpr std::uint64_t kMaxInputLength = 0xFFFFFFFFull;

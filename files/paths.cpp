@@ -1,5 +1,9 @@
 #include "files/paths.h"
 
+#ifdef _WIN32
+#include "files/windows/system_text.h"
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -25,6 +29,29 @@ std::string_view shortened(std::string_view name, std::size_t length) {
 
 }  // namespace
 
+#ifdef _WIN32
+// The invariant upper case, as the file systems' own tables map letters.
+std::string comparedName(std::string_view name) {
+  const std::optional<std::wstring> wide = widened(name);
+  if (!wide || wide->empty()) {
+    return std::string(name);
+  }
+  std::wstring upper(wide->size(), L'\0');
+  const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->data(),
+                                     static_cast<int>(wide->size()), upper.data(),
+                                     static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (length <= 0) {
+    return std::string(name);
+  }
+  upper.resize(static_cast<std::size_t>(length));
+  return narrowed(upper);
+}
+#else
+std::string comparedName(std::string_view name) {
+  return std::string(name);
+}
+#endif
+
 std::string folderOf(const std::string& path) {
   const std::size_t separator = path.find_last_of(kPathSeparators);
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
@@ -38,7 +65,8 @@ std::string temporaryNameBeside(const std::string& target, std::mt19937_64& rand
   for (char& digit : suffix) {
     digit = kDigits[random() % 16];
   }
-  return folder + "." + std::string(shortened(name, kTemporaryStemLength)) + "." + suffix + ".tmp";
+  return folder + "." + std::string(shortened(name, kTemporaryStemLength)) + "." +
+         std::string(kUnfinishedMark) + "." + suffix + ".tmp";
 }
 
 std::filesystem::path pathOf(std::string_view utf8) {

@@ -15,11 +15,19 @@ inline constexpr std::string_view kPathSeparators = "/\\:";
 inline constexpr std::string_view kPathSeparators = "/";
 #endif
 
+// A file name as the system's file systems compare names: as it is where case tells names
+// apart, in upper case on Windows, where "Walk.c3d" and "walk.c3d" name one file.
+std::string comparedName(std::string_view name);
+
 // The folder part of a path with its last separator, or nothing for a bare name.
 std::string folderOf(const std::string& path);
 
-// A name for a new file beside `target`: in its folder, a dot, the target's name and random
-// digits, so that it clashes with no one's file and shows what it is for.
+// What the name of a file that a save has not finished yet says about it.
+inline constexpr std::string_view kUnfinishedMark = "vantrel-unfinished";
+
+// A name for a new file beside `target`: in its folder, hidden, the target's name, the mark
+// and random digits, so that it clashes with no one's file and a file left by a program that
+// was killed shows what it is: ".walk.c3d.vantrel-unfinished.0123456789ab.tmp".
 std::string temporaryNameBeside(const std::string& target, std::mt19937_64& random);
 
 // How many random names a save tries before it gives up.

@@ -17,13 +17,24 @@ bool ReplacingFile::write(const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
+bool ReplacingFile::makeWhole() {
+  if (finished_ || whole_) {
+    return failure().empty();
+  }
+  const bool flushed = failure().empty() && succeeded(flush_.finish()) && succeeded(flushToDisk());
+  const bool closed = succeeded(closeFile());
+  whole_ = flushed && closed;
+  if (!whole_) {
+    discard();
+  }
+  return whole_;
+}
+
 bool ReplacingFile::close() {
   if (finished_) {
     return failure().empty();
   }
-  const bool whole = failure().empty() && succeeded(flush_.finish()) && succeeded(flushToDisk());
-  const bool closed = succeeded(closeFile());
-  if (whole && closed && succeeded(putInPlace())) {
+  if (makeWhole() && succeeded(putInPlace())) {
     finished_ = true;
     return true;
   }

@@ -14,6 +14,7 @@ namespace vantrel {
 class ReplacingFile : public OutputFile {
  public:
   bool write(const std::uint8_t* bytes, std::size_t count) final;
+  bool makeWhole() final;
   bool close() final;
 
  protected:
@@ -27,7 +28,7 @@ class ReplacingFile : public OutputFile {
   virtual std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::optional<Failure> flushToDisk() = 0;
   virtual std::optional<Failure> closeFile() = 0;
-  // Moves the closed file to its target.
+  // Moves the closed file to its target. Until then the file is whole and on disk.
   virtual std::optional<Failure> putInPlace() = 0;
   // Closes the file when it is open and removes it.
   virtual void removeFile() = 0;
@@ -36,6 +37,8 @@ class ReplacingFile : public OutputFile {
   // Keeps the reason of a failure; true when there was none.
   bool succeeded(std::optional<Failure> failure);
 
+  // Flushed and closed: only the move is left.
+  bool whole_ = false;
   // In its target's place, or removed: nothing is left to do.
   bool finished_ = false;
   std::uint64_t written_ = 0;

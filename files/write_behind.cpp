@@ -1,5 +1,7 @@
 #include "files/write_behind.h"
 
+#include <system_error>
+
 namespace vantrel {
 
 namespace {
@@ -9,8 +11,13 @@ constexpr std::size_t kMostWaiting = 3;
 
 }  // namespace
 
-WriteBehindFile::WriteBehindFile(OutputFile& target)
-    : target_(target), thread_([this] { run(); }) {}
+WriteBehindFile::WriteBehindFile(OutputFile& target) : target_(target) {
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // Writing in the caller's thread is slower, and as right.
+  }
+}
 
 WriteBehindFile::~WriteBehindFile() {
   stop();
@@ -28,6 +35,9 @@ void WriteBehindFile::stop() {
 }
 
 bool WriteBehindFile::write(const std::uint8_t* bytes, std::size_t count) {
+  if (!thread_.joinable()) {
+    return target_.write(bytes, count) || fail({target_.failure()});
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return targetFailed_ || waiting_.size() < kMostWaiting; });
   if (targetFailed_) {
@@ -46,17 +56,33 @@ bool WriteBehindFile::write(const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
-bool WriteBehindFile::close() {
+bool WriteBehindFile::drain() {
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return targetFailed_ || (waiting_.empty() && !writing_); });
   }
   stop();
-  if (targetFailed_) {
-    target_.close();
-    return fail({target_.failure()});
+  return !targetFailed_;
+}
+
+bool WriteBehindFile::makeWhole() {
+  if (!drain()) {
+    return discardTarget();
+  }
+  return target_.makeWhole() || fail({target_.failure()});
+}
+
+bool WriteBehindFile::close() {
+  if (!drain()) {
+    return discardTarget();
   }
   return target_.close() || fail({target_.failure()});
+}
+
+// A file that failed is closed to be discarded, and keeps the reason of its first failure.
+bool WriteBehindFile::discardTarget() {
+  target_.close();
+  return fail({target_.failure()});
 }
 
 void WriteBehindFile::run() {

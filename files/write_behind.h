@@ -1,6 +1,7 @@
 // Writes into another file from a thread of its own, so that the caller goes on making the
 // next bytes while the system copies the last ones into the file. Each write is copied
-// first, which costs far less than the system's own copy; a few writes wait at most.
+// first, which costs far less than the system's own copy; a few writes wait at most. When no
+// thread can be started, the caller writes into the file itself.
 #pragma once
 
 #include <condition_variable>
@@ -24,12 +25,16 @@ class WriteBehindFile : public OutputFile {
 
   // False once a write into the target has failed.
   bool write(const std::uint8_t* bytes, std::size_t count) override;
-  // Waits for every write, then closes the target.
+  // Wait for every write, then make the target whole or close it.
+  bool makeWhole() override;
   bool close() override;
 
  private:
   void run();
   void stop();
+  // Waits for every write and stops; false when one failed.
+  bool drain();
+  bool discardTarget();
 
   OutputFile& target_;
   std::mutex mutex_;

@@ -12,6 +12,7 @@ namespace {
 using testing::at;
 using testing::Loaded;
 using testing::MemoryFileSystem;
+using testing::noInput;
 
 // A built recording a little longer than four buffers of the archive: every record gives one
 // 64-byte point group.
@@ -34,7 +35,7 @@ TEST(Saving, WritesTheWholeFileInOneWrite) {
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
   ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
   MemoryFileSystem files;
-  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d"), std::nullopt);
+  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d", noInput), std::nullopt);
   EXPECT_EQ(files.files["out.c3d"], expected);
   EXPECT_EQ(expected.size() % 512, 0u);
   EXPECT_EQ(built.converter.in_avail(), 0);
@@ -58,7 +59,7 @@ TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
-    auto file = files.createForWriting("x");
+    auto file = files.createForWriting("x", noInput);
     Archive archive(**file);
     std::vector<std::uint8_t> written;
     for (std::size_t size : c.writes) {
@@ -81,14 +82,14 @@ TEST(Saving, FailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything) {
   MemoryFileSystem files;
   files.files["out.c3d"] = {1, 2, 3};
   files.writeLimit = 5000;
-  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d");
+  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d", noInput);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->reason, testing::kNoSpace);
   EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(built.converter.in_avail(), static_cast<std::streamsize>(expected.size()));
 
   files.writeLimit = SIZE_MAX;
-  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d"), std::nullopt);
+  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d", noInput), std::nullopt);
   EXPECT_EQ(files.files["out.c3d"], expected);
 }
 
@@ -97,7 +98,7 @@ TEST(Saving, FileThatCannotBeCreatedKeepsTheBytesReadable) {
   MemoryFileSystem files;
   files.createFailure = "Permission denied";
   const std::streamsize pending = built.converter.in_avail();
-  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d");
+  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d", noInput);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->reason, "Permission denied");
   EXPECT_EQ(built.converter.in_avail(), pending);
@@ -109,7 +110,7 @@ TEST(Saving, CopiesOnlyTheBytesNotYetRead) {
   std::vector<char> skipped(5000);
   ASSERT_EQ(built.converter.sgetn(skipped.data(), 5000), 5000);
   MemoryFileSystem files;
-  auto out = files.createForWriting("rest");
+  auto out = files.createForWriting("rest", noInput);
   Archive archive(**out);
   copyToArchive(archive, built.converter);
   EXPECT_TRUE(archive.close());
@@ -120,7 +121,7 @@ TEST(Saving, CopiesOnlyTheBytesNotYetRead) {
 TEST(Saving, NothingReadableWritesNothing) {
   C3DStream empty;
   MemoryFileSystem files;
-  auto file = files.createForWriting("x");
+  auto file = files.createForWriting("x", noInput);
   Archive archive(**file);
   copyToArchive(archive, empty);
   EXPECT_TRUE(archive.close());
@@ -139,7 +140,7 @@ TEST(WriteBehind, WritesEverythingInOrderOrSaysWhyNot) {
     MemoryFileSystem files;
     files.files["out.c3d"] = {1};
     files.writeLimit = limit;
-    auto target = files.createForWriting("out.c3d");
+    auto target = files.createForWriting("out.c3d", noInput);
     WriteBehindFile behind(**target);
     // Writes go on until one has failed; the failure shows at the latest in close().
     bool accepted = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/file_system.h"
+#include "tests/fake_files.h"
 #include "tests/scratch_folder.h"
 
 namespace vantrel::testing {
@@ -13,7 +14,8 @@ class DiskFiles : public ScratchFolder {
  protected:
   // Saves `bytes` to `name` through the file layer; the failure's reason, empty on success.
   std::string save(const std::string& name, const Bytes& bytes, bool closeIt = true) const {
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path(name));
+    Expected<std::unique_ptr<OutputFile>> file =
+        diskFileSystem().createForWriting(path(name), noInput);
     if (!file) {
       return file.reason();
     }

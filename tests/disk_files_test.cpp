@@ -13,6 +13,7 @@ namespace vantrel {
 namespace {
 
 using testing::DiskFiles;
+using testing::noInput;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const InputBuffer& input) {
@@ -65,7 +66,8 @@ TEST_F(DiskFiles, ASaveReplacesItsTargetOnlyWhenWhole) {
 TEST_F(DiskFiles, ALongSaveIsWholeOrNotThereAtAll) {
   Bytes piece(std::size_t{4} << 20);
   const auto writePieces = [&](bool closeIt) {
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path("long"));
+    Expected<std::unique_ptr<OutputFile>> file =
+        diskFileSystem().createForWriting(path("long"), noInput);
     ASSERT_TRUE(file) << file.reason();
     for (std::uint8_t i = 0; i < 12; ++i) {
       piece.assign(piece.size(), i);

@@ -25,6 +25,11 @@ inline void PrintTo(const Failure& failure, std::ostream* out) {
 
 namespace vantrel::testing {
 
+// For saves that read no recording.
+inline bool noInput(const FileIdentity&) {
+  return false;
+}
+
 inline constexpr std::string_view kNoSpace = "No space left on device";
 inline constexpr std::string_view kChanged = "The file changed while it was being read";
 
@@ -43,6 +48,8 @@ class MemoryFileSystem : public FileSystem {
   std::string createFailure;
   // Writes fail once a file holds this many bytes.
   std::size_t writeLimit = SIZE_MAX;
+  // Writes into these paths fail for want of room.
+  std::set<std::string> full;
   // When set, reading or creating runs out of memory.
   bool outOfMemory = false;
   // Folders made; a name in `files` is no folder.
@@ -69,20 +76,25 @@ class MemoryFileSystem : public FileSystem {
     return InputBuffer(std::make_unique<Source>(*this, path, found->second), identityOf(path));
   }
 
-  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& name) override {
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& name,
+                                                         const IsInput& isInput) override {
     const std::lock_guard lock(mutex_);
     throwWhenOutOfMemory();
     if (!createFailure.empty()) {
       return Failure{createFailure};
     }
+    const std::string path = resolve(name);
+    if (files.contains(path) && isInput(identityOf(path))) {
+      return Failure{std::string(kIsInputReason)};
+    }
     return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
-        *this,
-        [this, path = resolve(name)](std::vector<std::uint8_t> b) { files[path] = std::move(b); }));
+        *this, full.contains(path),
+        [this, path](std::vector<std::uint8_t> b) { files[path] = std::move(b); }));
   }
 
-  std::unique_ptr<OutputFile> standardOutput() override {
-    return std::make_unique<Writer>(
-        *this, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); });
+  Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput&) override {
+    return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
+        *this, false, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); }));
   }
 
   std::optional<FileIdentity> identify(const std::string& name) override {
@@ -135,14 +147,15 @@ class MemoryFileSystem : public FileSystem {
   // Collects the bytes and hands them over when closed whole.
   struct Writer : OutputFile {
     MemoryFileSystem& fs;
+    bool isFull;
     std::function<void(std::vector<std::uint8_t>)> keep;
     std::vector<std::uint8_t> bytes;
-    Writer(MemoryFileSystem& f, std::function<void(std::vector<std::uint8_t>)> k)
-        : fs(f), keep(std::move(k)) {}
+    Writer(MemoryFileSystem& f, bool full, std::function<void(std::vector<std::uint8_t>)> k)
+        : fs(f), isFull(full), keep(std::move(k)) {}
     bool write(const std::uint8_t* data, std::size_t count) override {
       const std::lock_guard lock(fs.mutex_);
       fs.writeSizes.push_back(count);
-      if (bytes.size() + count > fs.writeLimit) {
+      if (isFull || bytes.size() + count > fs.writeLimit) {
         return fail({std::string(kNoSpace)});
       }
       bytes.insert(bytes.end(), data, data + count);

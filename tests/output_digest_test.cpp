@@ -13,6 +13,7 @@ namespace {
 using testing::frames;
 using testing::hubFrames;
 using testing::Loaded;
+using testing::noInput;
 
 // FNV-1a, 64 bits.
 std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
@@ -84,7 +85,7 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
     const std::vector<std::uint8_t>& built = loaded.converter.outputBytes;
     EXPECT_EQ(digest(built), c.digest) << std::hex << digest(built);
     testing::MemoryFileSystem files;
-    ASSERT_EQ(saveC3D(loaded.converter, files, "out.c3d"), std::nullopt);
+    ASSERT_EQ(saveC3D(loaded.converter, files, "out.c3d", noInput), std::nullopt);
     EXPECT_EQ(files.files["out.c3d"], built);
   }
 }

@@ -13,6 +13,7 @@ using testing::at;
 using testing::expectNoResults;
 using testing::Loaded;
 using testing::MemoryFileSystem;
+using testing::noInput;
 
 const std::vector<OutputItemCode> kItems = {ODATA_POS, ODATA_QTRN};
 
@@ -85,7 +86,7 @@ TEST(Progress, EveryLongStepReportsRisingSharesAndChangesNothing) {
 
   follower.shares.clear();
   MemoryFileSystem files;
-  ASSERT_EQ(saveC3D(r.converter, files, "out.c3d"), std::nullopt);
+  ASSERT_EQ(saveC3D(r.converter, files, "out.c3d", noInput), std::nullopt);
   const std::size_t runs = (r.converter.outputBytes.size() + kProgressStride - 1) / kProgressStride;
   // One report before each run, and the whole at the end.
   expectRisingFromZero(follower.shares, runs + 1);
@@ -156,7 +157,7 @@ TEST(Progress, StoppedSaveLeavesNoFileAndKeepsTheBytes) {
     MemoryFileSystem files;
     files.files["out.c3d"] = {1, 2, 3};
     const Follower follower(r.converter, stopAt);
-    const std::optional<Failure> failure = saveC3D(r.converter, files, "out.c3d");
+    const std::optional<Failure> failure = saveC3D(r.converter, files, "out.c3d", noInput);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->reason, kSaveStopped);
     EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));

@@ -112,6 +112,16 @@ Reason setJobs(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
+// An empty name is no name: without -o each file goes beside its input, which is not what was
+// asked for.
+Reason setOutput(ConvertOptions& options, std::string_view value) {
+  if (value.empty()) {
+    return std::string("-o needs the name of a file or a folder, or - for standard output");
+  }
+  options.output = std::string(value);
+  return std::nullopt;
+}
+
 // The picture is a file of its own: standard output takes the C3D file at most.
 Reason setPlot(ConvertOptions& options, std::string_view value) {
   if (value.empty() || value == kStandardOutputName) {
@@ -141,11 +151,7 @@ constexpr KnownOption kOptions[] = {
      [](ConvertOptions& o, std::string_view) { return forceAngleUnit(o, true); }},
     {"--radians", "", false,
      [](ConvertOptions& o, std::string_view) { return forceAngleUnit(o, false); }},
-    {"--output", "-o", true,
-     [](ConvertOptions& o, std::string_view value) -> Reason {
-       o.output = std::string(value);
-       return std::nullopt;
-     }},
+    {"--output", "-o", true, setOutput},
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
     {"--help", "-h", false,

@@ -1,5 +1,6 @@
 #include "app/convert/clash_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -21,15 +22,21 @@ namespace {
 SaveTarget targetOf(FileSystem& files, const std::string& path) {
   const std::filesystem::path plain = pathOf(path).lexically_normal();
   const std::filesystem::path folder = plain.has_parent_path() ? plain.parent_path() : ".";
-  SaveTarget target{files.identify(path), files.identify(utf8Of(folder)), utf8Of(plain.filename())};
+  SaveTarget target{files.identify(path), files.identify(utf8Of(folder)),
+                    comparedName(utf8Of(plain.filename()))};
   if (!target.folder) {
-    target.entry = utf8Of(plain);
+    target.entry = comparedName(utf8Of(plain));
   }
   return target;
 }
 
-bool sameFile(const SaveTarget& a, const SaveTarget& b) {
-  return (a.file && a.file == b.file) || (a.folder == b.folder && a.entry == b.entry);
+std::optional<std::size_t> lookUp(const auto& map, const auto& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<std::size_t> earlier(std::optional<std::size_t> a, std::optional<std::size_t> b) {
+  return a && b ? std::min(*a, *b) : (a ? a : b);
 }
 
 std::vector<WrittenFile> writtenFiles(const Job& job) {
@@ -47,9 +54,16 @@ std::vector<WrittenFile> writtenFiles(const Job& job) {
 
 ClashCheck::ClashCheck(const std::vector<Job>& jobs, FileSystem& files)
     : jobs_(jobs), files_(files) {
-  for (const Job& job : jobs) {
-    inputs_.push_back(files.identify(job.input));
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    inputs_.push_back(files.identify(jobs[i].input));
+    if (inputs_.back()) {
+      firstReader_.emplace(*inputs_.back(), i);
+    }
   }
+}
+
+IsInput ClashCheck::inputs() const {
+  return [this](const FileIdentity& file) { return firstReader_.contains(file); };
 }
 
 std::optional<std::string> ClashCheck::refusal(std::size_t job) {
@@ -59,23 +73,30 @@ std::optional<std::string> ClashCheck::refusal(std::size_t job) {
     if (!reason) {
       reason = clash(job, file, target);
     }
-    written_.emplace_back(target, job);
+    if (target.file) {
+      writtenFiles_.emplace(*target.file, job);
+    }
+    writtenEntries_.emplace(Entry{target.folder, target.entry}, job);
   }
   return reason;
 }
 
 // The input that is the target, the job's own first.
 std::optional<std::size_t> ClashCheck::inputAt(std::size_t job, const SaveTarget& target) const {
-  const auto isTarget = [&](std::size_t i) { return inputs_[i] && inputs_[i] == target.file; };
-  if (isTarget(job)) {
+  if (!target.file) {
+    return std::nullopt;
+  }
+  if (inputs_[job] == target.file) {
     return job;
   }
-  for (std::size_t i = 0; i < inputs_.size(); ++i) {
-    if (isTarget(i)) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  return lookUp(firstReader_, *target.file);
+}
+
+// The first job that writes the target already.
+std::optional<std::size_t> ClashCheck::writerOf(const SaveTarget& target) const {
+  const std::optional<std::size_t> byFile =
+      target.file ? lookUp(writtenFiles_, *target.file) : std::nullopt;
+  return earlier(byFile, lookUp(writtenEntries_, Entry{target.folder, target.entry}));
 }
 
 std::optional<std::string> ClashCheck::clash(std::size_t job, const WrittenFile& file,
@@ -86,10 +107,8 @@ std::optional<std::string> ClashCheck::clash(std::size_t job, const WrittenFile&
         *input == job ? "the input itself" : "the input " + quotedName(jobs_[*input].input);
     return what + " is " + whose + "; name another with " + std::string(file.option);
   }
-  for (const auto& [other, otherJob] : written_) {
-    if (sameFile(other, target)) {
-      return what + " is also written for " + quotedName(jobs_[otherJob].input);
-    }
+  if (const std::optional<std::size_t> writer = writerOf(target)) {
+    return what + " is also written for " + quotedName(jobs_[*writer].input);
   }
   return std::nullopt;
 }

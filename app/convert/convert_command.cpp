@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "app/convert/clash_check.h"
@@ -142,11 +143,12 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
   return std::nullopt;
 }
 
-Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, FileSystem& files) {
+Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, FileSystem& files,
+                                                   const IsInput& isInput) {
   if (isStandardOutput(output)) {
-    return files.standardOutput();
+    return files.standardOutput(isInput);
   }
-  return files.createForWriting(output);
+  return files.createForWriting(output, isInput);
 }
 
 // Tells `progress` how far the converter's step has come, as a part of the whole conversion
@@ -158,12 +160,27 @@ void followStep(C3DStream& converter, const Progress& progress, double start, do
   };
 }
 
+std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::string& path,
+                                    FileSystem& files, const IsInput& isInput) {
+  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
+  if (!file) {
+    return "cannot write " + quotedName(path) + ": " + file.reason();
+  }
+  const std::string svg = plot.svg();
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
+      !(*file)->close()) {
+    return "cannot write " + quotedName(path) + ": " + (*file)->failure();
+  }
+  return std::nullopt;
+}
+
 // The file is written while it is built: the disk works on the first megabytes while the
-// rest are worked out. A failure before the end leaves the target as it was.
+// rest are worked out. It replaces its target only once the picture is saved too, so a failure
+// of either leaves the target as it was.
 std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer& input,
-                                        const Job& job, FileSystem& files, const Progress& progress,
-                                        TrajectoryPlot* plot) {
-  Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files);
+                                        const Job& job, FileSystem& files, const IsInput& isInput,
+                                        const Progress& progress, TrajectoryPlot* plot) {
+  Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
     return "cannot write " + outputName(job.output) + ": " + file.reason();
   }
@@ -189,22 +206,16 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   // The walk reports where each stretch of the stream begins, never its end.
   progress(kProcessingShare + kBuildingShare);
   take(converter.takeUnread());
-  if (!archive.close()) {
+  if (!archive.makeWhole()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::string& path,
-                                    FileSystem& files) {
-  Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path);
-  if (!file) {
-    return "cannot write " + quotedName(path) + ": " + file.reason();
+  if (plot != nullptr) {
+    if (std::optional<std::string> failed = savePlot(*plot, *job.plot, files, isInput)) {
+      return failed;
+    }
   }
-  const std::string svg = plot.svg();
-  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
-      !(*file)->close()) {
-    return "cannot write " + quotedName(path) + ": " + (*file)->failure();
+  if (!archive.close()) {
+    return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
   return std::nullopt;
 }
@@ -218,7 +229,8 @@ std::string angleUnit(const C3DStream& converter, const ConvertOptions& options)
 }
 
 Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& job,
-                                    FileSystem& files, const Progress& progress) {
+                                    FileSystem& files, const IsInput& otherInputs,
+                                    const Progress& progress) {
   Expected<InputBuffer> input = files.readWholeFile(job.input);
   if (!input) {
     return Failure{"cannot read " + quotedName(job.input) + ": " + input.reason()};
@@ -239,25 +251,27 @@ Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& jo
   if (job.plot) {
     plot.emplace(converter, printableName(fileNameOf(job.input)));
   }
-  std::optional<std::string> failed =
-      buildAndSave(converter, *input, job, files, progress, plot ? &*plot : nullptr);
-  if (!failed && plot) {
-    failed = savePlot(*plot, *job.plot, files);
-  }
-  if (failed) {
+  // The recording as it was opened is the file no save may touch, whatever its path names now.
+  const IsInput isInput = [&](const FileIdentity& file) {
+    return file == input->identity() || otherInputs(file);
+  };
+  if (const std::optional<std::string> failed =
+          buildAndSave(converter, *input, job, files, isInput, progress, plot ? &*plot : nullptr)) {
     return Failure{*failed};
   }
   return Analysis{converter.frameRate, converter.sensorCount, converter.eventCount,
                   converter.frameCount, angleUnit(converter, options)};
 }
 
+// A thread that cannot start is one more way of running out of memory.
 Expected<Analysis> convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
-                              const Progress& progress) {
+                              const IsInput& otherInputs, const Progress& progress) {
   try {
-    return convertRecording(options, job, files, progress);
+    return convertRecording(options, job, files, otherInputs, progress);
   } catch (const std::bad_alloc&) {
-    return Failure{"not enough memory to convert " + quotedName(job.input)};
+  } catch (const std::system_error&) {
   }
+  return Failure{"not enough memory to convert " + quotedName(job.input)};
 }
 
 int reportFailure(std::ostream& err, const std::string& message) {
@@ -281,13 +295,14 @@ void printAnalysis(const Analysis& analysis, const Job& job, std::ostream& out) 
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                   std::ostream& err, const ProgressDisplay& display) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front())};
-  if (const std::optional<std::string> refused = ClashCheck(jobs, files).refusal(0)) {
+  ClashCheck clashes(jobs, files);
+  if (const std::optional<std::string> refused = clashes.refusal(0)) {
     return reportFailure(err, *refused);
   }
   const Job& job = jobs.front();
   ProgressLine progress(display, quotedName(job.input), 1);
-  Expected<Analysis> outcome =
-      convertOne(options, job, files, [&](double share) { progress.update(0, share); });
+  Expected<Analysis> outcome = convertOne(options, job, files, clashes.inputs(),
+                                          [&](double share) { progress.update(0, share); });
   int status = kConvertOk;
   progress.printAbove([&] {
     if (!outcome) {
@@ -341,17 +356,27 @@ void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSy
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       const Progress share = [&progress, i](double done) { progress.update(i, done); };
-      Expected<Analysis> outcome = refused[i] ? Expected<Analysis>(Failure{*refused[i]})
-                                              : convertOne(options, jobs[i], files, share);
+      Expected<Analysis> outcome =
+          refused[i] ? Expected<Analysis>(Failure{*refused[i]})
+                     : convertOne(options, jobs[i], files, clashes.inputs(), share);
       progress.update(i, 1.0);
       const std::lock_guard lock(mutex);
       outcomes[i] = std::move(outcome);
       finished.notify_all();
     }
   };
+  // As many workers as can start; with none, the conversions run here one after the other.
+  const std::size_t wanted = std::min<std::size_t>(options.jobs, jobs.size());
   std::vector<std::jthread> workers;
-  for (std::size_t k = 0; k < std::min<std::size_t>(options.jobs, jobs.size()); ++k) {
-    workers.emplace_back(work);
+  workers.reserve(wanted);
+  try {
+    while (workers.size() < wanted) {
+      workers.emplace_back(work);
+    }
+  } catch (const std::system_error&) {
+  }
+  if (workers.empty()) {
+    work();
   }
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     std::unique_lock lock(mutex);

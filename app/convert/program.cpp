@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <system_error>
 
 #include "app/convert/convert_command.h"
@@ -33,8 +34,15 @@ int runConvertProgram(const std::vector<std::string>& args, std::ostream* termin
     return kConvertUsage;
   }
   const ProgressDisplay progress{terminal};
-  return checkStandardOutput(
-      runConvert(*options, diskFileSystem(), std::cout, std::cerr, progress));
+  try {
+    return checkStandardOutput(
+        runConvert(*options, diskFileSystem(), std::cout, std::cerr, progress));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
+  }
+  // Each conversion reports its own; this is memory for the work around them.
+  std::cerr << "vantrel-convert: not enough memory\n";
+  return kConvertFailed;
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/convert/program.h"
+#include "files/file_system.h"
 #include "files/windows/system_text.h"
 
 namespace {
@@ -47,6 +48,7 @@ class ConsoleSettings {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  vantrel::prepareProcess();
   const ConsoleSettings console;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

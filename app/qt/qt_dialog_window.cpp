@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 #include "app/file_filter.h"
 #include "app/qt/app_icon.h"
@@ -324,11 +325,17 @@ void QtDialogWindow::runInBackground(BackgroundWork work) {
   focusBefore_ = focusWidget();
   QApplication::instance()->installEventFilter(this);
   progressTimer_.start(kProgressDelay);
-  worker_ = std::thread([this] {
+  try {
+    worker_ = std::thread([this] {
+      work_.run();
+      QMetaObject::invokeMethod(
+          this, [this] { endWork(); }, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // With no thread to spare, the work runs here and the window waits for it.
     work_.run();
-    QMetaObject::invokeMethod(
-        this, [this] { endWork(); }, Qt::QueuedConnection);
-  });
+    finishWork();
+  }
 }
 
 void QtDialogWindow::showProgress() {
@@ -338,6 +345,10 @@ void QtDialogWindow::showProgress() {
 
 void QtDialogWindow::endWork() {
   worker_.join();
+  finishWork();
+}
+
+void QtDialogWindow::finishWork() {
   progressTimer_.stop();
   QApplication::instance()->removeEventFilter(this);
   // Taken out first: what `finished` does may start the next work.

@@ -87,6 +87,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void report(ControlId id);
   void showProgress();
   void endWork();
+  // What follows the work on the interface thread.
+  void finishWork();
 
   QSize baseUnits_;
   std::map<ControlId, Control> controls_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/win32/resource_ids.h"
 #include "files/windows/system_text.h"
@@ -405,11 +406,17 @@ void Win32DialogWindow::runInBackground(BackgroundWork work) {
   focusBefore_ = ::GetFocus();
   workEnded_ = false;
   ::SetTimer(dialog_, kProgressTimer, kProgressDelayMs, nullptr);
-  worker_ = std::thread([this] {
+  try {
+    worker_ = std::thread([this] {
+      work_.run();
+      workEnded_ = true;
+      ::PostMessageW(dialog_, kWorkEndedMessage, 0, 0);
+    });
+  } catch (const std::system_error&) {
+    // With no thread to spare, the work runs here and the window waits for it.
     work_.run();
-    workEnded_ = true;
-    ::PostMessageW(dialog_, kWorkEndedMessage, 0, 0);
-  });
+    finishWork();
+  }
 }
 
 // A post can be lost to a full queue: the timer notices the end of the work too.
@@ -429,6 +436,10 @@ void Win32DialogWindow::endWork() {
     return;
   }
   worker_.join();
+  finishWork();
+}
+
+void Win32DialogWindow::finishWork() {
   ::KillTimer(dialog_, kProgressTimer);
   // Taken out first: what `finished` does may start the next work.
   const BackgroundWork work = std::move(work_);

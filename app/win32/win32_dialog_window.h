@@ -101,6 +101,8 @@ class Win32DialogWindow : public DialogWindow {
   std::optional<std::string> askPath(FileDialogKind kind, const FileDialogRequest& request);
   void report(ControlId id);
   void endWork();
+  // What follows the work on the interface thread.
+  void finishWork();
 
   const DialogTemplate& template_;
   HWND dialog_ = nullptr;

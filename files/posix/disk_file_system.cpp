@@ -1,18 +1,23 @@
 // The file layer on a POSIX file system: inputs mapped read-only, outputs written beside their
 // target and renamed over it.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <utility>
 
 #include "files/file_system.h"
 #include "files/paths.h"
+#include "files/posix/file_descriptor.h"
 #include "files/posix/signal_guard.h"
 #include "files/replacing_file.h"
 
@@ -23,6 +28,9 @@ namespace {
 constexpr std::string_view kChangedReason = "The file changed while it was being read";
 constexpr std::string_view kShrankReason =
     "The file shrank or could not be read while it was being read";
+constexpr std::string_view kChangedWhileOpenedReason = "The file changed while it was being opened";
+constexpr std::string_view kProcessLinkReason =
+    "Is a link of the process file system; name the file itself";
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinkHops = 40;
 constexpr mode_t kNewFileMode = 0666;
@@ -51,22 +59,6 @@ Failure notRegular(mode_t mode) {
   }
   return {"Not a regular file"};
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes the file; false with errno set when closing reported an error.
-  bool reset() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 // Repeats the write until every byte is written or it fails; errno tells why.
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t count) {
@@ -165,18 +157,13 @@ class StraightFile : public OutputFile {
 // The new file beside the target, which a termination signal removes too.
 class PosixReplacingFile : public ReplacingFile {
  public:
-  PosixReplacingFile(FileDescriptor fd, std::string temporary, std::string target)
-      : ReplacingFile([fd = fd.get()] {
+  explicit PosixReplacingFile(TemporaryFile file)
+      : ReplacingFile([fd = file.descriptor()] {
           return ::fdatasync(fd) == 0 ? std::nullopt : std::optional(systemFailure(errno));
         }),
-        fd_(std::move(fd)),
-        temporary_(std::move(temporary)),
-        target_(std::move(target)),
-        guard_(temporary_.c_str()) {}
+        file_(std::move(file)) {}
 
   ~PosixReplacingFile() override { discard(); }
-
-  bool active() const { return guard_.active(); }
 
  private:
   // The reason in errno when the call was not done.
@@ -185,51 +172,141 @@ class PosixReplacingFile : public ReplacingFile {
   }
 
   std::optional<Failure> writeBytes(const std::uint8_t* bytes, std::size_t count) override {
-    return failureUnless(writeAll(fd_.get(), bytes, count));
+    return failureUnless(writeAll(file_.descriptor(), bytes, count));
   }
-  std::optional<Failure> flushToDisk() override { return failureUnless(::fsync(fd_.get()) == 0); }
-  std::optional<Failure> closeFile() override { return failureUnless(fd_.reset()); }
-
-  std::optional<Failure> putInPlace() override {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      return systemFailure(errno);
-    }
-    guard_.release();
-    return std::nullopt;
+  std::optional<Failure> flushToDisk() override {
+    return failureUnless(::fsync(file_.descriptor()) == 0);
   }
+  std::optional<Failure> closeFile() override { return failureUnless(file_.close()); }
+  std::optional<Failure> putInPlace() override { return failureUnless(file_.moveToTarget()); }
+  void removeFile() override { file_.remove(); }
 
-  void removeFile() override {
-    fd_.reset();
-    ::unlink(temporary_.c_str());
-    guard_.release();
-  }
-
-  FileDescriptor fd_;
-  std::string temporary_;
-  std::string target_;
-  TemporaryFileGuard guard_;
+  TemporaryFile file_;
 };
 
-// The file that `path` finally names, following symlinks in its last part as open() would; a
-// name that does not exist (yet) is where the file will be made.
-Expected<std::string> resolveLinks(std::string path) {
+FileIdentity identityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino};
+}
+
+// Where a save goes: an entry of an open folder that is no link, with its status when it
+// exists, or one of the program's own open descriptors.
+struct Destination {
+  FileDescriptor folder;
+  std::string name;
+  std::optional<struct stat> status;
+  std::optional<int> descriptor;
+};
+
+// The folder that lists the program's own descriptors, whatever path led to it (/dev/fd,
+// /proc/self/fd).
+bool isOwnDescriptorFolder(int folder) {
+  struct statfs system;
+  struct stat opened;
+  struct stat own;
+  return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC &&
+         ::fstat(folder, &opened) == 0 && ::stat("/proc/self/fd", &own) == 0 &&
+         identityOf(opened) == identityOf(own);
+}
+
+bool inProcessFileSystem(int folder) {
+  struct statfs system;
+  return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+std::optional<int> descriptorNumber(std::string_view name) {
+  int number = -1;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  return error == std::errc{} && end == name.data() + name.size() && number >= 0
+             ? std::optional(number)
+             : std::nullopt;
+}
+
+// The kernel's rule for links in a sticky folder that anyone may write (/tmp): one is followed
+// only when its owner is the folder's or the caller's, so that no one can plant a link that
+// sends another user's save into a file of their choosing.
+bool mayFollow(int folder, const struct stat& link) {
+  struct stat status;
+  if (::fstat(folder, &status) != 0) {
+    return false;
+  }
+  const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == status.st_uid || link.st_uid == ::geteuid();
+}
+
+Expected<std::string> linkText(int folder, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
+    return systemFailure(length < 0 ? errno : ENAMETOOLONG);
+  }
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// Follows the links of the path's last part as open() would, one at a time, each read once:
+// what is checked is what is written. A save then works in the folder it holds open, so a
+// folder moved or a link changed meanwhile never sends the file elsewhere.
+Expected<Destination> destinationOf(const std::string& path) {
+  std::string rest = path;
+  int base = AT_FDCWD;
+  FileDescriptor folder;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    const std::string folderPart = folderOf(rest);
+    std::string name = rest.substr(folderPart.size());
+    FileDescriptor next(::openat(base, folderPart.empty() ? "." : folderPart.c_str(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!next.valid()) {
+      return systemFailure(errno);
+    }
+    folder = std::move(next);
+    if (name.empty()) {
+      return systemFailure(EISDIR);
+    }
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
-      return errno == ENOENT ? Expected<std::string>(path) : systemFailure(errno);
+    if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) {
+        return systemFailure(errno);
+      }
+      return Destination{std::move(folder), std::move(name), std::nullopt, std::nullopt};
     }
     if (!S_ISLNK(status.st_mode)) {
-      return path;
+      return Destination{std::move(folder), std::move(name), status, std::nullopt};
     }
-    std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= link.size()) {
-      return systemFailure(length < 0 ? errno : ENAMETOOLONG);
+    // /dev/stdout, /dev/fd/3 and the like name a descriptor, not a file to replace; what the
+    // system shows as their text is no path.
+    if (inProcessFileSystem(folder.get())) {
+      const std::optional<int> number = descriptorNumber(name);
+      if (!number || !isOwnDescriptorFolder(folder.get())) {
+        return Failure{std::string(kProcessLinkReason)};
+      }
+      return Destination{std::move(folder), std::move(name), std::nullopt, number};
     }
-    link.resize(static_cast<std::size_t>(length));
-    path = link.starts_with('/') ? link : folderOf(path) + link;
+    if (!mayFollow(folder.get(), status)) {
+      return systemFailure(EACCES);
+    }
+    Expected<std::string> text = linkText(folder.get(), name);
+    if (!text) {
+      return Failure{text.reason()};
+    }
+    rest = std::move(*text);
+    base = folder.get();
   }
   return systemFailure(ELOOP);
+}
+
+Expected<std::unique_ptr<OutputFile>> writeIntoDescriptor(int fd, const IsInput& isInput) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  struct stat status;
+  if (flags < 0 || ::fstat(fd, &status) != 0) {
+    return systemFailure(errno);
+  }
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    return systemFailure(EBADF);
+  }
+  if (isInput(identityOf(status))) {
+    return Failure{std::string(kIsInputReason)};
+  }
+  return std::unique_ptr<OutputFile>(std::make_unique<StraightFile>(fd, false));
 }
 
 // Gives the new file the owner and the permission bits of the one it replaces. Only the
@@ -240,40 +317,31 @@ void takeOver(int fd, const struct stat& replaced) {
 }
 
 // A new file beside the target, made with the target's permission bits when it replaces one.
-Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
-                                                      const struct stat* replaced) {
-  std::mt19937_64 random{std::random_device{}()};
-  // The file and its guard come into being together, so a signal never leaves it behind.
-  const TerminationSignalsHeld held;
-  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    std::string temporary = temporaryNameBeside(target, random);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                             kNewFileMode));
-    if (!fd.valid() && errno == EEXIST) {
-      continue;
-    }
-    if (!fd.valid()) {
-      return systemFailure(errno);
-    }
-    if (replaced != nullptr) {
-      takeOver(fd.get(), *replaced);
-    }
-    auto file = std::make_unique<PosixReplacingFile>(std::move(fd), temporary, target);
-    // A path that open() took fits a guard, so only a full set of guards is left to fail.
-    if (!file->active()) {
-      return systemFailure(EMFILE);
-    }
-    return std::unique_ptr<OutputFile>(std::move(file));
+Expected<std::unique_ptr<OutputFile>> createReplacing(Destination destination) {
+  Expected<TemporaryFile> file = TemporaryFile::create(std::move(destination.folder),
+                                                       std::move(destination.name), kNewFileMode);
+  if (!file) {
+    return Failure{file.reason()};
   }
-  return systemFailure(EEXIST);
+  if (destination.status) {
+    takeOver(file->descriptor(), *destination.status);
+  }
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixReplacingFile>(std::move(*file)));
 }
 
-Expected<std::unique_ptr<OutputFile>> openStraight(const std::string& target) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+// A device or a FIFO, opened as it was found: one that has turned into a regular file since
+// would keep whatever lies past the new bytes.
+Expected<std::unique_ptr<OutputFile>> openStraight(const Destination& destination) {
+  FileDescriptor fd(::openat(destination.folder.get(), destination.name.c_str(),
+                             O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  struct stat status;
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
     return systemFailure(errno);
   }
-  return std::unique_ptr<OutputFile>(std::make_unique<StraightFile>(fd, true));
+  if (S_ISREG(status.st_mode)) {
+    return Failure{std::string(kChangedWhileOpenedReason)};
+  }
+  return std::unique_ptr<OutputFile>(std::make_unique<StraightFile>(fd.release(), true));
 }
 
 class DiskFileSystem : public FileSystem {
@@ -310,34 +378,41 @@ class DiskFileSystem : public FileSystem {
     if (!input->guarded()) {
       return systemFailure(EMFILE);
     }
-    return InputBuffer(std::move(input), FileIdentity{status.st_dev, status.st_ino});
+    return InputBuffer(std::move(input), identityOf(status));
   }
 
-  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
-    Expected<std::string> target = resolveLinks(path);
-    if (!target) {
-      return Failure{target.reason()};
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path,
+                                                         const IsInput& isInput) override {
+    Expected<Destination> destination = destinationOf(path);
+    if (!destination) {
+      return Failure{destination.reason()};
     }
-    struct stat status;
-    if (::lstat(target->c_str(), &status) != 0) {
-      return errno == ENOENT ? createReplacing(*target, nullptr) : systemFailure(errno);
+    if (destination->descriptor) {
+      return writeIntoDescriptor(*destination->descriptor, isInput);
     }
+    if (!destination->status) {
+      return createReplacing(std::move(*destination));
+    }
+    const struct stat& status = *destination->status;
     if (S_ISDIR(status.st_mode)) {
       return systemFailure(EISDIR);
     }
     if (!S_ISREG(status.st_mode)) {
-      return openStraight(*target);
+      return openStraight(*destination);
+    }
+    if (isInput(identityOf(status))) {
+      return Failure{std::string(kIsInputReason)};
     }
     // Renaming would replace a file that the user may not write, so it is refused as opening
     // it for writing would be.
-    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(destination->folder.get(), destination->name.c_str(), W_OK, AT_EACCESS) != 0) {
       return systemFailure(errno);
     }
-    return createReplacing(*target, &status);
+    return createReplacing(std::move(*destination));
   }
 
-  std::unique_ptr<OutputFile> standardOutput() override {
-    return std::make_unique<StraightFile>(STDOUT_FILENO, false);
+  Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) override {
+    return writeIntoDescriptor(STDOUT_FILENO, isInput);
   }
 
   std::optional<FileIdentity> identify(const std::string& path) override {
@@ -345,7 +420,7 @@ class DiskFileSystem : public FileSystem {
     if (::stat(path.c_str(), &status) != 0) {
       return std::nullopt;
     }
-    return FileIdentity{status.st_dev, status.st_ino};
+    return identityOf(status);
   }
 
   std::optional<Failure> makeFolder(const std::string& path) override {

@@ -1,12 +1,20 @@
 #include "files/posix/signal_guard.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <random>
+
+#include "files/paths.h"
 
 namespace vantrel {
 
@@ -14,8 +22,11 @@ namespace {
 
 // Enough for every conversion that runs at once, and the recording a window holds.
 constexpr int kSlots = 256;
-constexpr std::size_t kMaxTemporaryPath = 4096;
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A handler waits this long at most for a file that another thread is creating: the creation
+// is one call, but the system may be slow to answer it.
+constexpr int kCreationWaitSteps = 5000;
+constexpr long kCreationWaitStepNanoseconds = 1'000'000;
 
 // A signal handler may read these at any moment, so a slot's fields are atomics, and a slot
 // is taken and given back through its `taken` flag alone.
@@ -26,14 +37,23 @@ struct MappingSlot {
   std::atomic<bool> faulted{false};
 };
 
+// A temporary file's slot passes from free to creating (a thread holds the termination signals
+// back while it creates the file), then to armed once the file exists, and back to free when
+// the file is removed or has taken its target's place. A handler removes armed files and
+// waits for files being created; one it has taken over stays removing until the program ends.
+enum class TemporaryState { Free, Creating, Armed, Removing };
+
 struct TemporarySlot {
-  std::atomic<bool> taken{false};
-  std::atomic<bool> armed{false};
-  char path[kMaxTemporaryPath];
+  std::atomic<TemporaryState> state{TemporaryState::Free};
+  // Written while the slot is creating, read by a handler once it is armed.
+  int folder = -1;
+  char name[NAME_MAX + 1];
 };
 
 MappingSlot mappingSlots[kSlots];
 TemporarySlot temporarySlots[kSlots];
+// Set by the first termination handler: no temporary file is created after it.
+std::atomic<bool> terminating{false};
 struct sigaction previousBusAction;
 std::uintptr_t pageSize = 4096;
 
@@ -42,6 +62,16 @@ int takeSlot(Slot (&slots)[kSlots]) {
   for (int i = 0; i < kSlots; ++i) {
     bool expected = false;
     if (slots[i].taken.compare_exchange_strong(expected, true)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int takeTemporarySlot() {
+  for (int i = 0; i < kSlots; ++i) {
+    TemporaryState expected = TemporaryState::Free;
+    if (temporarySlots[i].state.compare_exchange_strong(expected, TemporaryState::Creating)) {
       return i;
     }
   }
@@ -64,10 +94,23 @@ void onBusError(int, siginfo_t* info, void*) {
   ::sigaction(SIGBUS, &previousBusAction, nullptr);
 }
 
+// The creating thread holds the termination signals back, so it runs on while a handler on
+// another thread waits for it.
+void waitWhileCreating(const TemporarySlot& slot) {
+  const timespec step{0, kCreationWaitStepNanoseconds};
+  for (int waited = 0; waited < kCreationWaitSteps && slot.state.load() == TemporaryState::Creating;
+       ++waited) {
+    ::nanosleep(&step, nullptr);
+  }
+}
+
 void onTermination(int signal) {
+  terminating.store(true);
   for (TemporarySlot& slot : temporarySlots) {
-    if (slot.armed.load()) {
-      ::unlink(slot.path);
+    waitWhileCreating(slot);
+    TemporaryState armed = TemporaryState::Armed;
+    if (slot.state.compare_exchange_strong(armed, TemporaryState::Removing)) {
+      ::unlinkat(slot.folder, slot.name, 0);
     }
   }
   struct sigaction standard {};
@@ -105,12 +148,40 @@ void installTerminationHandlers() {
         ::sigaction(signal, &action, nullptr);
       }
     }
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGXFSZ, &ignore, nullptr);
-    }
   });
+}
+
+// Holds the termination signals back on the calling thread while it lives, so that a handler
+// never runs on a thread in the middle of creating a file.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kTerminationSignals) {
+      sigaddset(&held, signal);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Makes the file named in the slot, which is creating; the slot is armed when the file
+// exists and free again when it does not. Nothing here allocates, so a handler that waits for
+// it never waits for a lock that the thread it interrupted holds.
+int createInSlot(TemporarySlot& slot, int folder, mode_t mode) {
+  slot.folder = folder;
+  const int fd =
+      terminating.load()
+          ? (errno = EINTR, -1)
+          : ::openat(folder, slot.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+  slot.state.store(fd >= 0 ? TemporaryState::Armed : TemporaryState::Free);
+  return fd;
 }
 
 }  // namespace
@@ -143,41 +214,66 @@ bool MappingGuard::faulted() const {
   return slot_ >= 0 && mappingSlots[slot_].faulted.load();
 }
 
-TemporaryFileGuard::TemporaryFileGuard(const char* path) {
+Expected<TemporaryFile> TemporaryFile::create(FileDescriptor folder, std::string target,
+                                              mode_t mode) {
   installTerminationHandlers();
-  if (std::strlen(path) >= kMaxTemporaryPath) {
-    return;
+  std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    const std::string name = temporaryNameBeside(target, random);
+    if (name.size() >= sizeof(TemporarySlot::name)) {
+      return systemFailure(ENAMETOOLONG);
+    }
+    const TerminationSignalsHeld held;
+    const int slot = takeTemporarySlot();
+    if (slot < 0) {
+      return systemFailure(EMFILE);
+    }
+    std::memcpy(temporarySlots[slot].name, name.c_str(), name.size() + 1);
+    FileDescriptor file(createInSlot(temporarySlots[slot], folder.get(), mode));
+    if (file.valid()) {
+      return TemporaryFile(slot, std::move(folder), std::move(file), std::move(target));
+    }
+    if (errno != EEXIST) {
+      return systemFailure(errno);
+    }
   }
-  slot_ = takeSlot(temporarySlots);
-  if (slot_ < 0) {
-    return;
-  }
-  TemporarySlot& slot = temporarySlots[slot_];
-  std::strcpy(slot.path, path);
-  slot.armed.store(true);
+  return systemFailure(EEXIST);
 }
 
-void TemporaryFileGuard::release() {
+TemporaryFile::TemporaryFile(int slot, FileDescriptor folder, FileDescriptor file,
+                             std::string target)
+    : slot_(slot), folder_(std::move(folder)), file_(std::move(file)), target_(std::move(target)) {}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)),
+      folder_(std::move(other.folder_)),
+      file_(std::move(other.file_)),
+      target_(std::move(other.target_)) {}
+
+bool TemporaryFile::moveToTarget() {
+  if (::renameat(folder_.get(), temporarySlots[slot_].name, folder_.get(), target_.c_str()) != 0) {
+    return false;
+  }
+  releaseSlot();
+  return true;
+}
+
+void TemporaryFile::remove() {
   if (slot_ < 0) {
     return;
   }
-  TemporarySlot& slot = temporarySlots[slot_];
-  slot.armed.store(false);
-  slot.taken.store(false);
+  file_.reset();
+  ::unlinkat(folder_.get(), temporarySlots[slot_].name, 0);
+  releaseSlot();
+}
+
+void TemporaryFile::releaseSlot() {
+  TemporaryState armed = TemporaryState::Armed;
+  // A handler that took the file over still needs its folder until the program ends.
+  if (!temporarySlots[slot_].state.compare_exchange_strong(armed, TemporaryState::Free)) {
+    folder_.release();
+  }
   slot_ = -1;
-}
-
-TerminationSignalsHeld::TerminationSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal : kTerminationSignals) {
-    sigaddset(&held, signal);
-  }
-  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-}
-
-TerminationSignalsHeld::~TerminationSignalsHeld() {
-  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace vantrel

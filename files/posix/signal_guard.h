@@ -4,13 +4,17 @@
 // guarded mapping the page is replaced by zeros and the mapping marked as faulted, so the
 // read goes on and the conversion fails cleanly afterwards instead of ending the program.
 //
-// SIGINT, SIGTERM and SIGHUP remove every guarded temporary file before the program ends as
-// the signal says; SIGXFSZ is ignored, so that a file-size limit fails the write instead.
+// SIGINT, SIGTERM and SIGHUP remove every temporary file before the program ends as the
+// signal says, whichever thread they strike.
 #pragma once
 
-#include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+
+#include "files/posix/file_descriptor.h"
+#include "files/result.h"
 
 namespace vantrel {
 
@@ -30,34 +34,36 @@ class MappingGuard {
   int slot_ = -1;
 };
 
-class TemporaryFileGuard {
+// A new file under a temporary name beside its target, removed again unless it takes the
+// target's place: when it is dropped, and when a termination signal ends the program, even one
+// that strikes another thread while this one is creating the file.
+class TemporaryFile {
  public:
-  TemporaryFileGuard() = default;
-  explicit TemporaryFileGuard(const char* path);
-  ~TemporaryFileGuard() { release(); }
-  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
-  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+  // Creates the file in the open `folder`, beside the entry `target`, with the permission bits
+  // `mode`.
+  static Expected<TemporaryFile> create(FileDescriptor folder, std::string target, mode_t mode);
 
-  // False when every guard is in use or the path is too long to keep.
-  bool active() const { return slot_ >= 0; }
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  ~TemporaryFile() { remove(); }
+
+  int descriptor() const { return file_.get(); }
+  // Closes the file; false with errno set when closing reported an error.
+  bool close() { return file_.reset(); }
+  // Puts the file in its target's place; false with errno set when that failed.
+  bool moveToTarget();
+  // Closes and removes the file when it is still this program's.
+  void remove();
+
+ private:
+  TemporaryFile(int slot, FileDescriptor folder, FileDescriptor file, std::string target);
   // The file is no longer this program's to remove.
-  void release();
+  void releaseSlot();
 
- private:
-  int slot_ = -1;
-};
-
-// Holds the termination signals back on the calling thread while it lives, so that a file is
-// never created without its guard.
-class TerminationSignalsHeld {
- public:
-  TerminationSignalsHeld();
-  ~TerminationSignalsHeld();
-  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
+  int slot_;
+  FileDescriptor folder_;
+  FileDescriptor file_;
+  std::string target_;
 };
 
 }  // namespace vantrel

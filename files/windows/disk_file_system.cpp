@@ -67,15 +67,26 @@ Expected<std::wstring> systemPath(const std::string& path) {
   return *wide;
 }
 
-// Why the path names a device or a pipe rather than a file, or nothing. Opening one can wait
-// for a peer or make the device act, so this is asked before anything is opened.
-std::optional<std::string_view> deviceReason(const std::wstring& path) {
+// The path as the system makes it whole: from its drive or share, with backslashes. Some
+// calls (ReplaceFileW under Wine) take nothing less.
+std::optional<std::wstring> fullPathOf(const std::wstring& path) {
   const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) {
     return std::nullopt;
   }
   std::wstring full(length, L'\0');
   full.resize(::GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
+// Why the path names a device or a pipe rather than a file, or nothing. Opening one can wait
+// for a peer or make the device act, so this is asked before anything is opened.
+std::optional<std::string_view> deviceReason(const std::wstring& path) {
+  const std::optional<std::wstring> whole = fullPathOf(path);
+  if (!whole) {
+    return std::nullopt;
+  }
+  const std::wstring& full = *whole;
   for (const DeviceSpace& space : kDeviceSpaces) {
     if (full.size() >= space.prefix.size() &&
         ::_wcsnicmp(full.c_str(), space.prefix.data(), space.prefix.size()) == 0) {
@@ -237,11 +248,14 @@ class WindowsReplacingFile : public ReplacingFile {
   bool targetExists_;
 };
 
-Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
-                                                      std::wstring wideTarget, bool targetExists) {
+// The new file beside `target`, a full path, so that every call made with either name means
+// the same folder.
+Expected<std::unique_ptr<OutputFile>> createReplacing(const std::wstring& target,
+                                                      bool targetExists) {
+  const std::string utf8Target = narrowed(target);
   std::mt19937_64 random{std::random_device{}()};
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    Expected<std::wstring> temporary = systemPath(temporaryNameBeside(target, random));
+    Expected<std::wstring> temporary = systemPath(temporaryNameBeside(utf8Target, random));
     if (!temporary) {
       return Failure{temporary.reason()};
     }
@@ -254,7 +268,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(const std::string& target,
       return windowsFailure(error);
     }
     return std::unique_ptr<OutputFile>(std::make_unique<WindowsReplacingFile>(
-        Handle(file), std::move(*temporary), std::move(wideTarget), targetExists));
+        Handle(file), std::move(*temporary), target, targetExists));
   }
   return windowsFailure(ERROR_FILE_EXISTS);
 }
@@ -314,36 +328,50 @@ class DiskFileSystem : public FileSystem {
     return InputBuffer(std::move(input), identityOf(information));
   }
 
-  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
-    Expected<std::wstring> wide = systemPath(path);
-    if (!wide) {
-      return Failure{wide.reason()};
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path,
+                                                         const IsInput& isInput) override {
+    Expected<std::wstring> given = systemPath(path);
+    if (!given) {
+      return Failure{given.reason()};
     }
-    if (deviceReason(*wide)) {
-      return openStraight(*wide);
+    if (deviceReason(*given)) {
+      return openStraight(*given);
+    }
+    const std::optional<std::wstring> wide = fullPathOf(*given);
+    if (!wide) {
+      return lastWindowsFailure();
     }
     const DWORD attributes = ::GetFileAttributesW(wide->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
-      return error == ERROR_FILE_NOT_FOUND ? createReplacing(path, std::move(*wide), false)
-                                           : windowsFailure(error);
+      return error == ERROR_FILE_NOT_FOUND ? createReplacing(*wide, false) : windowsFailure(error);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return Failure{std::string(kFolderReason)};
     }
     // Moving over it would replace a file that the user may not write, or that its program
     // holds open against writers, so it is refused as opening it for writing would be.
-    if (!Handle(::CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr))
-             .valid()) {
+    const Handle target(::CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!target.valid() || !::GetFileInformationByHandle(target.get(), &information)) {
       return lastWindowsFailure();
     }
-    return createReplacing(path, std::move(*wide), true);
+    if (isInput(identityOf(information))) {
+      return Failure{std::string(kIsInputReason)};
+    }
+    return createReplacing(*wide, true);
   }
 
   // Written through its handle, not the C runtime, so that no line end is ever translated.
-  std::unique_ptr<OutputFile> standardOutput() override {
-    return std::make_unique<StraightFile>(::GetStdHandle(STD_OUTPUT_HANDLE), false);
+  Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) override {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (::GetFileType(output) == FILE_TYPE_DISK &&
+        ::GetFileInformationByHandle(output, &information) && isInput(identityOf(information))) {
+      return Failure{std::string(kIsInputReason)};
+    }
+    return std::unique_ptr<OutputFile>(std::make_unique<StraightFile>(output, false));
   }
 
   std::optional<FileIdentity> identify(const std::string& path) override {
@@ -381,6 +409,9 @@ class DiskFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+// Windows hands a file no standard handle's place and has no signals for writes: nothing to do.
+void prepareProcess() {}
 
 FileSystem& diskFileSystem() {
   static DiskFileSystem files;

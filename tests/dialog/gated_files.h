@@ -36,15 +36,16 @@ class GatedFiles : public FileSystem {
     }
     return diskFileSystem().readWholeFile(path);
   }
-  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path) override {
-    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path);
+  Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path,
+                                                         const IsInput& isInput) override {
+    Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(path, isInput);
     if (!file || holdWrite == 0) {
       return file;
     }
     return std::unique_ptr<OutputFile>(std::make_unique<GatedOutput>(*this, std::move(*file)));
   }
-  std::unique_ptr<OutputFile> standardOutput() override {
-    return diskFileSystem().standardOutput();
+  Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) override {
+    return diskFileSystem().standardOutput(isInput);
   }
   std::optional<FileIdentity> identify(const std::string& path) override {
     return diskFileSystem().identify(path);
@@ -65,6 +66,7 @@ class GatedFiles : public FileSystem {
       }
       return file->write(bytes, count) || fail({file->failure()});
     }
+    bool makeWhole() override { return file->makeWhole() || fail({file->failure()}); }
     bool close() override { return file->close() || fail({file->failure()}); }
   };
 

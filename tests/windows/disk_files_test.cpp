@@ -19,6 +19,7 @@ namespace vantrel {
 namespace {
 
 using testing::DiskFiles;
+using testing::noInput;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -66,7 +67,7 @@ TEST_F(WindowsFiles, ARecordingInAFolderOfAnyScriptOpensAndSaves) {
   ASSERT_TRUE(read) << read.reason();
   EXPECT_EQ(std::string(read->data(), read->data() + read->length()), "data");
   EXPECT_EQ(read->identity(), diskFileSystem().identify(recording));
-  Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(output);
+  Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(output, noInput);
   ASSERT_TRUE(file) << file.reason();
   ASSERT_TRUE((*file)->write(read->data(), read->length()) && (*file)->close())
       << (*file)->failure();
@@ -188,7 +189,7 @@ TEST_F(WindowsFiles, ASaveThatCannotReplaceItsTargetLeavesItAlone) {
   put("taken.c3d", {9});
   {
     Expected<std::unique_ptr<OutputFile>> file =
-        diskFileSystem().createForWriting(path("taken.c3d"));
+        diskFileSystem().createForWriting(path("taken.c3d"), noInput);
     ASSERT_TRUE(file) << file.reason();
     ASSERT_TRUE((*file)->write(std::vector<std::uint8_t>{1, 2}.data(), 2));
     // Another program opens the target between the start and the end of the save.
