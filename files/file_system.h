@@ -95,6 +95,8 @@ class FileSystem {
   virtual Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) = 0;
   // Nothing when the path names no file.
   virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
+  // The file that standard output is open on; nothing when it is closed or cannot be told.
+  virtual std::optional<FileIdentity> identifyStandardOutput() = 0;
   // Makes the folder and any missing folder above it; nothing to do when it is there already.
   virtual std::optional<Failure> makeFolder(const std::string& path) = 0;
 };

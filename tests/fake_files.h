@@ -52,6 +52,9 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> full;
   // When set, reading or creating runs out of memory.
   bool outOfMemory = false;
+  // Paths that identify() finds nothing at, as a link that named no file yet when it was
+  // looked at.
+  std::set<std::string> unseen;
   // Folders made; a name in `files` is no folder.
   std::set<std::string> folders;
   std::vector<std::size_t> writeSizes;
@@ -100,8 +103,12 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& name) override {
     const std::lock_guard lock(mutex_);
     const std::string path = resolve(name);
-    return files.contains(path) ? std::optional(identityOf(path)) : std::nullopt;
+    return files.contains(path) && !unseen.contains(name) ? std::optional(identityOf(path))
+                                                          : std::nullopt;
   }
+
+  // Standard output is no file here.
+  std::optional<FileIdentity> identifyStandardOutput() override { return std::nullopt; }
 
   std::optional<Failure> makeFolder(const std::string& name) override {
     const std::lock_guard lock(mutex_);

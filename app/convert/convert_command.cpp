@@ -73,6 +73,16 @@ bool isStandardOutput(std::string_view output) {
   return output == kStandardOutputName;
 }
 
+// Whether the file goes where standard output does, by "-" or by a name such as /dev/stdout:
+// the summary then goes to standard error, so as not to be mixed into the file.
+bool goesToStandardOutput(const std::string& output, FileSystem& files) {
+  if (isStandardOutput(output)) {
+    return true;
+  }
+  const std::optional<FileIdentity> standardOutput = files.identifyStandardOutput();
+  return standardOutput && files.identify(output) == standardOutput;
+}
+
 std::string outputName(std::string_view output) {
   return isStandardOutput(output) ? "standard output" : quotedName(output);
 }
@@ -300,6 +310,8 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
     return reportFailure(err, *refused);
   }
   const Job& job = jobs.front();
+  // Asked before the save, which may replace the file that standard output is open on.
+  std::ostream& summary = goesToStandardOutput(job.output, files) ? err : out;
   ProgressLine progress(display, quotedName(job.input), 1);
   Expected<Analysis> outcome = convertOne(options, job, files, clashes.inputs(),
                                           [&](double share) { progress.update(0, share); });
@@ -308,7 +320,7 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
     if (!outcome) {
       status = reportFailure(err, outcome.reason());
     } else {
-      printAnalysis(*outcome, job, isStandardOutput(job.output) ? err : out);
+      printAnalysis(*outcome, job, summary);
     }
   });
   return status;

@@ -423,6 +423,14 @@ class DiskFileSystem : public FileSystem {
     return identityOf(status);
   }
 
+  std::optional<FileIdentity> identifyStandardOutput() override {
+    struct stat status;
+    if (::fstat(STDOUT_FILENO, &status) != 0) {
+      return std::nullopt;
+    }
+    return identityOf(status);
+  }
+
   std::optional<Failure> makeFolder(const std::string& path) override {
     std::error_code error;
     std::filesystem::create_directories(path, error);

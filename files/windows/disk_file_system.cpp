@@ -389,6 +389,14 @@ class DiskFileSystem : public FileSystem {
     return identityOf(information);
   }
 
+  std::optional<FileIdentity> identifyStandardOutput() override {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(::GetStdHandle(STD_OUTPUT_HANDLE), &information)) {
+      return std::nullopt;
+    }
+    return identityOf(information);
+  }
+
   std::optional<Failure> makeFolder(const std::string& path) override {
     Expected<std::wstring> wide = systemPath(path);
     if (!wide) {

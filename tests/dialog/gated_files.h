@@ -50,6 +50,9 @@ class GatedFiles : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& path) override {
     return diskFileSystem().identify(path);
   }
+  std::optional<FileIdentity> identifyStandardOutput() override {
+    return diskFileSystem().identifyStandardOutput();
+  }
   std::optional<Failure> makeFolder(const std::string& path) override {
     return diskFileSystem().makeFolder(path);
   }
