@@ -138,6 +138,7 @@ TEST(ConvertCommand, Failures) {
       {{"-o", "-", "walk.tmot", "raw.bin"}, kConvertUsage, "-o - takes a single INPUT"},
       {{"--plot", "-", "walk.tmot"}, kConvertUsage, "--plot needs the name"},
       {{"--output", "walk.tmot"}, kConvertUsage, "no INPUT"},
+      {{"-o", "", "walk.tmot"}, kConvertUsage, "-o needs the name of a file"},
       {{"missing.tmot"}, kConvertFailed, "cannot read"},
       {{"raw.bin"}, kConvertFailed, "--tracker"},
       {{"empty.tmot"}, kConvertFailed, "--tracker"},
@@ -470,13 +471,53 @@ TEST(ConvertCommand, PlotsGoBesideTheirFiles) {
   EXPECT_EQ(files.folders, std::set<std::string>{"pictures"});
   EXPECT_EQ(files.files.at("pictures/walk.svg"), svg);
 
-  // The C3D file fits where the picture no longer does.
+  // The C3D file fits where the picture does not: neither replaces its target, and the total
+  // counts no conversion.
   files.files.erase("walk.svg");
-  files.writeLimit = files.files.at("walk.c3d").size();
+  files.files["walk.c3d"] = {1, 2, 3};
+  files.files["pictures/walk.svg"] = {4, 5};
+  files.full = {"walk.svg", "pictures/walk.svg", "pictures/walk2.svg"};
   const Outcome full = convert(files, {"--plot", "walk.svg", "walk.tmot"});
   EXPECT_EQ(full.status, kConvertFailed);
   EXPECT_EQ(full.err, "vantrel-convert: cannot write 'walk.svg': No space left on device\n");
   EXPECT_FALSE(files.files.contains("walk.svg"));
+  EXPECT_EQ(files.files.at("walk.c3d"), (Bytes{1, 2, 3}));
+  files.files.erase("b/walk2.c3d");
+  const Outcome both = convert(files, {"--plot=pictures", "walk.tmot", "b/walk2.tmot"});
+  EXPECT_EQ(both.status, kConvertFailed);
+  EXPECT_TRUE(both.out.ends_with("converted 0 of 2 recordings\n")) << both.out;
+  EXPECT_EQ(files.files.at("walk.c3d"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(files.files.at("pictures/walk.svg"), (Bytes{4, 5}));
+  EXPECT_FALSE(files.files.contains("b/walk2.c3d"));
+}
+
+// A path may name another file by the time the save is made than when it was checked: the
+// save refuses what it would write, not what the check saw.
+TEST(ConvertCommand, TheSaveRefusesAnInputThatTheCheckDidNotSee) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["b.tmot"] = tmotRecording();
+  files.links["late.c3d"] = "walk.tmot";
+  files.links["out/walk.c3d"] = "b.tmot";
+  files.unseen = {"late.c3d", "out/walk.c3d"};
+  const std::map<std::string, Bytes> before = files.files;
+  const struct {
+    std::vector<std::string_view> args;
+    std::string err;
+  } cases[] = {
+      {{"-o", "late.c3d", "walk.tmot"},
+       "vantrel-convert: cannot write 'late.c3d': Is the recording being read\n"},
+      {{"-o", "out", "walk.tmot", "b.tmot"},
+       "vantrel-convert: 'walk.tmot' failed: cannot write 'out/walk.c3d': Is the recording "
+       "being read\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = convert(files, c.args);
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(files.files.at("walk.tmot"), before.at("walk.tmot"));
+  EXPECT_EQ(files.files.at("b.tmot"), before.at("b.tmot"));
 }
 
 // The per cent shown each time the line was drawn, and whether the line was taken away at the

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -43,7 +45,11 @@ Bytes recording(int frames) {
 // How a child runs besides its arguments.
 struct ChildSetting {
   std::string standardOutput = "/dev/null";
+  // Opened for adding to, as `>>` does, rather than emptied.
+  bool appendOutput = false;
   std::optional<rlim_t> fileSizeLimit = std::nullopt;
+  // Arranges the child's descriptors further, just before the program starts.
+  std::function<void()> arrange = nullptr;
 };
 
 class ConvertProgram : public testing::ScratchFolder {
@@ -66,10 +72,14 @@ class ConvertProgram : public testing::ScratchFolder {
         const rlimit limit{*child.fileSizeLimit, *child.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
-      const int out = ::open(child.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int out = ::open(child.standardOutput.c_str(),
+                             O_WRONLY | O_CREAT | (child.appendOutput ? O_APPEND : O_TRUNC), 0600);
       const int errors = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(out, STDOUT_FILENO);
       ::dup2(errors, STDERR_FILENO);
+      if (child.arrange) {
+        child.arrange();
+      }
       std::vector<char*> argv = {const_cast<char*>(VANTREL_CONVERT_PATH)};
       for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -179,6 +189,119 @@ TEST_F(ConvertProgram, StandardOutput) {
   // A summary that cannot be written is a failure.
   EXPECT_EQ(exitCode(run({path("walk.tmot")}, {.standardOutput = "/dev/full"})), 1);
   EXPECT_EQ(err, "vantrel-convert: cannot write standard output: No space left on device\n");
+}
+
+Bytes joined(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Descriptor 3 of the child, open for writing on `path`, which is deleted when asked.
+std::function<void()> descriptor3On(const std::string& path, bool deleted = false) {
+  return [path, deleted] {
+    ::dup2(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 3);
+    if (deleted) {
+      ::unlink(path.c_str());
+    }
+  };
+}
+
+// /dev/stdout and /dev/fd/N name descriptors that are already open: the file goes into them
+// as -o - puts it into standard output, never in place of the file they are open on.
+TEST_F(ConvertProgram, DescriptorsNamedAsFilesAreWrittenStraightInto) {
+  put("walk.tmot", recording(5));
+  ASSERT_EQ(exitCode(run({path("walk.tmot")})), 0) << err;
+  const Bytes c3d = contentOf("walk.c3d");
+
+  put("log.bin", {9, 9});
+  EXPECT_EQ(exitCode(run({"-o", "/dev/stdout", path("walk.tmot")},
+                         {.standardOutput = path("log.bin"), .appendOutput = true})),
+            0)
+      << err;
+  EXPECT_EQ(contentOf("log.bin"), joined({9, 9}, c3d));
+
+  for (const std::string name : {"/dev/fd/3", "/proc/self/fd/3"}) {
+    EXPECT_EQ(exitCode(run({"-o", name, path("walk.tmot")},
+                           {.arrange = descriptor3On(path("three.c3d"))})),
+              0)
+        << err;
+    EXPECT_EQ(contentOf("three.c3d"), c3d) << name;
+  }
+  EXPECT_EQ(exitCode(run({"-o", "/dev/fd/3", path("walk.tmot")},
+                         {.arrange = descriptor3On(path("gone.c3d"), true)})),
+            0)
+      << err;
+  EXPECT_EQ(entries(),
+            (std::set<std::string>{"log.bin", "stderr.txt", "three.c3d", "walk.c3d", "walk.tmot"}));
+
+  // As process substitution, -o >(gzip > x.gz), hands over a pipe.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(exitCode(run({"-o", "/dev/fd/3", path("walk.tmot")},
+                         {.arrange = [&ends] { ::dup2(ends[1], 3); }})),
+            0)
+      << err;
+  ::close(ends[1]);
+  Bytes piped(c3d.size() + 1);
+  EXPECT_EQ(::read(ends[0], piped.data(), piped.size()), static_cast<ssize_t>(c3d.size()));
+  piped.resize(c3d.size());
+  EXPECT_EQ(piped, c3d);
+  ::close(ends[0]);
+}
+
+// As cat refuses "input file is output file".
+TEST_F(ConvertProgram, StandardOutputOnTheRecordingIsRefused) {
+  const Bytes walk = recording(5);
+  for (const std::string output : {"-", "/dev/stdout"}) {
+    put("walk.tmot", walk);
+    EXPECT_EQ(exitCode(run({"-o", output, path("walk.tmot")},
+                           {.standardOutput = path("walk.tmot"), .appendOutput = true})),
+              1);
+    EXPECT_EQ(contentOf("walk.tmot"), walk) << output;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(err.find("Is the recording being read") != std::string::npos ||
+                err.find("is the input itself") != std::string::npos)
+        << err;
+  }
+}
+
+// A standard stream that is closed would be the number of the next file opened: a summary
+// line would go into a C3D file.
+TEST_F(ConvertProgram, ClosedStandardStreamsTakeNoFileOfTheProgram) {
+  for (const std::string name : {"a", "b", "c"}) {
+    put(name + ".tmot", recording(5));
+  }
+  ASSERT_EQ(exitCode(run({"-o", path("reference.c3d"), path("a.tmot")})), 0) << err;
+  const auto closeStreams = [] {
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+  };
+  EXPECT_EQ(
+      exitCode(run({"-j", "2", "-o", path("out"), path("a.tmot"), path("b.tmot"), path("c.tmot")},
+                   {.arrange = closeStreams})),
+      0)
+      << err;
+  for (const std::string name : {"a", "b", "c"}) {
+    EXPECT_EQ(contentOf("out/" + name + ".c3d"), contentOf("reference.c3d")) << name;
+  }
+}
+
+// Their signals would end the program without a word.
+TEST_F(ConvertProgram, AClosedPipeOrAFileSizeLimitOnStandardOutputFailsWithAReason) {
+  put("walk.tmot", recording(200));
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "-", path("walk.tmot")}, {path("walk.tmot")}}) {
+    EXPECT_EQ(exitCode(run(args, {.arrange = [&ends] { ::dup2(ends[1], STDOUT_FILENO); }})), 1);
+    EXPECT_EQ(err, "vantrel-convert: cannot write standard output: Broken pipe\n");
+  }
+  ::close(ends[1]);
+  EXPECT_EQ(exitCode(run({"-o", "-", path("walk.tmot")},
+                         {.standardOutput = path("limited.c3d"), .fileSizeLimit = 4096})),
+            1);
+  EXPECT_EQ(err, "vantrel-convert: cannot write standard output: File too large\n");
 }
 
 TEST_F(ConvertProgram, AFifoAsInputIsRefusedAtOnce) {
