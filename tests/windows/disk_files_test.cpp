@@ -224,5 +224,32 @@ TEST_F(WindowsFiles, MakingAFolderThatIsThereAlreadyDoesNothing) {
   EXPECT_TRUE(diskFileSystem().makeFolder(path("file/sub")));
 }
 
+// Wine's ReplaceFileW refuses a name relative to the current folder ("Directory name invalid"):
+// the save hands it full paths.
+TEST_F(WindowsFiles, ATargetNamedFromTheCurrentFolderIsReplaced) {
+  std::filesystem::create_directory(dir / "out");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const std::string name : {"walk.c3d", "out/x.c3d", "out\\y.c3d"}) {
+    for (const int round : {1, 2}) {
+      Expected<std::unique_ptr<OutputFile>> file = diskFileSystem().createForWriting(name, noInput);
+      ASSERT_TRUE(file) << file.reason();
+      const auto byte = static_cast<std::uint8_t>(round);
+      EXPECT_TRUE((*file)->write(&byte, 1) && (*file)->close())
+          << name << ": " << (*file)->failure();
+    }
+  }
+  std::filesystem::current_path(before);
+  for (const std::string name : {"walk.c3d", "out/x.c3d", "out/y.c3d"}) {
+    EXPECT_EQ(contentOf(name), (Bytes{2})) << name;
+  }
+}
+
+TEST(ComparedName, IgnoresCaseAsWindowsFileSystemsDo) {
+  EXPECT_EQ(comparedName("Walk.C3D"), comparedName("walk.c3d"));
+  EXPECT_EQ(comparedName("\xc3\x84rger.c3d"), comparedName("\xc3\xa4rger.c3d"));
+  EXPECT_NE(comparedName("walk1.c3d"), comparedName("walk2.c3d"));
+}
+
 }  // namespace
 }  // namespace vantrel
