@@ -213,6 +213,12 @@ bool inProcessFileSystem(int folder) {
   return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
+// Whether the link leads to a folder, as /proc/self/cwd does.
+bool isFolderThrough(int folder, const std::string& name) {
+  struct stat status;
+  return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::optional<int> descriptorNumber(std::string_view name) {
   int number = -1;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
@@ -277,7 +283,8 @@ Expected<Destination> destinationOf(const std::string& path) {
     if (inProcessFileSystem(folder.get())) {
       const std::optional<int> number = descriptorNumber(name);
       if (!number || !isOwnDescriptorFolder(folder.get())) {
-        return Failure{std::string(kProcessLinkReason)};
+        return isFolderThrough(folder.get(), name) ? systemFailure(EISDIR)
+                                                   : Failure{std::string(kProcessLinkReason)};
       }
       return Destination{std::move(folder), std::move(name), std::nullopt, number};
     }

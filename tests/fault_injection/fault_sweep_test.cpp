@@ -78,7 +78,8 @@ struct Target {
   std::string input;
   // What is there before the run; nothing when no file is.
   std::optional<Bytes> old;
-  // A picture is saved after its C3D file, so it may be new when its conversion failed.
+  // A picture takes its target's place just before its C3D file does, so it may be new when
+  // the conversion failed.
   bool picture = false;
 };
 

@@ -233,6 +233,9 @@ TEST_F(ConvertProgram, DescriptorsNamedAsFilesAreWrittenStraightInto) {
       << err;
   EXPECT_EQ(entries(),
             (std::set<std::string>{"log.bin", "stderr.txt", "three.c3d", "walk.c3d", "walk.tmot"}));
+  // Other links of the process file system are no file to write.
+  EXPECT_EQ(exitCode(run({"-o", "/proc/self/cwd", path("walk.tmot")})), 1);
+  EXPECT_EQ(err, "vantrel-convert: cannot write '/proc/self/cwd': Is a directory\n");
 
   // As process substitution, -o >(gzip > x.gz), hands over a pipe.
   int ends[2];
