@@ -4,24 +4,27 @@ namespace vantrel {
 
 namespace {
 
-const std::vector<OutputItemCode> kPositionAndAngles = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
+struct TrackerMask {
+  TrackerCode code;
+  ControlMask mask;
+};
 
-const TrackerChoice kTrackerChoices[kTrackerCount] = {
-    {kOrvanta, "240hz, max", kAnalysedMask, kPositionAndAngles},
-    {kDunmere, "60hz", kActionsAndMetricMask, kPositionAndAngles},
-    {kHesko, "94hz, max", kAnalysedMask, kPositionAndAngles},
-    {kTallowmir, "75hz", kActionControls, {ODATA_ORI}},
-    {kDunmereW, "47hz, max", kAnalysedMask, kPositionAndAngles},
-    {kHubTracker, "120hz", kHubAnalysedMask, {}},
-    {kWendrix, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
-    {kWendrix3, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
-    {kUnknownTracker, std::nullopt, std::nullopt, kPositionAndAngles},
+constexpr TrackerMask kTrackerMasks[] = {
+    {kOrvanta, kAnalysedMask},         {kDunmere, kActionsAndMetricMask},
+    {kHesko, kAnalysedMask},           {kTallowmir, kActionControls},
+    {kDunmereW, kAnalysedMask},        {kHubTracker, kHubAnalysedMask},
+    {kWendrix, kActionsAndMetricMask}, {kWendrix3, kActionsAndMetricMask},
 };
 
 }  // namespace
 
-const TrackerChoice& trackerChoice(int row) {
-  return kTrackerChoices[row];
+std::optional<ControlMask> chosenTrackerMask(TrackerCode code) {
+  for (const TrackerMask& entry : kTrackerMasks) {
+    if (entry.code == code) {
+      return entry.mask;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace vantrel

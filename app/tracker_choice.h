@@ -1,25 +1,16 @@
-// What choosing a tracker sets up: the frame-rate text, the controls enabled and the output
-// items that its records usually carry.
+// The controls that choosing a tracker in the window enables; what else the choice sets up,
+// the frame-rate text and the output items, comes from the tracker's catalogue entry.
 #pragma once
 
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "app/control_mask.h"
 #include "input/catalogue.h"
 
 namespace vantrel {
 
-struct TrackerChoice {
-  TrackerCode code;
-  // Text put into the frame-rate box, with the control mask; none for "Unknown".
-  std::optional<std::string_view> rateText;
-  std::optional<ControlMask> mask;
-  std::vector<OutputItemCode> defaultItems;
-};
-
-// The choice for the tracker of catalogue row `row`.
-const TrackerChoice& trackerChoice(int row);
+// The mask of the controls the tracker's records call for; none for "Unknown", whose choice
+// leaves the controls as they are.
+std::optional<ControlMask> chosenTrackerMask(TrackerCode code);
 
 }  // namespace vantrel

@@ -378,14 +378,15 @@ void CVantrelDlg::OnTrackerSelChange() {
   setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
   trackerList_.select(row);
   C3DStream& converter = current();
-  const TrackerChoice& choice = trackerChoice(row);
-  converter.trackerCode = choice.code;
-  if (choice.mask && choice.rateText) {
-    ApplyControlMask(*choice.mask);
-    frameRateBox_.setText(std::string(*choice.rateText));
+  const TrackerEntry& tracker = kTrackers[row];
+  converter.trackerCode = tracker.code;
+  const std::optional<ControlMask> mask = chosenTrackerMask(tracker.code);
+  if (mask && tracker.rateText) {
+    ApplyControlMask(*mask);
+    frameRateBox_.setText(std::string(*tracker.rateText));
   }
   converter.outputItems.clear();
-  for (OutputItemCode item : choice.defaultItems) {
+  for (OutputItemCode item : tracker.defaultItems) {
     outputList_.insertRow(static_cast<int>(converter.outputItems.size()), outputItemText(item));
     converter.outputItems.push_back(item);
   }

@@ -1,7 +1,11 @@
-// The names and codes of every tracker model and output item that Vantrel can read.
+// The names and codes of every tracker model and output item that Vantrel can read, and
+// everything the rest of the program knows of a tracker model, one row each.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace vantrel {
@@ -48,9 +52,46 @@ struct OutputItemEntry {
   OutputItemCode code;
 };
 
+// How a tracker's records begin and where their sensors lie.
+enum class RecordForm : std::uint8_t {
+  // An 8-byte header, two signature characters and the station number first, then the output
+  // items.
+  Binary,
+  // A 3-character header, "0" and the station as a digit first, then the output items.
+  CharacterHeader,
+  // A fixed record of up to three sensors.
+  Hub,
+};
+
+// Where a .tmot recording keeps the tracker's rate selector.
+enum class RateSelectorPlace : std::uint8_t { Usual, Early };
+
+// A rate selector value of a .tmot recording and the frame rate it stands for.
+struct SelectedRate {
+  std::uint32_t selector;
+  float rate;
+};
+
 struct TrackerEntry {
   char name[12];
   TrackerCode code;
+  RecordForm form;
+  // The two characters that begin a binary record; none where no record is ever found.
+  std::optional<std::array<char, 2>> signature;
+  // Station numbers run from 1 to this.
+  std::uint8_t lastStation;
+  // The frame rate a .tmot recording stores: that of its rate selector's value when listed,
+  // `storedRate` otherwise.
+  RateSelectorPlace rateSelectorPlace;
+  std::span<const SelectedRate> selectedRates;
+  float storedRate;
+  // The rate the sensors share, which processing sets whatever rate it is given; 0 for none.
+  float sharedRate;
+  // What choosing the tracker puts into the frame-rate box: its usual rate, which a text such as
+  // "240hz, max" gives; none for "Unknown".
+  std::optional<std::string_view> rateText;
+  // The output items its records usually carry.
+  std::span<const OutputItemCode> defaultItems;
 };
 
 inline constexpr int kOutputItemCount = 16;
@@ -67,5 +108,12 @@ TrackerCode trackerCode(int row);
 // Row of the first entry with this code, or -1.
 int outputItemRow(OutputItemCode code);
 int trackerRow(TrackerCode code);
+
+// The entry of the tracker; that of "Unknown" for a code that names no model.
+const TrackerEntry& trackerOf(TrackerCode code);
+
+// The frame rate that processing ends with: the sensors' shared rate, where they share one,
+// divided among them.
+float processedFrameRate(TrackerCode code, float givenRate, int sensorCount);
 
 }  // namespace vantrel

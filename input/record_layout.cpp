@@ -6,6 +6,11 @@ namespace vantrel {
 
 namespace {
 
+// Bytes each test reads from a record's first byte on.
+constexpr std::uint32_t kBinaryTestSpan = 3;
+constexpr std::uint32_t kCharacterHeaderTestSpan = 2;
+constexpr std::uint32_t kHubTestSpan = 84;
+
 enum class Field { None, Position, Euler, DirectionCosines, Quaternion, Stylus, Sync };
 
 struct ItemField {
@@ -35,28 +40,6 @@ const ItemField* findItemField(OutputItemCode code) {
   for (const ItemField& item : kItemFields) {
     if (item.code == code) {
       return &item;
-    }
-  }
-  return nullptr;
-}
-
-// Records of binary trackers begin with two signature characters and a station byte.
-struct BinarySignature {
-  TrackerCode code;
-  char first;
-  char second;
-  std::uint8_t lastStation;
-};
-
-constexpr BinarySignature kBinarySignatures[] = {
-    {kOrvanta, 'Q', 'V', 16},  {kDunmere, 'D', 'Q', 2},  {kHesko, 'H', 'J', 12},
-    {kTallowmir, 'T', 'J', 4}, {kDunmereW, 'Z', 'Q', 4},
-};
-
-const BinarySignature* findSignature(TrackerCode code) {
-  for (const BinarySignature& signature : kBinarySignatures) {
-    if (signature.code == code) {
-      return &signature;
     }
   }
   return nullptr;
@@ -105,7 +88,7 @@ void fillHubLayout(RecordLayout& layout, const std::vector<OutputItemCode>& item
 }
 
 bool fillItemLayout(RecordLayout& layout, const std::vector<OutputItemCode>& items) {
-  const bool characterHeader = isCharacterHeaderTracker(layout.trackerCode);
+  const bool characterHeader = layout.form == RecordForm::CharacterHeader;
   std::int32_t offset = characterHeader ? 3 : 8;
   layout.stationOffset[0] = characterHeader ? 1 : 2;
   for (OutputItemCode code : items) {
@@ -122,18 +105,11 @@ bool fillItemLayout(RecordLayout& layout, const std::vector<OutputItemCode>& ite
 
 }  // namespace
 
-std::optional<std::array<char, 2>> binarySignature(TrackerCode code) {
-  const BinarySignature* signature = findSignature(code);
-  if (signature == nullptr) {
-    return std::nullopt;
-  }
-  return std::array<char, 2>{signature->first, signature->second};
-}
-
 bool C3DStream::buildRecordLayout() {
   RecordLayout layout{};
   layout.trackerCode = trackerCode;
-  if (trackerCode == kHubTracker) {
+  layout.form = trackerOf(trackerCode).form;
+  if (layout.form == RecordForm::Hub) {
     fillHubLayout(layout, outputItems);
   } else if (!fillItemLayout(layout, outputItems)) {
     return false;
@@ -147,18 +123,25 @@ bool C3DStream::buildRecordLayout() {
 }
 
 RecordStartTest::RecordStartTest(TrackerCode code) {
-  if (code == kHubTracker) {
-    kind_ = Kind::Hub;
-    span_ = 84;
-  } else if (isCharacterHeaderTracker(code)) {
-    kind_ = Kind::CharacterHeader;
-    span_ = 2;
-  } else if (const BinarySignature* signature = findSignature(code)) {
-    kind_ = Kind::Binary;
-    span_ = 3;
-    first_ = static_cast<std::uint8_t>(signature->first);
-    second_ = static_cast<std::uint8_t>(signature->second);
-    lastStation_ = signature->lastStation;
+  const TrackerEntry& tracker = trackerOf(code);
+  lastStation_ = tracker.lastStation;
+  switch (tracker.form) {
+    case RecordForm::Hub:
+      kind_ = Kind::Hub;
+      span_ = kHubTestSpan;
+      break;
+    case RecordForm::CharacterHeader:
+      kind_ = Kind::CharacterHeader;
+      span_ = kCharacterHeaderTestSpan;
+      break;
+    case RecordForm::Binary:
+      if (tracker.signature) {
+        kind_ = Kind::Binary;
+        span_ = kBinaryTestSpan;
+        first_ = static_cast<std::uint8_t>((*tracker.signature)[0]);
+        second_ = static_cast<std::uint8_t>((*tracker.signature)[1]);
+      }
+      break;
   }
 }
 

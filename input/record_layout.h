@@ -30,6 +30,8 @@ struct RecordLayout {
   std::uint8_t hasEuler;
   std::uint8_t hasDirectionCosines;
   std::uint8_t spare;
+  // The tracker's record form, looked up once so that a walk reads records without a lookup.
+  RecordForm form;
 
   bool hasPosition() const { return positionOffset[0] != 0; }
   bool hasOrientation() const { return orientationOffset[0] != 0; }
@@ -53,7 +55,7 @@ inline constexpr std::int32_t kHubRecordSize = 112;
 inline constexpr int kSlotCount = 3;
 
 inline bool isCharacterHeaderTracker(TrackerCode code) {
-  return code == kWendrix || code == kWendrix3;
+  return trackerOf(code).form == RecordForm::CharacterHeader;
 }
 
 // A hub record's orientation is a quaternion when the second output item asks for one, and
@@ -61,16 +63,6 @@ inline bool isCharacterHeaderTracker(TrackerCode code) {
 inline bool hubCarriesQuaternion(const std::vector<OutputItemCode>& items) {
   return items.size() >= 2 && items[1] == ODATA_QTRN;
 }
-
-// The frame rate processing ends with: character-header trackers share 120 Hz among their
-// sensors.
-inline float processedFrameRate(TrackerCode code, float givenRate, int sensorCount) {
-  return isCharacterHeaderTracker(code) ? static_cast<float>(120.0 / sensorCount) : givenRate;
-}
-
-// The two characters that begin a binary record of this tracker, or nothing when the tracker
-// has no binary records.
-std::optional<std::array<char, 2>> binarySignature(TrackerCode code);
 
 // The test for a record start of one tracker, looked up once so that a walk applies it to
 // every byte position without a call.
@@ -92,7 +84,7 @@ class RecordStartTest {
       case Kind::Binary:
         return p[0] == first_ && p[1] == second_ && p[2] >= 1 && p[2] <= lastStation_;
       case Kind::CharacterHeader:
-        return p[0] == '0' && p[1] >= '1' && p[1] <= '4';
+        return p[0] == '0' && p[1] >= '1' && p[1] <= '0' + lastStation_;
       case Kind::Hub:
         return loadU32(p) <= 10 && loadU32(p + 8) >= 1 && loadU32(p + 8) <= 7 &&
                loadU32(p + 16) == 0 && loadU32(p + 48) <= 1 &&
@@ -106,7 +98,8 @@ class RecordStartTest {
   Kind kind_ = Kind::None;
   // Bytes the test reads from the record's first byte on.
   std::uint32_t span_ = 0;
-  // The signature and the last station number of a binary record.
+  // The signature of a binary record, and the last station number of a binary or character
+  // header record.
   std::uint8_t first_ = 0;
   std::uint8_t second_ = 0;
   std::uint8_t lastStation_ = 0;
@@ -120,7 +113,7 @@ bool isRecordStart(const C3DStream& converter, RecordLayout& layout);
 // Bit k set when slot k of the record holds a sensor; records of single-sensor trackers hold
 // slot 0 only.
 inline std::uint32_t presentSlots(const RecordLayout& layout, const std::uint8_t* record) {
-  if (layout.trackerCode != kHubTracker) {
+  if (layout.form != RecordForm::Hub) {
     return 1;
   }
   return loadU32(record + layout.stationMaskOffset) & 7u;
@@ -129,10 +122,10 @@ inline std::uint32_t presentSlots(const RecordLayout& layout, const std::uint8_t
 inline std::uint32_t slotSensorNumber(const RecordLayout& layout, const std::uint8_t* record,
                                       int slot) {
   const std::uint8_t* station = record + layout.stationOffset[slot];
-  if (layout.trackerCode == kHubTracker) {
+  if (layout.form == RecordForm::Hub) {
     return (loadU32(record + layout.hubOffset) + 1u) * (loadU32(station) + 1u);
   }
-  if (isCharacterHeaderTracker(layout.trackerCode)) {
+  if (layout.form == RecordForm::CharacterHeader) {
     return static_cast<std::uint32_t>(*station - '0');
   }
   return static_cast<std::uint32_t>(static_cast<std::int8_t>(*station));

@@ -18,28 +18,14 @@ struct Settings {
   bool inchUnits;
 };
 
-// Frame rate by tracker code and rate selector, the specific selectors before the code's
-// default (selector -1).
-struct RateChoice {
-  TrackerCode code;
-  std::int64_t selector;
-  float rate;
-};
-
-constexpr RateChoice kRateChoices[] = {
-    {kOrvanta, 2, 60.0f},      {kOrvanta, 3, 120.0f},  {kOrvanta, -1, 240.0f},
-    {kDunmere, -1, 60.0f},     {kHesko, 4, 94.0f},     {kHesko, -1, 47.0f},
-    {kTallowmir, -1, 75.0f},   {kDunmereW, 4, 188.0f}, {kDunmereW, -1, 94.0f},
-    {kHubTracker, -1, 120.0f},
-};
-
 float frameRateFor(TrackerCode code, std::uint32_t selector) {
-  for (const RateChoice& choice : kRateChoices) {
-    if (choice.code == code && (choice.selector < 0 || choice.selector == selector)) {
-      return choice.rate;
+  const TrackerEntry& tracker = trackerOf(code);
+  for (const SelectedRate& selected : tracker.selectedRates) {
+    if (selected.selector == selector) {
+      return selected.rate;
     }
   }
-  return 0.0f;
+  return tracker.storedRate;
 }
 
 // Takes up to `limit` entries from `offset` on until an end entry; nothing when an entry
@@ -69,7 +55,7 @@ std::optional<Settings> readSettings(const std::uint8_t* file, std::uint64_t siz
       return std::nullopt;
     }
     settings.items = std::move(*items);
-    settings.frameRate = frameRateFor(kHubTracker, 0);
+    settings.frameRate = trackerOf(kHubTracker).storedRate;
     return settings;
   }
   const std::uint32_t selectorOffset = rateSelectorOffset(settings.trackerCode);

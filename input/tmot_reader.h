@@ -23,9 +23,9 @@ inline constexpr int kHubListEntries = 24;
 inline constexpr std::uint8_t kMetricFlag = 0x04;
 inline constexpr std::uint8_t kListEnd = 0xFF;
 
-// Hesko and Dunmere W keep their rate selector apart from the other trackers'.
 inline std::uint32_t rateSelectorOffset(TrackerCode code) {
-  return code == kHesko || code == kDunmereW ? kShortRateSelectorOffset : kRateSelectorOffset;
+  return trackerOf(code).rateSelectorPlace == RateSelectorPlace::Early ? kShortRateSelectorOffset
+                                                                       : kRateSelectorOffset;
 }
 }  // namespace tmot
 

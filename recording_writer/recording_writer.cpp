@@ -89,7 +89,8 @@ RecordingWriter& RecordingWriter::record(const Sample& sample) {
     stream_.push_back(static_cast<std::uint8_t>('0' + sample.station));
     stream_.push_back(' ');
   } else {
-    const std::array<char, 2> signature = binarySignature(tracker_).value_or(std::array{'?', '?'});
+    const std::array<char, 2> signature =
+        trackerOf(tracker_).signature.value_or(std::array{'?', '?'});
     stream_.push_back(static_cast<std::uint8_t>(signature[0]));
     stream_.push_back(static_cast<std::uint8_t>(signature[1]));
     stream_.push_back(static_cast<std::uint8_t>(sample.station));

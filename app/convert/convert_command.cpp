@@ -15,7 +15,6 @@
 #include "app/convert/progress_line.h"
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
-#include "app/tracker_choice.h"
 #include "c3d/archive.h"
 #include "files/paths.h"
 #include "files/write_behind.h"
@@ -95,10 +94,11 @@ bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::strin
 
 // As choosing a tracker in the window and pressing Process.
 bool processWithTracker(C3DStream& converter, const ConvertOptions& options) {
-  const TrackerChoice& choice = trackerChoice(trackerRow(*options.tracker));
-  converter.trackerCode = choice.code;
-  converter.outputItems = options.items.value_or(choice.defaultItems);
-  const float rate = options.rate.value_or(parseRateText(choice.rateText.value_or(" ")));
+  const TrackerEntry& tracker = trackerOf(*options.tracker);
+  converter.trackerCode = tracker.code;
+  converter.outputItems = options.items.value_or(
+      std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
+  const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
   return converter.process(options.degrees.value_or(true), !options.metric, rate);
 }
 
