@@ -10,9 +10,9 @@
 
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
-#include "c3d/archive.h"
+#include "conversion/archive.h"
+#include "conversion/tmot_settings.h"
 #include "input/rate_text.h"
-#include "input/tmot_reader.h"
 
 namespace vantrel {
 
@@ -129,7 +129,8 @@ std::string outputItemText(OutputItemCode code) {
 // What Open's step found, handed from its thread to the interface thread.
 struct CVantrelDlg::Opening {
   Expected<InputBuffer> read = Failure{};
-  Outcome settings;
+  // Opened as a raw stream unless the stored settings were read and processed.
+  Outcome settings{OutcomeKind::NoSettings};
 };
 
 CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
@@ -324,12 +325,7 @@ void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
   if (!opening.read || extensionOf(fileNameOf(path)) != kSettingsExtension) {
     return;
   }
-  try {
-    opening.settings.succeeded =
-        openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
-  } catch (const std::bad_alloc&) {
-    opening.settings.outOfMemory = true;
-  }
+  opening.settings = openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
 }
 
 // Whatever keeps the file from opening leaves the recording opened before, and the window
@@ -350,7 +346,7 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
     setPrompt(prompts::couldNotRead(name, damage->reason));
     return;
   }
-  if (!opening.settings.succeeded) {
+  if (!opening.settings) {
     spare().loadStream(opening.read->data(), opening.read->length());
   }
   // The old bytes go only once no converter refers to them.
@@ -358,10 +354,10 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   input_ = std::move(*opening.read);
   ResetDialog();
   window_.setTitle(std::string(fileName));
-  if (opening.settings.succeeded) {
+  if (opening.settings) {
     ShowAnalysis();
     setPrompt(prompts::kSettingsFound);
-  } else if (opening.settings.outOfMemory) {
+  } else if (opening.settings.kind == OutcomeKind::OutOfMemory) {
     setPrompt(prompts::couldNotProcess(name, kNotEnoughMemory));
   } else {
     setPrompt(prompts::kRawStream);
@@ -449,19 +445,33 @@ void CVantrelDlg::OnProcess() {
   runStep(
       prompts::kProcessing, recordingName(),
       [&next, degrees, inches, rate, outcome] {
-        try {
-          outcome->succeeded = next.process(degrees, inches, rate);
-        } catch (const std::bad_alloc&) {
-          outcome->outOfMemory = true;
-        }
+        *outcome = next.tryProcess(degrees, inches, rate);
       },
       [this, outcome] { finishProcess(*outcome); });
 }
 
+namespace {
+
+// The prompt after a processing that was not stopped.
+std::string_view processedPrompt(const Outcome& outcome) {
+  switch (outcome.kind) {
+    case OutcomeKind::Done:
+      return prompts::kAnalysed;
+    case OutcomeKind::NoRecordLayout:
+      return prompts::kNoRecordLayout;
+    default:
+      return prompts::kNoCompleteFrame;
+  }
+}
+
+}  // namespace
+
+// An Esc that came as the step ended still cancels it.
 void CVantrelDlg::finishProcess(const Outcome& outcome) {
-  if (work_.stopRequested() || outcome.outOfMemory) {
+  if (work_.stopRequested() || outcome.kind == OutcomeKind::Stopped ||
+      outcome.kind == OutcomeKind::OutOfMemory) {
     dropSpare();
-    if (outcome.outOfMemory) {
+    if (outcome.kind == OutcomeKind::OutOfMemory) {
       setPrompt(prompts::couldNotProcess(recordingName(), kNotEnoughMemory));
     }
     return;
@@ -472,7 +482,7 @@ void CVantrelDlg::finishProcess(const Outcome& outcome) {
   // Processing that finds nothing replaces the analysis too: the window shows what Export has.
   adoptSpare();
   ShowAnalysis();
-  setPrompt(outcome.succeeded ? prompts::kAnalysed : prompts::kNoCompleteFrame);
+  setPrompt(processedPrompt(outcome));
 }
 
 void CVantrelDlg::ShowAnalysis() {
@@ -503,27 +513,20 @@ void CVantrelDlg::OnExport() {
   }
   auto outcome = std::make_shared<Outcome>();
   runStep(
-      prompts::kBuilding, recordingName(),
-      [this, outcome] {
-        try {
-          outcome->succeeded = current().buildC3D();
-        } catch (const std::bad_alloc&) {
-          outcome->outOfMemory = true;
-        }
-      },
+      prompts::kBuilding, recordingName(), [this, outcome] { *outcome = current().tryBuild(); },
       [this, outcome] { finishBuild(*outcome); });
 }
 
 // A cancelled build goes, even one that ended in full: Export starts from nothing built.
 void CVantrelDlg::finishBuild(const Outcome& outcome) {
-  if (work_.stopRequested() || outcome.outOfMemory) {
+  if (work_.stopRequested() || !outcome) {
     current().discardBuild();
-    if (outcome.outOfMemory) {
+    if (outcome.kind == OutcomeKind::OutOfMemory) {
       setPrompt(prompts::couldNotBuild(recordingName(), kNotEnoughMemory));
     }
     return;
   }
-  if (recordingIntact() && outcome.succeeded) {
+  if (recordingIntact()) {
     askWhereAndSave();
   }
 }

@@ -7,8 +7,8 @@
 #include "app/control_mask.h"
 #include "app/window.h"
 #include "app/work_progress.h"
+#include "conversion/c3d_stream.h"
 #include "files/file_system.h"
-#include "input/c3d_stream.h"
 
 namespace vantrel {
 
@@ -34,6 +34,8 @@ inline constexpr std::string_view kTrackerChosen =
 inline constexpr std::string_view kAnalysed = "\t\t ^\n\t\t Check analysis, then click 'Export'.";
 inline constexpr std::string_view kNoCompleteFrame =
     "No complete frame found: check the tracker, the output items and the units.";
+inline constexpr std::string_view kNoRecordLayout =
+    "The output items describe no record that can be read: check the tracker and the items.";
 inline constexpr std::string_view kChooseTracker =
     "Choose the recording's tracker in the Tracker list, then click 'Process'.";
 inline constexpr std::string_view kTypeFrameRate =
@@ -162,11 +164,6 @@ class CVantrelDlg : public DialogEvents {
 
  private:
   struct Opening;
-  // What a converter step found, handed from its thread to the interface thread.
-  struct Outcome {
-    bool succeeded = false;
-    bool outOfMemory = false;
-  };
 
   C3DStream& current() { return converters_[current_]; }
   C3DStream& spare() { return converters_[1 - current_]; }

@@ -11,15 +11,15 @@
 #include "bench/names.h"
 #include "bench/recordings.h"
 #include "bench/setup.h"
-#include "c3d/archive.h"
-#include "input/tmot_reader.h"
+#include "conversion/archive.h"
+#include "conversion/tmot_settings.h"
 
 namespace vantrel::bench {
 
 namespace {
 
 bool openAndProcess(C3DStream& converter, const std::vector<std::uint8_t>& file) {
-  return openWithStoredSettings(converter, file.data(), file.size());
+  return openWithStoredSettings(converter, file.data(), file.size()).done();
 }
 
 // Length of the C3D file of a recording of `frames` frames; the same for every orientation.

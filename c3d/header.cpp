@@ -1,10 +1,11 @@
+#include "c3d/header.h"
+
 #include <algorithm>
-#include <span>
 #include <string>
 
 #include "c3d/format.h"
 #include "c3d/labels.h"
-#include "input/c3d_stream.h"
+#include "c3d/output_bytes.h"
 
 namespace vantrel {
 
@@ -31,59 +32,63 @@ constexpr float kUnusedEventTime = 0.0f;
 // Label words of an unused event slot: four zero characters.
 constexpr std::int32_t kLabelWords = 2;
 
-// Each button is followed on its own, so its events alternate between press (T) and release
-// (F) apart from the other buttons' events; sync events take no part.
-std::string eventLabel(std::span<const std::int32_t> sources, std::size_t event) {
-  const std::int32_t source = sources[event];
-  if (source == kSyncEventSource) {
-    return "SYNC";
+// "B1T" when button 1 is pressed, "B1F" when released, "SYNC" when the sync input changed.
+std::string eventLabel(const Event& event) {
+  switch (event.kind) {
+    case EventKind::SyncChanged:
+      return "SYNC";
+    case EventKind::Pressed:
+      return fixedText(4, "B%dT", event.source);
+    case EventKind::Released:
+      break;
   }
-  const auto earlier =
-      std::count(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(event), source);
-  return fixedText(4, earlier % 2 == 0 ? "B%dT" : "B%dF", source);
+  return fixedText(4, "B%dF", event.source);
 }
 
 }  // namespace
 
-std::int32_t C3DStream::writeHeader() {
-  const std::uint16_t lastFrame = wordFrameCount(frameCount);
-  std::int32_t total = 0;
-  total += appendByte(kParameterBlock);
-  total += appendByte(kC3DKey);
-  total += appendWord(pointCount());
-  total += appendWord(kNoAnalog);
-  total += appendWord(kFirstFrame);
-  total += appendWord(lastFrame);
-  total += appendWord(kNoInterpolationGap);
-  total += appendFloat(kFloatScale);
-  dataStartWordPos = total;
-  total += appendWord(kDataStartPending);
-  total += appendWord(kNoAnalog);
-  total += appendFloat(frameRate);
-  total += appendZeroWords(kReservedWordsAfterRate);
+HeaderWritten writeHeader(std::vector<std::uint8_t>& out, const Analysis& analysis) {
+  const std::uint16_t lastFrame = wordFrameCount(analysis.frameCount);
+  HeaderWritten written{};
+  std::int32_t& total = written.size;
+  total += appendByte(out, kParameterBlock);
+  total += appendByte(out, kC3DKey);
+  total += appendWord(out, analysis.pointCount());
+  total += appendWord(out, kNoAnalog);
+  total += appendWord(out, kFirstFrame);
+  total += appendWord(out, lastFrame);
+  total += appendWord(out, kNoInterpolationGap);
+  total += appendFloat(out, kFloatScale);
+  written.dataStartWordPos = total;
+  total += appendWord(out, kDataStartPending);
+  total += appendWord(out, kNoAnalog);
+  total += appendFloat(out, analysis.frameRate);
+  total += appendZeroWords(out, kReservedWordsAfterRate);
 
-  const int events = std::min(eventCount, kHeaderEvents);
-  total += appendWord(kNoLabelRangeSection);
-  total += appendWord(kNoLabelRangeBlock);
-  total += appendWord(kFourCharacterLabels);
-  total += appendWord(static_cast<std::uint16_t>(events));
-  total += appendWord(kReservedWord);
+  const std::span<const Event> shown(analysis.events.data(),
+                                     std::min<std::size_t>(analysis.events.size(), kHeaderEvents));
+  const auto events = static_cast<int>(shown.size());
+  total += appendWord(out, kNoLabelRangeSection);
+  total += appendWord(out, kNoLabelRangeBlock);
+  total += appendWord(out, kFourCharacterLabels);
+  total += appendWord(out, static_cast<std::uint16_t>(events));
+  total += appendWord(out, kReservedWord);
   for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendFloat(i < events ? eventTimes[static_cast<std::size_t>(i)] : kUnusedEventTime);
+    total +=
+        appendFloat(out, i < events ? shown[static_cast<std::size_t>(i)].time : kUnusedEventTime);
   }
   for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendByte(i < events ? kShownEvent : kUnusedEvent);
+    total += appendByte(out, i < events ? kShownEvent : kUnusedEvent);
   }
-  total += appendWord(kReservedWord);
-  const std::span<const std::int32_t> shown(eventSources.data(), static_cast<std::size_t>(events));
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    for (char c : eventLabel(shown, i)) {
-      total += appendByte(static_cast<std::uint8_t>(c));
+  total += appendWord(out, kReservedWord);
+  for (const Event& event : shown) {
+    for (char c : eventLabel(event)) {
+      total += appendByte(out, static_cast<std::uint8_t>(c));
     }
   }
-  total += appendZeroWords(kLabelWords * (kHeaderEvents - events));
-  total += appendZeroWords(kReservedWordsAtEnd);
-  return total;
+  total += appendZeroWords(out, kLabelWords * (kHeaderEvents - events));
+  total += appendZeroWords(out, kReservedWordsAtEnd);
+  return written;
 }
 
 }  // namespace vantrel

@@ -1,10 +1,13 @@
+#include "c3d/parameters.h"
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "c3d/format.h"
 #include "c3d/labels.h"
-#include "input/bytes.h"
-#include "input/c3d_stream.h"
+#include "c3d/output_bytes.h"
 
 namespace vantrel {
 
@@ -60,148 +63,158 @@ std::size_t scalarDataOffset(std::string_view name) {
          kDimensionCountBytes;
 }
 
-}  // namespace
-
-std::int32_t C3DStream::appendText(std::string_view text) {
+std::int32_t appendText(std::vector<std::uint8_t>& out, std::string_view text) {
   std::int32_t total = 0;
   for (char c : text) {
-    total += appendByte(static_cast<std::uint8_t>(c));
+    total += appendByte(out, static_cast<std::uint8_t>(c));
   }
   return total;
 }
 
 // A locked record's name length is stored negated.
-std::int32_t C3DStream::appendRecordStart(std::string_view name, bool locked, int groupId,
-                                          std::size_t offsetToNext) {
+std::int32_t appendRecordStart(std::vector<std::uint8_t>& out, std::string_view name, bool locked,
+                               int groupId, std::size_t offsetToNext) {
   const int nameLength = static_cast<int>(name.size());
-  std::int32_t total = appendByte(static_cast<std::uint8_t>(locked ? -nameLength : nameLength));
-  total += appendByte(static_cast<std::uint8_t>(groupId));
-  total += appendText(name);
-  total += appendWord(static_cast<std::uint16_t>(offsetToNext));
+  std::int32_t total =
+      appendByte(out, static_cast<std::uint8_t>(locked ? -nameLength : nameLength));
+  total += appendByte(out, static_cast<std::uint8_t>(groupId));
+  total += appendText(out, name);
+  total += appendWord(out, static_cast<std::uint16_t>(offsetToNext));
   return total;
 }
 
-std::int32_t C3DStream::appendDescription(std::string_view description) {
-  return appendByte(static_cast<std::uint8_t>(description.size())) + appendText(description);
+std::int32_t appendDescription(std::vector<std::uint8_t>& out, std::string_view description) {
+  return appendByte(out, static_cast<std::uint8_t>(description.size())) +
+         appendText(out, description);
 }
 
-std::int32_t C3DStream::writeGroup(const char* name, const char* description, int group) {
-  const std::string_view text = description;
-  const std::size_t offsetToNext = kOffsetBytes + descriptionBytes(text);
-  return appendRecordStart(name, kUnlocked, groupRecordId(group), offsetToNext) +
-         appendDescription(text);
-}
-
-std::int32_t C3DStream::writeParameter(const char* name, const char* description, int group,
-                                       int elementSize, const void* value) {
-  const std::string_view data(static_cast<const char*>(value),
-                              static_cast<std::size_t>(elementSize));
-  return writeParameterRecord(name, group, kLocked, numericType(elementSize), {}, data,
-                              description);
-}
-
-std::int32_t C3DStream::writeParameterRecord(std::string_view name, int group, bool locked,
-                                             ParameterType type,
-                                             std::initializer_list<std::uint8_t> dimensions,
-                                             std::string_view data, std::string_view description) {
+std::int32_t writeParameterRecord(std::vector<std::uint8_t>& out, std::string_view name, int group,
+                                  bool locked, ParameterType type,
+                                  std::initializer_list<std::uint8_t> dimensions,
+                                  std::string_view data, std::string_view description) {
   const std::size_t offsetToNext = kOffsetBytes + kTypeBytes + kDimensionCountBytes +
                                    dimensions.size() + data.size() + descriptionBytes(description);
-  std::int32_t total = appendRecordStart(name, locked, group, offsetToNext);
-  total += appendByte(static_cast<std::uint8_t>(type));
-  total += appendByte(static_cast<std::uint8_t>(dimensions.size()));
+  std::int32_t total = appendRecordStart(out, name, locked, group, offsetToNext);
+  total += appendByte(out, static_cast<std::uint8_t>(type));
+  total += appendByte(out, static_cast<std::uint8_t>(dimensions.size()));
   for (std::uint8_t dimension : dimensions) {
-    total += appendByte(dimension);
+    total += appendByte(out, dimension);
   }
-  total += appendText(data);
-  return total + appendDescription(description);
+  total += appendText(out, data);
+  return total + appendDescription(out, description);
 }
 
-std::string C3DStream::pointTexts(const char* const* formats, std::size_t width) const {
-  const int perSensor = recordLayout.hasOrientation() ? 4 : 1;
+std::string pointTexts(const Analysis& analysis, const char* const* formats, std::size_t width) {
   std::string texts;
-  for (std::uint32_t number : sensorNumbers) {
-    for (int i = 0; i < perSensor; ++i) {
+  for (std::uint32_t number : analysis.sensorNumbers) {
+    for (int i = 0; i < analysis.pointsPerSensor(); ++i) {
       texts += fixedText(width, formats[i], number);
     }
   }
   return texts;
 }
 
-std::int32_t C3DStream::writeLabels() {
-  return writeParameterRecord(
-      "LABELS", kPointGroup, kUnlocked, ParameterType::Character,
-      {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(pointCount())},
-      pointTexts(kLabelFormats, kLabelWidth), "Point labels");
-}
-
-std::int32_t C3DStream::writeDescriptions() {
-  return writeParameterRecord(
-      "DESCRIPTIONS", kPointGroup, kUnlocked, ParameterType::Character,
-      {static_cast<std::uint8_t>(kDescriptionWidth), static_cast<std::uint8_t>(pointCount())},
-      pointTexts(kDescriptionFormats, kDescriptionWidth), "Point descriptions");
-}
-
-std::int32_t C3DStream::writeUnits(const char* units) {
-  const std::string_view text = units;
-  return writeParameterRecord("UNITS", kPointGroup, kUnlocked, ParameterType::Character,
-                              {static_cast<std::uint8_t>(text.size())}, text,
-                              "Distance measurement units");
-}
-
 // Two 16-bit integers, the low word first: the value's little-endian bytes.
-std::int32_t C3DStream::writeWordPair(std::string_view name, int group, std::uint32_t value,
-                                      std::string_view description) {
+std::int32_t writeWordPair(std::vector<std::uint8_t>& out, std::string_view name, int group,
+                           std::uint32_t value, std::string_view description) {
   std::uint8_t data[4];
   storeU32(data, value);
-  return writeParameterRecord(name, group, kUnlocked, ParameterType::Integer, {2},
+  return writeParameterRecord(out, name, group, kUnlocked, ParameterType::Integer, {2},
                               {reinterpret_cast<const char*>(data), sizeof data}, description);
 }
 
 // Readers take the frame count of a long recording from these, since FRAMES is one word.
-std::int32_t C3DStream::writeLongFrameRecords() {
+std::int32_t writeLongFrameRecords(std::vector<std::uint8_t>& out, std::int32_t frameCount) {
   const auto frames = static_cast<float>(frameCount);
   const auto last = static_cast<std::uint32_t>(frameCount);
   std::int32_t total =
-      writeParameter("LONG_FRAMES", "Number of tracker frames", kPointGroup, 4, &frames);
-  total += writeGroup("TRIAL", "Trial parameters", kTrialGroup);
-  total += writeWordPair("ACTUAL_START_FIELD", kTrialGroup, 1, "First frame of the trial");
-  total += writeWordPair("ACTUAL_END_FIELD", kTrialGroup, last, "Last frame of the trial");
+      writeParameter(out, "LONG_FRAMES", "Number of tracker frames", kPointGroup, 4, &frames);
+  total += writeGroup(out, "TRIAL", "Trial parameters", kTrialGroup);
+  total += writeWordPair(out, "ACTUAL_START_FIELD", kTrialGroup, 1, "First frame of the trial");
+  total += writeWordPair(out, "ACTUAL_END_FIELD", kTrialGroup, last, "Last frame of the trial");
   return total;
 }
 
-std::int32_t C3DStream::writeParameters() {
-  const std::size_t sectionStart = outputBytes.size();
-  const std::uint16_t points = pointCount();
-  const std::uint16_t frames = wordFrameCount(frameCount);
+}  // namespace
+
+std::int32_t writeGroup(std::vector<std::uint8_t>& out, const char* name, const char* description,
+                        int group) {
+  const std::string_view text = description;
+  const std::size_t offsetToNext = kOffsetBytes + descriptionBytes(text);
+  return appendRecordStart(out, name, kUnlocked, groupRecordId(group), offsetToNext) +
+         appendDescription(out, text);
+}
+
+std::int32_t writeParameter(std::vector<std::uint8_t>& out, const char* name,
+                            const char* description, int group, int elementSize,
+                            const void* value) {
+  const std::string_view data(static_cast<const char*>(value),
+                              static_cast<std::size_t>(elementSize));
+  return writeParameterRecord(out, name, group, kLocked, numericType(elementSize), {}, data,
+                              description);
+}
+
+std::int32_t writeLabels(std::vector<std::uint8_t>& out, const Analysis& analysis) {
+  return writeParameterRecord(
+      out, "LABELS", kPointGroup, kUnlocked, ParameterType::Character,
+      {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(analysis.pointCount())},
+      pointTexts(analysis, kLabelFormats, kLabelWidth), "Point labels");
+}
+
+std::int32_t writeDescriptions(std::vector<std::uint8_t>& out, const Analysis& analysis) {
+  return writeParameterRecord(out, "DESCRIPTIONS", kPointGroup, kUnlocked, ParameterType::Character,
+                              {static_cast<std::uint8_t>(kDescriptionWidth),
+                               static_cast<std::uint8_t>(analysis.pointCount())},
+                              pointTexts(analysis, kDescriptionFormats, kDescriptionWidth),
+                              "Point descriptions");
+}
+
+std::int32_t writeUnits(std::vector<std::uint8_t>& out, const char* units) {
+  const std::string_view text = units;
+  return writeParameterRecord(out, "UNITS", kPointGroup, kUnlocked, ParameterType::Character,
+                              {static_cast<std::uint8_t>(text.size())}, text,
+                              "Distance measurement units");
+}
+
+ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis& analysis,
+                                  std::int32_t headerSize) {
+  const std::size_t sectionStart = out.size();
+  const std::uint16_t points = analysis.pointCount();
+  const std::uint16_t frames = wordFrameCount(analysis.frameCount);
   const std::uint16_t dataStart = 0;
   const std::uint16_t none = 0;
+  ParametersWritten written{};
+  std::int32_t& total = written.size;
 
-  std::int32_t total = appendByte(0);
-  total += appendByte(0);
-  total += appendByte(0);
-  total += appendByte(kIntelProcessor);
-  total += writeGroup("POINT", "3-D point parameters", kPointGroup);
-  total += writeParameter("USED", "Number of points used", kPointGroup, 2, &points);
-  total += writeParameter("SCALE", "Point data scale factor", kPointGroup, 4, &kFloatScale);
-  total += writeParameter("RATE", "Tracker data rate", kPointGroup, 4, &frameRate);
-  total += writeParameter("FRAMES", "Number of tracker frames", kPointGroup, 2, &frames);
-  total += writeLabels();
-  total += writeDescriptions();
-  total += writeUnits(inchUnits ? "in  " : "cm  ");
-  dataStartValuePos =
+  total += appendByte(out, 0);
+  total += appendByte(out, 0);
+  total += appendByte(out, 0);
+  total += appendByte(out, kIntelProcessor);
+  total += writeGroup(out, "POINT", "3-D point parameters", kPointGroup);
+  total += writeParameter(out, "USED", "Number of points used", kPointGroup, 2, &points);
+  total += writeParameter(out, "SCALE", "Point data scale factor", kPointGroup, 4, &kFloatScale);
+  total += writeParameter(out, "RATE", "Tracker data rate", kPointGroup, 4, &analysis.frameRate);
+  total += writeParameter(out, "FRAMES", "Number of tracker frames", kPointGroup, 2, &frames);
+  total += writeLabels(out, analysis);
+  total += writeDescriptions(out, analysis);
+  total += writeUnits(out, analysis.inchUnits ? "in  " : "cm  ");
+  written.dataStartValuePos =
       headerSize + total + static_cast<std::int32_t>(scalarDataOffset(kDataStartName));
+  total += writeParameter(out, kDataStartName, "First record of tracker data", kPointGroup, 2,
+                          &dataStart);
+  total += writeGroup(out, "ANALOG", "Analog data parameters", kAnalogGroup);
   total +=
-      writeParameter(kDataStartName, "First record of tracker data", kPointGroup, 2, &dataStart);
-  total += writeGroup("ANALOG", "Analog data parameters", kAnalogGroup);
-  total += writeParameter("USED", "Number of analog samples per sensor", kAnalogGroup, 2, &none);
-  total += writeGroup("FORCE_PLATFORM", "Force platform parameters", kForcePlatformGroup);
-  total += writeParameter("USED", "Number of force platforms used", kForcePlatformGroup, 2, &none);
-  if (frameCount > kMaxWordFrames) {
-    total += writeLongFrameRecords();
+      writeParameter(out, "USED", "Number of analog samples per sensor", kAnalogGroup, 2, &none);
+  total += writeGroup(out, "FORCE_PLATFORM", "Force platform parameters", kForcePlatformGroup);
+  total +=
+      writeParameter(out, "USED", "Number of force platforms used", kForcePlatformGroup, 2, &none);
+  if (analysis.frameCount > kMaxWordFrames) {
+    total += writeLongFrameRecords(out, analysis.frameCount);
   }
-  total += padToBlock();
-  outputBytes[sectionStart + kSectionLengthOffset] = static_cast<std::uint8_t>(total / 512);
-  return total;
+  total += padToBlock(out);
+  out[sectionStart + kSectionLengthOffset] =
+      static_cast<std::uint8_t>(static_cast<std::size_t>(total) / kBlockSize);
+  return written;
 }
 
 }  // namespace vantrel

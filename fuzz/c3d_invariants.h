@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace vantrel::fuzz {
 

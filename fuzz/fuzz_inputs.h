@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
+#include "conversion/c3d_stream.h"
+#include "conversion/tmot_settings.h"
 #include "fuzz/c3d_invariants.h"
-#include "input/bytes.h"
-#include "input/c3d_stream.h"
 #include "input/rate_text.h"
-#include "input/tmot_reader.h"
 
 namespace vantrel::fuzz {
 
@@ -118,7 +118,7 @@ inline std::string checkBuild(C3DStream& converter) {
 // A whole .tmot file, as Open reads it: settings, processing, then Export's build.
 inline Outcome runTmotInput(const std::uint8_t* data, std::size_t size) {
   C3DStream converter;
-  const bool processed = openWithStoredSettings(converter, data, size);
+  const bool processed = openWithStoredSettings(converter, data, size).done();
   // Settings that were read leave the stream loaded, whether it processed or not.
   if (converter.streamBytes != nullptr &&
       (converter.streamBytes < data ||

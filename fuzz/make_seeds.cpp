@@ -10,6 +10,7 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "input/record_layout.h"
+#include "input/tmot_reader.h"
 #include "recording_writer/recording_writer.h"
 
 namespace {

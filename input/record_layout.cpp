@@ -1,7 +1,5 @@
 #include "input/record_layout.h"
 
-#include "input/c3d_stream.h"
-
 namespace vantrel {
 
 namespace {
@@ -105,21 +103,22 @@ bool fillItemLayout(RecordLayout& layout, const std::vector<OutputItemCode>& ite
 
 }  // namespace
 
-bool C3DStream::buildRecordLayout() {
+std::optional<RecordLayout> recordLayoutFor(TrackerCode tracker,
+                                            const std::vector<OutputItemCode>& items,
+                                            const std::uint8_t* streamBytes) {
   RecordLayout layout{};
-  layout.trackerCode = trackerCode;
-  layout.form = trackerOf(trackerCode).form;
+  layout.trackerCode = tracker;
+  layout.form = trackerOf(tracker).form;
   if (layout.form == RecordForm::Hub) {
-    fillHubLayout(layout, outputItems);
-  } else if (!fillItemLayout(layout, outputItems)) {
-    return false;
+    fillHubLayout(layout, items);
+  } else if (!fillItemLayout(layout, items)) {
+    return std::nullopt;
   } else if (!layout.hasPosition() && !layout.hasOrientation()) {
     // Such a record carries nothing to write as a point.
-    return false;
+    return std::nullopt;
   }
   layout.streamBytes = streamBytes;
-  recordLayout = layout;
-  return true;
+  return layout;
 }
 
 RecordStartTest::RecordStartTest(TrackerCode code) {
@@ -145,9 +144,9 @@ RecordStartTest::RecordStartTest(TrackerCode code) {
   }
 }
 
-bool isRecordStart(const C3DStream& converter, RecordLayout& layout) {
+bool isRecordStartIn(std::span<const std::uint8_t> stream, RecordLayout& layout) {
   const RecordStartTest test(layout.trackerCode);
-  if (test.startsAt(converter.streamBytes, converter.streamLength, layout.scanOffset)) {
+  if (test.startsAt(stream.data(), static_cast<std::uint32_t>(stream.size()), layout.scanOffset)) {
     return true;
   }
   ++layout.scanOffset;

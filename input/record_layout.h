@@ -4,14 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "input/catalogue.h"
 
 namespace vantrel {
-
-class C3DStream;
 
 struct RecordLayout {
   TrackerCode trackerCode;
@@ -105,10 +104,18 @@ class RecordStartTest {
   std::uint8_t lastStation_ = 0;
 };
 
-// True when a record of the layout's tracker begins at layout.scanOffset; otherwise moves
-// layout.scanOffset on by one byte and returns false. It applies RecordStartTest, which the walks
-// hold once instead of looking the tracker up at each byte. Never reads outside the stream.
-bool isRecordStart(const C3DStream& converter, RecordLayout& layout);
+// The layout of the records of `tracker` that carry `items`, over the stream at `streamBytes`;
+// nothing when the items name a field that cannot be laid out, or when the records would carry
+// neither a position nor an orientation.
+std::optional<RecordLayout> recordLayoutFor(TrackerCode tracker,
+                                            const std::vector<OutputItemCode>& items,
+                                            const std::uint8_t* streamBytes);
+
+// True when a record of the layout's tracker begins at layout.scanOffset in the stream;
+// otherwise moves layout.scanOffset on by one byte and returns false. It applies
+// RecordStartTest, which the walks hold once instead of looking the tracker up at each byte.
+// Never reads outside the stream.
+bool isRecordStartIn(std::span<const std::uint8_t> stream, RecordLayout& layout);
 
 // Bit k set when slot k of the record holds a sensor; records of single-sensor trackers hold
 // slot 0 only.

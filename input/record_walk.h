@@ -1,12 +1,13 @@
-// The record walk shared by decoding and the point-data writer.
+// The record walk shared by decoding and the frame source.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
-#include "input/c3d_stream.h"
+#include "input/progress.h"
 #include "input/record_layout.h"
 
 namespace vantrel {
@@ -29,10 +30,16 @@ struct WalkShare {
   double size;
 };
 
+// The record stream and where its values lie.
+struct RecordStream {
+  std::span<const std::uint8_t> bytes;
+  const RecordLayout& layout;
+};
+
 // Out of line, so that the walk's loop stays as small as the compiler inlined it.
-[[gnu::noinline]] inline bool reportWalk(const C3DStream& converter, WalkShare share,
-                                         std::uint32_t offset) {
-  return converter.reportProgress(share.start + share.size * offset / converter.streamLength);
+[[gnu::noinline]] inline bool reportWalk(const ProgressHook& progress, WalkShare share,
+                                         std::uint32_t offset, std::uint32_t length) {
+  return progress(share.start + share.size * offset / length);
 }
 
 // Calls visit(record, slot, sensorNumber) for each present slot of each record start: records in
@@ -40,34 +47,35 @@ struct WalkShare {
 // after its slot 0 whether present or not, for what belongs to the record rather than to one
 // sensor: the stylus and sync events. Where no record begins, the walk moves on by one byte. A
 // visitor that returns bool stops the walk by returning false. Every kProgressStride bytes the
-// walk reports its share to the converter's progress hook; false when the hook stopped it.
+// walk reports its share to the progress hook; false when the hook stopped it.
 // One loop over records and slots: with the slot loop nested in a record walk of its own, the
 // compiler no longer inlined the point writer's walk, and files were built 10 to 30% slower.
 template <typename Visit, typename AfterSlotZero>
-bool forEachSensorSlot(const C3DStream& converter, WalkShare share, Visit&& visit,
-                       AfterSlotZero&& afterSlotZero) {
-  const RecordLayout& layout = converter.recordLayout;
+bool forEachSensorSlot(const RecordStream& stream, const ProgressHook& progress, WalkShare share,
+                       Visit&& visit, AfterSlotZero&& afterSlotZero) {
+  const RecordLayout& layout = stream.layout;
   if (layout.recordSize <= 0) {
     return true;
   }
   const RecordStartTest test(layout.trackerCode);
   const std::uint64_t size = static_cast<std::uint64_t>(layout.recordSize);
-  const std::uint32_t length = converter.streamLength;
+  const std::uint8_t* bytes = stream.bytes.data();
+  const auto length = static_cast<std::uint32_t>(stream.bytes.size());
   // Without a hook the walk never reaches a report.
-  std::uint64_t nextReport = converter.progress ? 0 : length;
+  std::uint64_t nextReport = progress ? 0 : length;
   std::uint32_t offset = 0;
   while (offset + size <= length) {
     if (offset >= nextReport) {
-      if (!reportWalk(converter, share, offset)) {
+      if (!reportWalk(progress, share, offset, length)) {
         return false;
       }
       nextReport = std::uint64_t{offset} + kProgressStride;
     }
-    if (!test.startsAt(converter.streamBytes, length, offset)) {
+    if (!test.startsAt(bytes, length, offset)) {
       ++offset;
       continue;
     }
-    const std::uint8_t* record = converter.streamBytes + offset;
+    const std::uint8_t* record = bytes + offset;
     const std::uint32_t slots = presentSlots(layout, record);
     for (int k = 0; k < kSlotCount; ++k) {
       if ((slots & (1u << k)) != 0 &&
@@ -84,8 +92,9 @@ bool forEachSensorSlot(const C3DStream& converter, WalkShare share, Visit&& visi
 }
 
 template <typename Visit>
-bool forEachSensorSlot(const C3DStream& converter, WalkShare share, Visit&& visit) {
-  return forEachSensorSlot(converter, share, visit, [](const std::uint8_t*) {});
+bool forEachSensorSlot(const RecordStream& stream, const ProgressHook& progress, WalkShare share,
+                       Visit&& visit) {
+  return forEachSensorSlot(stream, progress, share, visit, [](const std::uint8_t*) {});
 }
 
 // Walks a cursor over the sorted sensor numbers; each wrap completes a frame.
@@ -94,9 +103,10 @@ class FrameCursor {
   explicit FrameCursor(const std::vector<std::uint32_t>& sensors) : sensors_(sensors) {}
 
   // Moves the cursor past sensor `number`, calling skipped(index) for each sensor it passes
-  // over first. Returns the number's index, or -1 when it is not listed.
-  template <typename Skipped>
-  int passSensor(std::uint32_t number, Skipped&& skipped) {
+  // over first, then reached(index) for the number's own; completedFrames() is then the frame
+  // of that sensor. Returns the number's index, or -1 when it is not listed.
+  template <typename Skipped, typename Reached>
+  int passSensor(std::uint32_t number, Skipped&& skipped, Reached&& reached) {
     const int index = indexOf(number);
     if (index < 0) {
       return -1;
@@ -105,6 +115,7 @@ class FrameCursor {
       skipped(cursor_);
       advance();
     }
+    reached(index);
     advance();
     return index;
   }

@@ -3,20 +3,13 @@
 #include <optional>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace vantrel {
 
 namespace {
 
 using namespace tmot;
-
-struct Settings {
-  TrackerCode trackerCode;
-  std::vector<OutputItemCode> items;
-  float frameRate;
-  bool inchUnits;
-};
 
 float frameRateFor(TrackerCode code, std::uint32_t selector) {
   const TrackerEntry& tracker = trackerOf(code);
@@ -46,9 +39,9 @@ std::optional<std::vector<OutputItemCode>> readItemList(const std::uint8_t* file
   return items;
 }
 
-std::optional<Settings> readSettings(const std::uint8_t* file, std::uint64_t size,
-                                     std::uint32_t settingsLength) {
-  Settings settings{static_cast<TrackerCode>(file[kTrackerCodeOffset]), {}, 0.0f, true};
+std::optional<StoredSettings> readSettings(const std::uint8_t* file, std::uint64_t size,
+                                           std::uint32_t settingsLength) {
+  StoredSettings settings{{}, static_cast<TrackerCode>(file[kTrackerCodeOffset]), {}, 0.0f, true};
   if (settings.trackerCode == kHubTracker) {
     auto items = readItemList(file, size, kHubItemsOffset, kHubListEntries);
     if (!items) {
@@ -79,33 +72,23 @@ std::optional<Settings> readSettings(const std::uint8_t* file, std::uint64_t siz
 
 }  // namespace
 
-bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
-  if (file == nullptr || size < kSettingsOffset + 4) {
-    return false;
+std::optional<StoredSettings> readStoredSettings(const std::uint8_t* file, std::uint64_t size) {
+  if (file == nullptr || size < kFramingBytes) {
+    return std::nullopt;
   }
   const std::uint32_t settingsLength = loadU32(file + kSettingsLengthOffset);
-  if (size - 36 < settingsLength) {
-    return false;
+  if (size - kFramingBytes < settingsLength) {
+    return std::nullopt;
   }
   const std::uint32_t payloadLength = loadU32(file + kSettingsOffset + settingsLength);
-  if (std::uint64_t{36} + settingsLength + payloadLength != size) {
-    return false;
+  if (std::uint64_t{kFramingBytes} + settingsLength + payloadLength != size) {
+    return std::nullopt;
   }
-  std::optional<Settings> settings = readSettings(file, size, settingsLength);
-  if (!settings) {
-    return false;
+  std::optional<StoredSettings> settings = readSettings(file, size, settingsLength);
+  if (settings) {
+    settings->stream = {file + kFramingBytes + settingsLength, payloadLength};
   }
-  converter.loadStream(file + 36 + settingsLength, payloadLength);
-  converter.trackerCode = settings->trackerCode;
-  converter.outputItems = std::move(settings->items);
-  converter.frameRate = settings->frameRate;
-  converter.inchUnits = settings->inchUnits;
-  return true;
-}
-
-bool openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
-  return readTmotSettings(converter, file, size) &&
-         converter.process(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+  return settings;
 }
 
 }  // namespace vantrel

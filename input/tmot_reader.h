@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
-#include "input/c3d_stream.h"
+#include "input/catalogue.h"
 
 namespace vantrel {
 
@@ -11,6 +14,10 @@ namespace vantrel {
 namespace tmot {
 inline constexpr std::uint32_t kSettingsLengthOffset = 28;
 inline constexpr std::uint32_t kSettingsOffset = 32;
+// The stream's length follows the settings, and the stream follows its length: a file is this
+// many bytes longer than its settings and stream together.
+inline constexpr std::uint32_t kStreamLengthBytes = 4;
+inline constexpr std::uint32_t kFramingBytes = kSettingsOffset + kStreamLengthBytes;
 inline constexpr std::uint32_t kListCountOffset = 32;
 inline constexpr std::uint32_t kTrackerCodeOffset = 33;
 inline constexpr std::uint32_t kHubItemsOffset = 52;
@@ -29,13 +36,16 @@ inline std::uint32_t rateSelectorOffset(TrackerCode code) {
 }
 }  // namespace tmot
 
-// Loads the recording's record stream and settings into the converter. Returns false, leaving
-// the converter untouched, when the framing is wrong or a setting lies outside the file.
-bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size);
+// What a .tmot recording stores: its record stream and the settings it was recorded with.
+struct StoredSettings {
+  std::span<const std::uint8_t> stream;
+  TrackerCode trackerCode;
+  std::vector<OutputItemCode> items;
+  float frameRate;
+  bool inchUnits;
+};
 
-// Opens a .tmot recording as its own settings say: reads them, then processes the stream under
-// the stored unit and frame rate. False when either step fails; settings that were read stay
-// loaded.
-bool openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size);
+// Nothing when the framing is wrong or a setting lies outside the file.
+std::optional<StoredSettings> readStoredSettings(const std::uint8_t* file, std::uint64_t size);
 
 }  // namespace vantrel

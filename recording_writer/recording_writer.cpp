@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "input/record_layout.h"
 #include "input/tmot_reader.h"
 

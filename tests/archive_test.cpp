@@ -1,4 +1,4 @@
-#include "c3d/archive.h"
+#include "conversion/archive.h"
 
 #include <gtest/gtest.h>
 

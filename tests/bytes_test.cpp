@@ -1,4 +1,4 @@
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 #include <gtest/gtest.h>
 

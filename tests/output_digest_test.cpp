@@ -2,8 +2,10 @@
 // faster writers are held to exactly the same bytes.
 #include <gtest/gtest.h>
 
-#include "c3d/archive.h"
+#include "c3d/c3d_file.h"
+#include "conversion/archive.h"
 #include "fake_files.h"
+#include "input/frame_source.h"
 #include "test_support.h"
 #include "tests/varied_recordings.h"
 
@@ -90,30 +92,33 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
   }
 }
 
-// vantrel-convert writes the file while it is built, from pieces handed over on the way.
+// vantrel-convert writes the file while it is built, from pieces handed over on the way, and
+// the file is the one the converter builds whole.
 TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
   const Golden c{"handed over", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_STYLUS}, 16, 9000, 1, 0};
-  Loaded whole(recordingOf(c), c.tracker, c.items);
-  ASSERT_TRUE(whole.process(240.0f));
-  ASSERT_TRUE(whole.converter.buildC3D());
-  const std::vector<std::uint8_t>& expected = whole.converter.outputBytes;
+  Loaded loaded(recordingOf(c), c.tracker, c.items);
+  ASSERT_TRUE(loaded.process(240.0f));
+  ASSERT_TRUE(loaded.converter.buildC3D());
+  const std::vector<std::uint8_t>& expected = loaded.converter.outputBytes;
   ASSERT_GT(expected.size(), 2 * kHandOverBytes);
 
-  Loaded streamed(recordingOf(c), c.tracker, c.items);
-  ASSERT_TRUE(streamed.process(240.0f));
+  const Analysis analysis = loaded.converter.analysis();
+  std::vector<std::uint8_t> piece;
   std::vector<std::uint8_t> handedOver;
-  int pieces = 0;
-  streamed.converter.finishedBytes = [&](std::span<const std::uint8_t> piece) {
-    EXPECT_GE(piece.size(), kHandOverBytes);
-    handedOver.insert(handedOver.end(), piece.begin(), piece.end());
-    ++pieces;
-  };
-  ASSERT_TRUE(streamed.converter.buildC3D());
-  EXPECT_EQ(pieces, static_cast<int>(expected.size() / kHandOverBytes));
-  // The rest is what is left to read; the whole file was never held at once.
-  EXPECT_LT(streamed.converter.outputBytes.capacity(), 2 * kHandOverBytes);
-  const std::span<const std::uint8_t> rest = streamed.converter.takeUnread();
-  handedOver.insert(handedOver.end(), rest.begin(), rest.end());
+  std::vector<std::size_t> sizes;
+  C3DFileWriter file(analysis, piece, [&](std::span<const std::uint8_t> bytes) {
+    handedOver.insert(handedOver.end(), bytes.begin(), bytes.end());
+    sizes.push_back(bytes.size());
+  });
+  ASSERT_TRUE(FrameSource(loaded.converter.stream(), analysis)
+                  .walk([&](std::span<const SensorFrame> frames) { return file.add(frames); }));
+  file.finish();
+  ASSERT_EQ(sizes.size(), expected.size() / kHandOverBytes + 1);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+    EXPECT_GE(sizes[i], kHandOverBytes) << i;
+  }
+  // The whole file was never held at once.
+  EXPECT_LT(piece.capacity(), 2 * kHandOverBytes);
   EXPECT_TRUE(handedOver == expected);
 }
 

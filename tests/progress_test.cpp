@@ -2,7 +2,7 @@
 // converter as the step found it.
 #include <gtest/gtest.h>
 
-#include "c3d/archive.h"
+#include "conversion/archive.h"
 #include "fake_files.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "input/c3d_stream.h"
+#include "conversion/c3d_stream.h"
 #include "test_support.h"
 
 namespace vantrel {

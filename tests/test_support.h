@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "input/bytes.h"
-#include "input/c3d_stream.h"
+#include "base/bytes.h"
+#include "conversion/c3d_stream.h"
 #include "recording_writer/recording_writer.h"
 
 namespace vantrel::testing {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/tmot_settings.h"
 #include "test_support.h"
 
 namespace vantrel {

@@ -87,15 +87,18 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// Builds the file and hands its bytes to a plot in pieces of `piece` bytes.
+// Walks the recording's frames and hands them to a plot, `piece` sensor frames at a time.
 std::string plotOf(Loaded& loaded, std::string_view name = "rec.tmot",
                    std::size_t piece = SIZE_MAX) {
-  TrajectoryPlot plot(loaded.converter, name);
-  EXPECT_TRUE(loaded.converter.buildC3D());
-  const std::span<const std::uint8_t> file = loaded.converter.outputBytes;
-  for (std::size_t at = 0; at < file.size(); at += std::min(piece, file.size() - at)) {
-    plot.add(file.subspan(at, std::min(piece, file.size() - at)));
-  }
+  const Analysis analysis = loaded.converter.analysis();
+  TrajectoryPlot plot(analysis, name);
+  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis)
+                  .walk([&](std::span<const SensorFrame> frames) {
+                    for (std::size_t at = 0; at < frames.size(); at += piece) {
+                      plot.add(frames.subspan(at, std::min(piece, frames.size() - at)));
+                    }
+                    return true;
+                  }));
   return plot.svg();
 }
 

@@ -15,12 +15,14 @@
 #include "app/convert/progress_line.h"
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
-#include "c3d/archive.h"
+#include "c3d/c3d_file.h"
+#include "conversion/archive.h"
+#include "conversion/c3d_stream.h"
+#include "conversion/tmot_settings.h"
 #include "files/paths.h"
 #include "files/write_behind.h"
-#include "input/c3d_stream.h"
+#include "input/frame_source.h"
 #include "input/rate_text.h"
-#include "input/tmot_reader.h"
 
 namespace vantrel {
 
@@ -34,7 +36,7 @@ constexpr double kBuildingShare = 0.6;
 using Progress = std::function<void(double share)>;
 
 // What a finished conversion tells about the recording.
-struct Analysis {
+struct Summary {
   float frameRate;
   std::int16_t sensors;
   std::int32_t events;
@@ -87,19 +89,21 @@ std::string outputName(std::string_view output) {
 }
 
 // As the window's Open of a .tmot file: the stored settings are read and processed.
-bool openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
-  return extensionOf(path) == "tmot" &&
-         openWithStoredSettings(converter, input.data(), input.length());
+Outcome openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
+  if (extensionOf(path) != "tmot") {
+    return {OutcomeKind::NoSettings};
+  }
+  return openWithStoredSettings(converter, input.data(), input.length());
 }
 
 // As choosing a tracker in the window and pressing Process.
-bool processWithTracker(C3DStream& converter, const ConvertOptions& options) {
+Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) {
   const TrackerEntry& tracker = trackerOf(*options.tracker);
   converter.trackerCode = tracker.code;
   converter.outputItems = options.items.value_or(
       std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
   const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
-  return converter.process(options.degrees.value_or(true), !options.metric, rate);
+  return converter.tryProcess(options.degrees.value_or(true), !options.metric, rate);
 }
 
 // The angle unit is no override: it was forced before the recording was opened.
@@ -110,41 +114,59 @@ bool overridesGiven(const ConvertOptions& options) {
 // The stored settings are where opening left them: processing keeps the items and the unit,
 // and changes the frame rate only for trackers 7 and 8, which take it from the sensor count
 // whatever rate they are given.
-bool processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
+Outcome processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
   if (options.items) {
     converter.outputItems = *options.items;
   }
-  return converter.process(converter.anglesInDegrees, !options.metric && converter.inchUnits,
-                           options.rate.value_or(converter.frameRate));
+  return converter.tryProcess(converter.anglesInDegrees, !options.metric && converter.inchUnits,
+                              options.rate.value_or(converter.frameRate));
 }
 
-std::string processingFailure(const C3DStream& converter, std::string_view input) {
-  if (converter.recordLayout.recordSize == 0) {
-    return "the output item list describes no readable record in " + quotedName(input);
+struct ProcessingFailure {
+  OutcomeKind kind;
+  std::string_view words;
+};
+
+constexpr ProcessingFailure kProcessingFailures[] = {
+    {OutcomeKind::NoRecordLayout, "the output item list describes no readable record in "},
+    {OutcomeKind::NoCompleteFrame, "no complete frame found in "},
+    {OutcomeKind::OutOfMemory, "not enough memory to convert "},
+};
+
+// Why processing `input` failed; the command line never stops a step.
+std::string processingFailure(const Outcome& outcome, std::string_view input) {
+  for (const ProcessingFailure& failure : kProcessingFailures) {
+    if (failure.kind == outcome.kind) {
+      return std::string(failure.words) + quotedName(input);
+    }
   }
-  return "no complete frame found in " + quotedName(input);
+  return "cannot convert " + quotedName(input);
 }
 
 // Processes the recording as the options say; the reason on failure.
 std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
                                             const ConvertOptions& options, std::string_view path) {
-  const bool settingsOpen = openWithSettings(converter, input, path);
-  bool processed = settingsOpen;
+  const Outcome opened = openWithSettings(converter, input, path);
+  Outcome processed = opened;
   if (options.tracker) {
-    if (!settingsOpen) {
+    if (!opened) {
       converter.loadStream(input.data(), input.length());
     }
     if (*options.tracker == kUnknownTracker) {
       return "the tracker 'Unknown' cannot be processed";
     }
     processed = processWithTracker(converter, options);
-  } else if (!settingsOpen) {
+  } else if (opened.kind == OutcomeKind::NoSettings) {
     return quotedName(path) + " holds no usable tracker settings; name one with --tracker";
+  } else if (!opened) {
+    // Settings that the file stores may still be wrong for its records.
+    return processingFailure(opened, path) +
+           " under its stored settings; --tracker reads it as a raw stream";
   } else if (overridesGiven(options)) {
     processed = processWithOverrides(converter, options);
   }
   if (!processed) {
-    return processingFailure(converter, path);
+    return processingFailure(processed, path);
   }
   // Common readers cannot open a file of 0 frames per second.
   if (!(converter.frameRate > 0.0f)) {
@@ -161,10 +183,10 @@ Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, Fi
   return files.createForWriting(output, isInput);
 }
 
-// Tells `progress` how far the converter's step has come, as a part of the whole conversion
-// that begins at `start` and takes `share`; the command line never stops a step.
-void followStep(C3DStream& converter, const Progress& progress, double start, double share) {
-  converter.progress = [&progress, start, share](double done) {
+// Tells `progress` how far a step has come, as a part of the whole conversion that begins at
+// `start` and takes `share`; the command line never stops a step.
+ProgressHook stepProgress(const Progress& progress, double start, double share) {
+  return [&progress, start, share](double done) {
     progress(start + share * done);
     return true;
   };
@@ -185,11 +207,12 @@ std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::strin
 }
 
 // The file is written while it is built: the disk works on the first megabytes while the
-// rest are worked out. It replaces its target only once the picture is saved too, so a failure
-// of either leaves the target as it was.
-std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer& input,
-                                        const Job& job, FileSystem& files, const IsInput& isInput,
-                                        const Progress& progress, TrajectoryPlot* plot) {
+// rest are worked out, and the picture takes the same frames. The file replaces its target only
+// once the picture is saved too, so a failure of either leaves the target as it was.
+std::optional<std::string> buildAndSave(const C3DStream& converter, const Analysis& analysis,
+                                        const InputBuffer& input, const Job& job, FileSystem& files,
+                                        const IsInput& isInput, const Progress& progress,
+                                        TrajectoryPlot* plot) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
     return "cannot write " + outputName(job.output) + ": " + file.reason();
@@ -197,25 +220,24 @@ std::optional<std::string> buildAndSave(C3DStream& converter, const InputBuffer&
   // The system copies each piece into the file while the next is worked out.
   WriteBehindFile behind(**file);
   Archive archive(behind);
-  const auto take = [&](std::span<const std::uint8_t> bytes) {
-    archive.write(bytes);
-    if (plot != nullptr) {
-      plot->add(bytes);
-    }
-  };
-  converter.finishedBytes = take;
-  followStep(converter, progress, kProcessingShare, kBuildingShare);
-  const bool built = converter.buildC3D();
-  converter.finishedBytes = nullptr;
+  std::vector<std::uint8_t> piece;
+  C3DFileWriter c3d(analysis, piece,
+                    [&](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+  FrameSource(converter.stream(), analysis)
+      .walk(
+          [&](std::span<const SensorFrame> frames) {
+            if (plot != nullptr) {
+              plot->add(frames);
+            }
+            return c3d.add(frames);
+          },
+          stepProgress(progress, kProcessingShare, kBuildingShare));
   if (const std::optional<Failure> damage = input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
-  if (!built) {
-    return processingFailure(converter, job.input);
-  }
   // The walk reports where each stretch of the stream begins, never its end.
   progress(kProcessingShare + kBuildingShare);
-  take(converter.takeUnread());
+  c3d.finish();
   if (!archive.makeWhole()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
@@ -238,16 +260,15 @@ std::string angleUnit(const C3DStream& converter, const ConvertOptions& options)
          (options.degrees ? " (as given)" : " (detected)");
 }
 
-Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& job,
-                                    FileSystem& files, const IsInput& otherInputs,
-                                    const Progress& progress) {
+Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
+                                   const IsInput& otherInputs, const Progress& progress) {
   Expected<InputBuffer> input = files.readWholeFile(job.input);
   if (!input) {
     return Failure{"cannot read " + quotedName(job.input) + ": " + input.reason()};
   }
   C3DStream converter;
   converter.forcedAnglesInDegrees = options.degrees;
-  followStep(converter, progress, 0, kProcessingShare);
+  converter.progress = stepProgress(progress, 0, kProcessingShare);
   const std::optional<std::string> processingFailed =
       processRecording(converter, *input, options, job.input);
   // A file that changed under the conversion explains any failure best.
@@ -257,25 +278,26 @@ Expected<Analysis> convertRecording(const ConvertOptions& options, const Job& jo
   if (processingFailed) {
     return Failure{*processingFailed};
   }
+  const Analysis analysis = converter.analysis();
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
-    plot.emplace(converter, printableName(fileNameOf(job.input)));
+    plot.emplace(analysis, printableName(fileNameOf(job.input)));
   }
   // The recording as it was opened is the file no save may touch, whatever its path names now.
   const IsInput isInput = [&](const FileIdentity& file) {
     return file == input->identity() || otherInputs(file);
   };
-  if (const std::optional<std::string> failed =
-          buildAndSave(converter, *input, job, files, isInput, progress, plot ? &*plot : nullptr)) {
+  if (const std::optional<std::string> failed = buildAndSave(
+          converter, analysis, *input, job, files, isInput, progress, plot ? &*plot : nullptr)) {
     return Failure{*failed};
   }
-  return Analysis{converter.frameRate, converter.sensorCount, converter.eventCount,
-                  converter.frameCount, angleUnit(converter, options)};
+  return Summary{converter.frameRate, converter.sensorCount, converter.eventCount,
+                 converter.frameCount, angleUnit(converter, options)};
 }
 
 // A thread that cannot start is one more way of running out of memory.
-Expected<Analysis> convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
-                              const IsInput& otherInputs, const Progress& progress) {
+Expected<Summary> convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
+                             const IsInput& otherInputs, const Progress& progress) {
   try {
     return convertRecording(options, job, files, otherInputs, progress);
   } catch (const std::bad_alloc&) {
@@ -289,12 +311,12 @@ int reportFailure(std::ostream& err, const std::string& message) {
   return kConvertFailed;
 }
 
-void printAnalysis(const Analysis& analysis, const Job& job, std::ostream& out) {
-  out << "frame rate: " << analysis.frameRate << " Hz\n"
-      << "sensors: " << analysis.sensors << "\n"
-      << "events: " << analysis.events << "\n"
-      << "frames: " << analysis.frames << "\n"
-      << "angles: " << analysis.angles << "\n"
+void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
+  out << "frame rate: " << summary.frameRate << " Hz\n"
+      << "sensors: " << summary.sensors << "\n"
+      << "events: " << summary.events << "\n"
+      << "frames: " << summary.frames << "\n"
+      << "angles: " << summary.angles << "\n"
       << "written: "
       << (isStandardOutput(job.output) ? "standard output" : printableName(job.output)) << "\n";
   if (job.plot) {
@@ -313,25 +335,25 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
   // Asked before the save, which may replace the file that standard output is open on.
   std::ostream& summary = goesToStandardOutput(job.output, files) ? err : out;
   ProgressLine progress(display, quotedName(job.input), 1);
-  Expected<Analysis> outcome = convertOne(options, job, files, clashes.inputs(),
-                                          [&](double share) { progress.update(0, share); });
+  Expected<Summary> outcome = convertOne(options, job, files, clashes.inputs(),
+                                         [&](double share) { progress.update(0, share); });
   int status = kConvertOk;
   progress.printAbove([&] {
     if (!outcome) {
       status = reportFailure(err, outcome.reason());
     } else {
-      printAnalysis(*outcome, job, summary);
+      printSummary(*outcome, job, summary);
     }
   });
   return status;
 }
 
 // One line for a recording among several.
-void printLine(const Analysis& analysis, const Job& job, std::ostream& out) {
+void printLine(const Summary& summary, const Job& job, std::ostream& out) {
   out << printableName(job.input) << " -> " << printableName(job.output) << ": "
-      << counted(analysis.frames, "frame") << ", " << counted(analysis.sensors, "sensor") << ", "
-      << counted(analysis.events, "event") << ", " << analysis.frameRate
-      << " Hz, angles: " << analysis.angles;
+      << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
+      << counted(summary.events, "event") << ", " << summary.frameRate
+      << " Hz, angles: " << summary.angles;
   if (job.plot) {
     out << ", plot " << printableName(*job.plot);
   }
@@ -355,21 +377,21 @@ std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem
 // order of the jobs, as soon as it and all before it are done.
 void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSystem& files,
              ProgressLine& progress,
-             const std::function<void(std::size_t, const Expected<Analysis>&)>& report) {
+             const std::function<void(std::size_t, const Expected<Summary>&)>& report) {
   ClashCheck clashes(jobs, files);
   std::vector<std::optional<std::string>> refused;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     refused.push_back(clashes.refusal(i));
   }
-  std::vector<std::optional<Expected<Analysis>>> outcomes(jobs.size());
+  std::vector<std::optional<Expected<Summary>>> outcomes(jobs.size());
   std::mutex mutex;
   std::condition_variable finished;
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       const Progress share = [&progress, i](double done) { progress.update(i, done); };
-      Expected<Analysis> outcome =
-          refused[i] ? Expected<Analysis>(Failure{*refused[i]})
+      Expected<Summary> outcome =
+          refused[i] ? Expected<Summary>(Failure{*refused[i]})
                      : convertOne(options, jobs[i], files, clashes.inputs(), share);
       progress.update(i, 1.0);
       const std::lock_guard lock(mutex);
@@ -410,7 +432,7 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
   const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
   ProgressLine progress(display, recordings, jobs.size());
   std::size_t converted = 0;
-  runJobs(options, jobs, files, progress, [&](std::size_t i, const Expected<Analysis>& outcome) {
+  runJobs(options, jobs, files, progress, [&](std::size_t i, const Expected<Summary>& outcome) {
     progress.printAbove([&] {
       if (outcome) {
         printLine(*outcome, jobs[i], out);

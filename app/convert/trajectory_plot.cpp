@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/convert/counted.h"
-#include "input/bytes.h"
 
 namespace vantrel {
 
@@ -206,12 +205,13 @@ std::string legend(double baseline) {
 }
 
 // The recording's name and what it holds, as the summary tells it.
-std::string titleOf(const C3DStream& converter, std::string_view name) {
+std::string titleOf(const Analysis& analysis, std::string_view name) {
   char rate[32];
-  std::snprintf(rate, sizeof rate, "%g Hz", static_cast<double>(converter.frameRate));
-  std::string title = std::string(name) + ": " + counted(converter.sensorCount, "sensor") + ", " +
-                      counted(converter.frameCount, "frame") + " at " + rate;
-  if (static_cast<std::size_t>(converter.sensorCount) > TrajectoryPlot::kMostSensors) {
+  std::snprintf(rate, sizeof rate, "%g Hz", static_cast<double>(analysis.frameRate));
+  const auto sensors = static_cast<std::int64_t>(analysis.sensorNumbers.size());
+  std::string title = std::string(name) + ": " + counted(sensors, "sensor") + ", " +
+                      counted(analysis.frameCount, "frame") + " at " + rate;
+  if (analysis.sensorNumbers.size() > TrajectoryPlot::kMostSensors) {
     title += ", the first " + std::to_string(TrajectoryPlot::kMostSensors) + " drawn";
   }
   return title;
@@ -219,63 +219,28 @@ std::string titleOf(const C3DStream& converter, std::string_view name) {
 
 }  // namespace
 
-TrajectoryPlot::TrajectoryPlot(const C3DStream& converter, std::string_view name)
-    : converter_(converter),
-      title_(titleOf(converter, name)),
-      frames_(static_cast<std::size_t>(std::max(converter.frameCount, 0))),
-      sensors_(static_cast<std::size_t>(std::max<int>(converter.sensorCount, 0))),
-      pointsPerSensor_(converter.recordLayout.hasOrientation() ? 4 : 1),
+TrajectoryPlot::TrajectoryPlot(const Analysis& analysis, std::string_view name)
+    : analysis_(analysis),
+      title_(titleOf(analysis, name)),
+      frames_(static_cast<std::size_t>(std::max(analysis.frameCount, 0))),
+      sensors_(analysis.sensorNumbers.size()),
       columns_(std::min(frames_, kColumns)),
       series_(std::min(sensors_, kMostSensors) * kAxes, std::vector<Column>(columns_)) {}
 
-void TrajectoryPlot::add(std::span<const std::uint8_t> bytes) {
-  // Nothing to draw without a complete frame.
-  if (sensors_ == 0 || frames_ == 0) {
-    return;
-  }
-  // The build has written the header and the parameters before it hands over any byte.
-  const auto dataStart =
-      static_cast<std::uint64_t>(converter_.headerSize + converter_.parameterSize);
-  const std::uint64_t skipped =
-      std::min<std::uint64_t>(bytes.size(), dataStart - std::min(position_, dataStart));
-  position_ += bytes.size();
-  bytes = bytes.subspan(static_cast<std::size_t>(skipped));
-  if (!partialPoint_.empty()) {
-    const std::size_t taken = std::min(bytes.size(), kPointBytes - partialPoint_.size());
-    const std::span<const std::uint8_t> rest = bytes.first(taken);
-    partialPoint_.insert(partialPoint_.end(), rest.begin(), rest.end());
-    bytes = bytes.subspan(taken);
-    if (partialPoint_.size() < kPointBytes) {
-      return;
+// Only the origin of each sensor is drawn, and only for complete frames: the sensors of a frame
+// that the recording ends in are left out.
+void TrajectoryPlot::add(std::span<const SensorFrame> frames) {
+  for (const SensorFrame& frame : frames) {
+    const auto sensor = static_cast<std::size_t>(frame.sensor);
+    const auto index = static_cast<std::size_t>(frame.frame);
+    if (index >= frames_ || sensor >= kMostSensors) {
+      continue;
     }
-    addPoint(partialPoint_.data());
-    partialPoint_.clear();
-  }
-  for (; bytes.size() >= kPointBytes; bytes = bytes.subspan(kPointBytes)) {
-    addPoint(bytes.data());
-  }
-  partialPoint_.assign(bytes.begin(), bytes.end());
-}
-
-// Only the origin of each sensor is drawn, and only for complete frames: the points of a frame
-// that the recording ends in and the padding after the last point are left out. Counters, not
-// divisions per point, keep up with an hour-long file.
-void TrajectoryPlot::addPoint(const std::uint8_t* point) {
-  if (pointInSensor_ == 0 && frame_ < frames_ && sensor_ < kMostSensors) {
+    const std::size_t column = index * columns_ / frames_;
     for (std::size_t axis = 0; axis < kAxes; ++axis) {
-      addValue(sensor_ * kAxes + axis, column_, loadFloat(point + 4 * axis));
+      addValue(sensor * kAxes + axis, column, frame.origin[axis]);
     }
   }
-  if (++pointInSensor_ < pointsPerSensor_) {
-    return;
-  }
-  pointInSensor_ = 0;
-  if (++sensor_ < sensors_) {
-    return;
-  }
-  sensor_ = 0;
-  ++frame_;
-  column_ = frame_ * columns_ / frames_;
 }
 
 // A value that is no number has no place on the panel; its stretch stays a gap.
@@ -342,9 +307,9 @@ std::string TrajectoryPlot::panel(std::size_t sensor, double top) const {
   const double right = kLeft + kPlotWidth;
   const auto [low, high] = valueRange(sensor);
   const Scale y{low, high, bottom, top};
-  const Scale time{0, static_cast<double>(frames_) / converter_.frameRate, kLeft, right};
-  const std::string sensorNumber = std::to_string(converter_.sensorNumbers[sensor]);
-  const std::string unit = converter_.inchUnits ? "in" : "cm";
+  const Scale time{0, static_cast<double>(frames_) / analysis_.frameRate, kLeft, right};
+  const std::string sensorNumber = std::to_string(analysis_.sensorNumbers[sensor]);
+  const std::string unit = analysis_.inchUnits ? "in" : "cm";
   std::string svg = "<g>\n";
   svg += element("text", {{"x", kLeft}, {"y", top - kLabelRise}},
                  "sensor " + sensorNumber + ", origin (" + unit + ")");

@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "input/c3d_stream.h"
+#include "input/analysis.h"
+#include "input/frame_source.h"
 
 namespace vantrel {
 
-// Follows the point data of a C3D file as the file goes by in pieces, and draws it as SVG.
+// Takes the frames of a recording as its frame source hands them out, and draws them as SVG.
 // Each sensor gets a panel with its x, y and z against seconds. A long recording is cut into
 // as many stretches as the panel is pixels wide, and each stretch keeps its first, lowest,
 // highest and last value, so spikes and held samples show at any length.
@@ -26,12 +27,12 @@ class TrajectoryPlot {
   // make a picture nobody can look at.
   static constexpr std::size_t kMostSensors = 32;
 
-  // `converter` is processed, with a frame rate above 0; it must outlive the plot, and its
-  // build gives the bytes to add. `name` is the recording's, for the title.
-  TrajectoryPlot(const C3DStream& converter, std::string_view name);
+  // `analysis` has a frame rate above 0 and must outlive the plot. `name` is the recording's,
+  // for the title.
+  TrajectoryPlot(const Analysis& analysis, std::string_view name);
 
-  // The file's next bytes, in order from its first byte on.
-  void add(std::span<const std::uint8_t> bytes);
+  // The next frames of the recording's frame source.
+  void add(std::span<const SensorFrame> frames);
 
   std::string svg() const;
 
@@ -47,28 +48,18 @@ class TrajectoryPlot {
     double at(double value) const { return from + (value - low) / (high - low) * (to - from); }
   };
 
-  void addPoint(const std::uint8_t* point);
   void addValue(std::size_t series, std::size_t column, float value);
   std::pair<double, double> valueRange(std::size_t sensor) const;
   std::string path(std::size_t series, const Scale& x, const Scale& y) const;
   std::string panel(std::size_t sensor, double top) const;
 
-  const C3DStream& converter_;
+  const Analysis& analysis_;
   const std::string title_;
   const std::size_t frames_;
   const std::size_t sensors_;
-  const std::size_t pointsPerSensor_;
   const std::size_t columns_;
   // Three series per sensor, x, y and z, each a row of columns.
   std::vector<std::vector<Column>> series_;
-  std::uint64_t position_ = 0;
-  // Where the next point lies: its frame, its sensor and its place among the sensor's points.
-  std::size_t frame_ = 0;
-  std::size_t sensor_ = 0;
-  std::size_t pointInSensor_ = 0;
-  std::size_t column_ = 0;
-  // The bytes of a point cut off at the end of a piece.
-  std::vector<std::uint8_t> partialPoint_;
 };
 
 }  // namespace vantrel

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/c3d_stream.h"
 #include "files/file_system.h"
-#include "input/c3d_stream.h"
 
 namespace vantrel {
 

@@ -1,32 +1,25 @@
-// The converter: one conversion from a raw record stream to a C3D file.
+// The converter: one conversion from a raw record stream to a C3D file, as the window and the
+// documented interface know it. Its fields are the conversion's state; processing fills them
+// from an analysis (input/), and building makes the C3D file of that analysis (c3d/). Steps that
+// can fail for several reasons have a form that returns the reason as an outcome; the form that
+// returns true or false is the documented one.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <streambuf>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "c3d/format.h"
+#include "input/analysis.h"
 #include "input/catalogue.h"
+#include "input/outcome.h"
+#include "input/progress.h"
 #include "input/record_layout.h"
 
 namespace vantrel {
 
-// How much of the file buildC3D collects before it hands it over to `finishedBytes`.
-inline constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
-
-// Source number of an external-sync event; any other number names a stylus button.
-inline constexpr std::int32_t kSyncEventSource = 255;
-
-// How many bytes of the record stream a walk covers, and how many bytes of a built file a save
-// writes, between two calls of `C3DStream::progress`: often enough for a display that moves and
-// a quick stop, rarely enough to cost nothing.
-inline constexpr std::uint32_t kProgressStride = std::uint32_t{1} << 20;
+class FrameSource;
 
 class C3DStream : public std::basic_streambuf<char> {
  public:
@@ -39,17 +32,20 @@ class C3DStream : public std::basic_streambuf<char> {
   void loadStream(const std::uint8_t* bytes, std::uint32_t length);
   void beginProcessing(bool degrees, bool inches, float rate);
   bool process(bool degrees, bool inches, float rate);
+  Outcome tryProcess(bool degrees, bool inches, float rate);
   bool buildRecordLayout();
   bool decodeSamples();
 
   // Points per frame: an origin, plus three axis tips when the records carry an orientation.
   std::uint16_t pointCount() const;
+  // The loaded record stream.
+  std::span<const std::uint8_t> stream() const { return {streamBytes, streamLength}; }
+  // The fields as one value: the settings as they are now, and what the last processing found.
+  Analysis analysis() const;
 
   std::int32_t appendByte(std::uint8_t value);
   std::int32_t appendWord(std::uint16_t value);
   std::int32_t appendFloat(float value);
-  // Each float as appendFloat appends it.
-  void appendFloats(std::span<const float> values);
   std::int32_t appendZeroWords(std::int32_t count);
   std::int32_t padToBlock();
 
@@ -64,6 +60,7 @@ class C3DStream : public std::basic_streambuf<char> {
   // False when `progress` stopped it.
   bool writePointData();
   bool buildC3D();
+  Outcome tryBuild();
   // Lets go of a built or partly built file: the converter is as processing left it.
   void discardBuild();
   // Serves the built bytes from the first one again, after a save that failed part way.
@@ -101,20 +98,15 @@ class C3DStream : public std::basic_streambuf<char> {
   const std::uint8_t* readBegin = nullptr;
   const std::uint8_t* readPos = nullptr;
   const std::uint8_t* readEnd = nullptr;
-  // When set, buildC3D hands the file over as it is built, kHandOverBytes or more at a time,
-  // and keeps only the bytes not yet handed over: a caller who already holds the output file
-  // writes each piece while the next one is worked out, and the whole file never has to be
-  // in memory at once.
-  std::function<void(std::span<const std::uint8_t>)> finishedBytes;
   // Follows the long steps, process, buildC3D and saveC3D, for a caller that runs them off its
   // interface thread, and lets it stop them. When set, each of them calls it on its own thread
   // every kProgressStride bytes with the share of the step done so far, from 0 to 1. Returning
   // false stops the step at once, and it fails: process with no results (the settings stay),
-  // buildC3D with nothing built (pieces already given to `finishedBytes` stay given), saveC3D
-  // with no file made and the built bytes readable from the first one again.
-  std::function<bool(double done)> progress;
+  // buildC3D with nothing built, saveC3D with no file made and the built bytes readable from the
+  // first one again.
+  ProgressHook progress;
   // Tells `progress`, when it is set, how far the step has come; false when it says stop.
-  bool reportProgress(double done) const { return !progress || progress(done); }
+  bool reportProgress(double done) const { return vantrel::reportProgress(progress, done); }
 
  protected:
   std::streamsize showmanyc() override;
@@ -125,30 +117,17 @@ class C3DStream : public std::basic_streambuf<char> {
 
  private:
   void clearResults();
-  bool countFramesAndEvents();
+  Outcome decode();
   void openReadRange();
-  void handOverFinishedBytes();
-  std::int32_t appendText(std::string_view text);
-  std::int32_t appendRecordStart(std::string_view name, bool locked, int groupId,
-                                 std::size_t offsetToNext);
-  std::int32_t appendDescription(std::string_view description);
-  std::int32_t writeParameterRecord(std::string_view name, int group, bool locked,
-                                    ParameterType type,
-                                    std::initializer_list<std::uint8_t> dimensions,
-                                    std::string_view data, std::string_view description);
-  std::string pointTexts(const char* const* formats, std::size_t width) const;
-  std::int32_t writeWordPair(std::string_view name, int group, std::uint32_t value,
-                             std::string_view description);
-  std::int32_t writeLongFrameRecords();
+  // Takes what decoding found into the fields.
+  void takeFindings(const Analysis& analysis);
+  // Keeps each sensor's latest samples, as the source left them, or zeroSample.
+  void keepLatestSamples(const FrameSource& source);
   const std::uint8_t* zeroSampleBytes() const;
-  bool primeSensors();
-  void pointAtSlot(int sensor, const std::uint8_t* record, int slot);
-  template <int count>
-  void readSampleFloats(const std::uint8_t* sample, double* values) const;
-  template <OrientationForm form>
-  bool writeGroups();
-  template <OrientationForm form>
-  std::size_t writeSensorPoints(std::int16_t sensor, bool fresh, float* group) const;
 };
+
+// True when a record of the layout's tracker begins at layout.scanOffset in the converter's
+// stream; otherwise moves layout.scanOffset on by one byte and returns false.
+bool isRecordStart(const C3DStream& converter, RecordLayout& layout);
 
 }  // namespace vantrel

@@ -1,0 +1,28 @@
+#include "conversion/tmot_settings.h"
+
+#include "input/tmot_reader.h"
+
+namespace vantrel {
+
+bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
+  std::optional<StoredSettings> settings = readStoredSettings(file, size);
+  if (!settings) {
+    return false;
+  }
+  converter.loadStream(settings->stream.data(),
+                       static_cast<std::uint32_t>(settings->stream.size()));
+  converter.trackerCode = settings->trackerCode;
+  converter.outputItems = std::move(settings->items);
+  converter.frameRate = settings->frameRate;
+  converter.inchUnits = settings->inchUnits;
+  return true;
+}
+
+Outcome openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
+  if (!readTmotSettings(converter, file, size)) {
+    return {OutcomeKind::NoSettings};
+  }
+  return converter.tryProcess(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+}
+
+}  // namespace vantrel
