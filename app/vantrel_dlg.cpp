@@ -267,15 +267,10 @@ Expected<InputBuffer> CVantrelDlg::readFile(const std::string& path) {
   }
 }
 
-std::optional<Failure> CVantrelDlg::save(const std::string& path) {
-  try {
-    return saveC3D(
-        current(), files_, path,
-        [recording = input_.identity()](const FileIdentity& file) { return file == recording; });
-  } catch (const std::bad_alloc&) {
-    current().rewindReadRange();
-    return Failure{std::string(kNotEnoughMemory)};
-  }
+Outcome CVantrelDlg::save(const std::string& path) {
+  return saveC3D(
+      current(), files_, path,
+      [recording = input_.identity()](const FileIdentity& file) { return file == recording; });
 }
 
 // A recording whose file shrank or changed since Open can no longer be trusted: it is let go,
@@ -541,21 +536,32 @@ void CVantrelDlg::askWhereAndSave() {
     return;
   }
   std::string name = printableName(fileNameOf(*path));
-  auto failure = std::make_shared<std::optional<Failure>>();
+  auto outcome = std::make_shared<Outcome>();
   runStep(
-      prompts::kSaving, name, [this, path = *path, failure] { *failure = save(path); },
-      [this, name, failure] { finishSave(name, *failure); });
+      prompts::kSaving, name, [this, path = *path, outcome] { *outcome = save(path); },
+      [this, name, outcome] { finishSave(name, *outcome); });
 }
+
+namespace {
+
+// Why a save failed, in the prompt's words.
+std::string_view saveFailure(const Outcome& outcome) {
+  if (outcome.kind == OutcomeKind::OutOfMemory) {
+    return kNotEnoughMemory;
+  }
+  return outcome.reason == kIsInputReason ? kSaveOverInput : std::string_view(outcome.reason);
+}
+
+}  // namespace
 
 // A failed or cancelled save leaves whatever stood at the path as it was, and keeps the bytes
 // for the next Export. A save that was whole before Esc reached it stands.
-void CVantrelDlg::finishSave(const std::string& name, const std::optional<Failure>& failure) {
-  if (failure && work_.stopped()) {
+void CVantrelDlg::finishSave(const std::string& name, const Outcome& outcome) {
+  if (outcome.kind == OutcomeKind::Stopped) {
     return;
   }
-  if (failure) {
-    setPrompt(prompts::couldNotSave(
-        name, failure->reason == kIsInputReason ? kSaveOverInput : failure->reason));
+  if (!outcome) {
+    setPrompt(prompts::couldNotSave(name, saveFailure(outcome)));
     return;
   }
   current().loadStream(nullptr, 0);

@@ -179,9 +179,9 @@ class CVantrelDlg : public DialogEvents {
   void finishProcess(const Outcome& outcome);
   void finishBuild(const Outcome& outcome);
   void askWhereAndSave();
-  void finishSave(const std::string& name, const std::optional<Failure>& failure);
+  void finishSave(const std::string& name, const Outcome& outcome);
   Expected<InputBuffer> readFile(const std::string& path);
-  std::optional<Failure> save(const std::string& path);
+  Outcome save(const std::string& path);
   bool recordingIntact();
   bool hasAnalysis() const { return converter().frameCount > 0; }
   std::string recordingName() const;

@@ -105,7 +105,7 @@ void saveFile(benchmark::State& state, std::int64_t frames, std::string path) {
     clearForWrite(path, converter.outputBytes);
     converter.rewindReadRange();
     state.ResumeTiming();
-    if (saveC3D(converter, diskFileSystem(), path, [](const FileIdentity&) { return false; })) {
+    if (!saveC3D(converter, diskFileSystem(), path, [](const FileIdentity&) { return false; })) {
       state.SkipWithError("cannot save the scratch file");
       break;
     }

@@ -1,6 +1,7 @@
 #include "conversion/archive.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vantrel {
 
@@ -66,24 +67,40 @@ Archive& copyToArchive(Archive& archive, C3DStream& converter) {
   return archive;
 }
 
-std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
-                               const IsInput& isInput) {
+namespace {
+
+Outcome save(C3DStream& converter, FileSystem& files, const std::string& path,
+             const IsInput& isInput) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
-    return Failure{file.reason()};
+    return {OutcomeKind::FileFailure, file.reason()};
   }
   Archive archive(**file);
   copyToArchive(archive, converter);
   // Stopped before the file was whole: dropped unclosed, the new file is removed.
   if (converter.in_avail() > 0 || !converter.reportProgress(1.0)) {
+    return {OutcomeKind::Stopped};
+  }
+  if (!archive.close()) {
+    return {OutcomeKind::FileFailure, (*file)->failure()};
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
+                const IsInput& isInput) {
+  Outcome outcome;
+  try {
+    outcome = save(converter, files, path, isInput);
+  } catch (const std::bad_alloc&) {
+    outcome = {OutcomeKind::OutOfMemory};
+  }
+  if (!outcome) {
     converter.rewindReadRange();
-    return Failure{std::string(kSaveStopped)};
   }
-  if (archive.close()) {
-    return std::nullopt;
-  }
-  converter.rewindReadRange();
-  return Failure{(*file)->failure()};
+  return outcome;
 }
 
 }  // namespace vantrel

@@ -45,13 +45,12 @@ class Archive {
 // progress hook stops it, the rest stays unread.
 Archive& copyToArchive(Archive& archive, C3DStream& converter);
 
-inline constexpr std::string_view kSaveStopped = "The save was stopped";
-
-// Saves the converter's readable bytes to `path`, which may not be an input. Whatever stood
-// there is replaced only once the whole file is on disk; on failure, or when the converter's
-// progress hook stops the save, it is untouched, nothing is left behind, and the bytes are
-// readable from the first one again.
-std::optional<Failure> saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
-                               const IsInput& isInput);
+// Saves the converter's readable bytes to `path`, which may not be an input: Done, a
+// FileFailure with the system's reason, Stopped when the converter's progress hook stopped it,
+// or OutOfMemory. Whatever stood there is replaced only once the whole file is on disk; on
+// failure it is untouched, nothing is left behind, and the bytes are readable from the first
+// one again.
+Outcome saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
+                const IsInput& isInput);
 
 }  // namespace vantrel

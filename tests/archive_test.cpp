@@ -35,7 +35,7 @@ TEST(Saving, WritesTheWholeFileInOneWrite) {
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
   ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
   MemoryFileSystem files;
-  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d", noInput), std::nullopt);
+  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d", noInput));
   EXPECT_EQ(files.files["out.c3d"], expected);
   EXPECT_EQ(expected.size() % 512, 0u);
   EXPECT_EQ(built.converter.in_avail(), 0);
@@ -82,14 +82,14 @@ TEST(Saving, FailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything) {
   MemoryFileSystem files;
   files.files["out.c3d"] = {1, 2, 3};
   files.writeLimit = 5000;
-  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d", noInput);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->reason, testing::kNoSpace);
+  const Outcome failure = saveC3D(built.converter, files, "out.c3d", noInput);
+  EXPECT_EQ(failure.kind, OutcomeKind::FileFailure);
+  EXPECT_EQ(failure.reason, testing::kNoSpace);
   EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(built.converter.in_avail(), static_cast<std::streamsize>(expected.size()));
 
   files.writeLimit = SIZE_MAX;
-  ASSERT_EQ(saveC3D(built.converter, files, "out.c3d", noInput), std::nullopt);
+  ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d", noInput));
   EXPECT_EQ(files.files["out.c3d"], expected);
 }
 
@@ -98,9 +98,9 @@ TEST(Saving, FileThatCannotBeCreatedKeepsTheBytesReadable) {
   MemoryFileSystem files;
   files.createFailure = "Permission denied";
   const std::streamsize pending = built.converter.in_avail();
-  const std::optional<Failure> failure = saveC3D(built.converter, files, "out.c3d", noInput);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->reason, "Permission denied");
+  const Outcome failure = saveC3D(built.converter, files, "out.c3d", noInput);
+  EXPECT_EQ(failure.kind, OutcomeKind::FileFailure);
+  EXPECT_EQ(failure.reason, "Permission denied");
   EXPECT_EQ(built.converter.in_avail(), pending);
 }
 

@@ -1,3 +1,5 @@
+#include "input/decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,6 +171,42 @@ TEST(Decoding, EachButtonIsFollowedOnItsOwn) {
   EXPECT_EQ(events.sources, (std::vector<std::int32_t>{1, 2, 2, 1}));
 }
 
+// The analysis holds each event's kind: a button's events alternate, a press first.
+TEST(Decoding, TheAnalysisNamesEachEventsKind) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS, ODATA_EXTSYNC};
+  RecordingWriter writer(kOrvanta, items);
+  const struct {
+    std::uint32_t station;
+    std::int32_t stylus;
+    std::int32_t sync;
+  } records[] = {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 1, 4}, {1, 0, 4}, {2, 0, 4}};
+  for (const auto& r : records) {
+    writer.record(withSync(withStylus(at(r.station), r.stylus), r.sync));
+  }
+  const std::vector<std::uint8_t> stream = writer.stream();
+  Analysis analysis;
+  analysis.tracker = kOrvanta;
+  analysis.items = items;
+  analysis.layout = *recordLayoutFor(kOrvanta, items, stream.data());
+  analysis.frameRate = 10.0f;
+  ASSERT_TRUE(decodeRecords(stream, analysis, std::nullopt, {}));
+  EXPECT_EQ(analysis.sensorNumbers, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(analysis.frameCount, 3);
+  std::vector<std::pair<std::int32_t, EventKind>> events;
+  for (const Event& event : analysis.events) {
+    events.emplace_back(event.source, event.kind);
+  }
+  EXPECT_EQ(events, (std::vector<std::pair<std::int32_t, EventKind>>{
+                        {1, EventKind::Pressed},
+                        {2, EventKind::Pressed},
+                        {kSyncEventSource, EventKind::SyncChanged},
+                        {1, EventKind::Released},
+                        {2, EventKind::Released}}));
+  EXPECT_EQ(eventKinds(std::vector<std::int32_t>{7, 7, 7, kSyncEventSource}),
+            (std::vector<EventKind>{EventKind::Pressed, EventKind::Released, EventKind::Pressed,
+                                    EventKind::SyncChanged}));
+}
+
 TEST(Decoding, ShortStylusFieldReadsTheNextTwoBytesButNothingPastTheStream) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
   RecordingWriter writer(kOrvanta, items);
@@ -289,6 +327,31 @@ TEST(Processing, FailsOnListsItCannotUseAndClearsEverything) {
     EXPECT_EQ(loaded.converter.sensorCount, 0);
     EXPECT_EQ(loaded.converter.eventCount, 0);
     EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
+  }
+}
+
+// Processing says why it failed, so that each caller can say it too.
+TEST(Processing, TheOutcomeSaysWhyItFailed) {
+  const struct {
+    TrackerCode tracker;
+    std::vector<OutputItemCode> items;
+    std::vector<std::uint32_t> stations;
+    OutcomeKind outcome;
+  } cases[] = {
+      {kOrvanta, {ODATA_POS}, {1, 2, 1, 2}, OutcomeKind::Done},
+      {kOrvanta, {ODATA_POS, ODATA_WX_RPOS}, {1, 2}, OutcomeKind::NoRecordLayout},
+      {kOrvanta, {ODATA_CRLF}, {1, 2}, OutcomeKind::NoRecordLayout},
+      {kOrvanta, {ODATA_POS}, {}, OutcomeKind::NoCompleteFrame},
+      {kUnknownTracker, {ODATA_POS}, {1, 2}, OutcomeKind::NoCompleteFrame},
+  };
+  for (const auto& c : cases) {
+    RecordingWriter writer(kOrvanta, c.items);
+    for (std::uint32_t station : c.stations) {
+      writer.record(at(station));
+    }
+    Loaded loaded(writer, c.tracker, c.items);
+    EXPECT_EQ(loaded.converter.tryProcess(true, true, 100.0f).kind, c.outcome)
+        << c.tracker << " " << c.items.size() << " " << c.stations.size();
   }
 }
 

@@ -87,7 +87,7 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
     const std::vector<std::uint8_t>& built = loaded.converter.outputBytes;
     EXPECT_EQ(digest(built), c.digest) << std::hex << digest(built);
     testing::MemoryFileSystem files;
-    ASSERT_EQ(saveC3D(loaded.converter, files, "out.c3d", noInput), std::nullopt);
+    ASSERT_TRUE(saveC3D(loaded.converter, files, "out.c3d", noInput));
     EXPECT_EQ(files.files["out.c3d"], built);
   }
 }

@@ -86,7 +86,7 @@ TEST(Progress, EveryLongStepReportsRisingSharesAndChangesNothing) {
 
   follower.shares.clear();
   MemoryFileSystem files;
-  ASSERT_EQ(saveC3D(r.converter, files, "out.c3d", noInput), std::nullopt);
+  ASSERT_TRUE(saveC3D(r.converter, files, "out.c3d", noInput));
   const std::size_t runs = (r.converter.outputBytes.size() + kProgressStride - 1) / kProgressStride;
   // One report before each run, and the whole at the end.
   expectRisingFromZero(follower.shares, runs + 1);
@@ -101,7 +101,7 @@ TEST(Progress, StoppedProcessingKeepsTheSettingsAndNoResults) {
     SCOPED_TRACE(stopAt);
     LongRecording r;
     const Follower follower(r.converter, stopAt);
-    EXPECT_FALSE(r.converter.process(false, false, 60.0f));
+    EXPECT_EQ(r.converter.tryProcess(false, false, 60.0f).kind, OutcomeKind::Stopped);
     EXPECT_EQ(follower.shares.size(), stopAt);
     const C3DStream& c = r.converter;
     EXPECT_EQ(c.trackerCode, kOrvanta);
@@ -125,7 +125,7 @@ TEST(Progress, StoppedBuildLeavesTheConverterAsProcessingLeftIt) {
     LongRecording r;
     ASSERT_TRUE(r.process());
     const Follower follower(r.converter, stopAt);
-    EXPECT_FALSE(r.converter.buildC3D());
+    EXPECT_EQ(r.converter.tryBuild().kind, OutcomeKind::Stopped);
     EXPECT_EQ(r.converter.in_avail(), 0);
     const C3DStream& c = r.converter;
     EXPECT_EQ(c.outputBytes.capacity(), 0u);
@@ -157,9 +157,7 @@ TEST(Progress, StoppedSaveLeavesNoFileAndKeepsTheBytes) {
     MemoryFileSystem files;
     files.files["out.c3d"] = {1, 2, 3};
     const Follower follower(r.converter, stopAt);
-    const std::optional<Failure> failure = saveC3D(r.converter, files, "out.c3d", noInput);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->reason, kSaveStopped);
+    EXPECT_EQ(saveC3D(r.converter, files, "out.c3d", noInput).kind, OutcomeKind::Stopped);
     EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(r.converter.in_avail(), built);
   }

@@ -275,6 +275,15 @@ TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
   EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 3);
   click(IDC_EXPORT);
   EXPECT_TRUE(window.saveAsked.empty());
+
+  // Without a position or an orientation item, no record can be laid out.
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  for (int removed = 0; removed < 2; ++removed) {
+    window.userSelects(dialog, IDC_OUTPUT_LIST, 0);
+    click(IDC_REMOVE);
+  }
+  click(IDC_PROCESS);
+  EXPECT_EQ(prompt(), prompts::kNoRecordLayout);
 }
 
 TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {

@@ -1,0 +1,71 @@
+// The frames of a processed recording as its frame source hands them out.
+#include "input/frame_source.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::at;
+using testing::Loaded;
+
+struct Seen {
+  std::int32_t frame;
+  std::int16_t sensor;
+  bool fresh;
+  float x;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> framesOf(Loaded& loaded, std::size_t stopAfter = SIZE_MAX) {
+  const Analysis analysis = loaded.converter.analysis();
+  std::vector<Seen> seen;
+  FrameSource(loaded.converter.stream(), analysis).walk([&](std::span<const SensorFrame> frames) {
+    for (const SensorFrame& f : frames) {
+      seen.push_back({f.frame, f.sensor, f.fresh, f.origin[0]});
+    }
+    return seen.size() < stopAfter;
+  });
+  return seen;
+}
+
+// Sensor 2 misses frame 1 and keeps its sample of frame 0 there; the stream ends in a frame
+// that only sensor 1 began, which comes last, numbered as the frame count.
+TEST(FrameSource, EverySensorOfEveryFrameInOrderHeldWhereItHasNoRecord) {
+  RecordingWriter writer(kOrvanta, {ODATA_POS});
+  for (const auto& [station, x] : std::initializer_list<std::pair<std::uint32_t, float>>{
+           {1, 10}, {2, 20}, {1, 11}, {1, 12}, {2, 22}, {1, 13}}) {
+    writer.record(at(station, x));
+  }
+  Loaded loaded(writer, kOrvanta, {ODATA_POS});
+  ASSERT_TRUE(loaded.process());
+  ASSERT_EQ(loaded.converter.frameCount, 3);
+  EXPECT_EQ(framesOf(loaded), (std::vector<Seen>{{0, 0, true, 10},
+                                                 {0, 1, true, 20},
+                                                 {1, 0, true, 11},
+                                                 {1, 1, false, 20},
+                                                 {2, 0, true, 12},
+                                                 {2, 1, true, 22},
+                                                 {3, 0, true, 13}}));
+}
+
+TEST(FrameSource, ASinkThatSaysStopEndsTheWalk) {
+  RecordingWriter writer(kOrvanta, {ODATA_POS});
+  for (int frame = 0; frame < 1000; ++frame) {
+    writer.record(at(1, static_cast<float>(frame)));
+  }
+  Loaded loaded(writer, kOrvanta, {ODATA_POS});
+  ASSERT_TRUE(loaded.process());
+  const Analysis analysis = loaded.converter.analysis();
+  int batches = 0;
+  EXPECT_FALSE(
+      FrameSource(loaded.converter.stream(), analysis).walk([&](std::span<const SensorFrame>) {
+        return ++batches < 2;
+      }));
+  EXPECT_EQ(batches, 2);
+}
+
+}  // namespace
+}  // namespace vantrel
