@@ -10,7 +10,7 @@
 
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
-#include "conversion/archive.h"
+#include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 #include "input/rate_text.h"
 

@@ -2,6 +2,7 @@
 // free of any toolkit: the real window implements them, and tests put a fake in its place.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct FileDialogRequest {
 };
 
 // Work of the dialog's that runs off the interface thread.
+// A step shows its progress once it has run for kProgressDelay, so that short ones do not
+// flash, and then every kProgressInterval.
+inline constexpr std::chrono::milliseconds kProgressDelay{200};
+inline constexpr std::chrono::milliseconds kProgressInterval{100};
+
 struct BackgroundWork {
   // Runs on a thread of its own, and must not touch the window.
   std::function<void()> run;
@@ -68,9 +74,9 @@ class DialogWindow {
 
   // Runs work.run on a thread of its own, then work.finished on the interface thread; returns
   // at once. Meanwhile the window keeps repainting and drops the user's clicks and keys, all
-  // but Esc, which it reports as IDCANCEL; and once the work has run long enough to be noticed
-  // (a fifth of a second), it calls work.showProgress on the interface thread every tenth of a
-  // second until the work ends, so that short work shows nothing.
+  // but Esc, which it reports as IDCANCEL; and once the work has run for kProgressDelay, it
+  // calls work.showProgress on the interface thread every kProgressInterval until the work
+  // ends, so that short work shows nothing.
   virtual void runInBackground(BackgroundWork work) = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "bench/names.h"
 #include "bench/recordings.h"
 #include "bench/setup.h"
-#include "conversion/archive.h"
+#include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 
 namespace vantrel::bench {

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "c3d_reader.h"
-#include "test_support.h"
+#include "tests/c3d_reader.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::C3DFile;
-using testing::Loaded;
-using testing::textAt;
-using testing::withAngles;
-using testing::withStylus;
+using test::at;
+using test::C3DFile;
+using test::Loaded;
+using test::textAt;
+using test::withAngles;
+using test::withStylus;
 using Bytes = std::vector<std::uint8_t>;
 
 // Builds expected bytes.
@@ -172,7 +172,7 @@ TEST(C3DFile, LabelsUnitsAndEvents) {
   EXPECT_EQ(textAt(file.bytes, 396, 20), "B12TB12FSYNCB12TSYNC");
   for (std::size_t i = 0; i < 18; ++i) {
     EXPECT_EQ(file.bytes[376 + i], 1);
-    EXPECT_FLOAT_EQ(testing::floatAt(file.bytes, 304 + 4 * i), loaded.converter.eventTimes[i]);
+    EXPECT_FLOAT_EQ(test::floatAt(file.bytes, 304 + 4 * i), loaded.converter.eventTimes[i]);
   }
   EXPECT_EQ(file.bytes[394], 0);
 }
@@ -216,10 +216,10 @@ TEST(C3DFile, MoreThan65535Frames) {
   const C3DFile file = fileOf(loaded.converter);
   EXPECT_EQ(file.headerWord(5), 65535);
   EXPECT_EQ(file.word(1, "FRAMES"), 65535);
-  const testing::C3DParameter* longFrames = file.find(1, "LONG_FRAMES");
+  const test::C3DParameter* longFrames = file.find(1, "LONG_FRAMES");
   ASSERT_NE(longFrames, nullptr);
   EXPECT_EQ(longFrames->nameLength, -11);
-  EXPECT_EQ(testing::floatAt(file.bytes, longFrames->dataAt), 70000.0f);
+  EXPECT_EQ(test::floatAt(file.bytes, longFrames->dataAt), 70000.0f);
   EXPECT_EQ(longFrames->description, "Number of tracker frames");
   EXPECT_EQ(file.groups.at(4), "TRIAL");
   EXPECT_EQ(file.word(4, "ACTUAL_START_FIELD", 0), 1);

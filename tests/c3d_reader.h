@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 struct C3DParameter {
   int group = 0;
@@ -102,4 +102,4 @@ struct C3DFile {
   }
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

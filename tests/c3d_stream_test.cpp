@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
@@ -46,9 +46,9 @@ TEST(ByteStream, NothingReadableBeforeABuild) {
 }
 
 // A converter whose built file is readable.
-struct Readable : testing::Loaded {
+struct Readable : test::Loaded {
   Readable()
-      : Loaded(RecordingWriter(kOrvanta, {ODATA_POS}).record(testing::at(1, -1.0f, 2.0f, 3.0f)),
+      : Loaded(RecordingWriter(kOrvanta, {ODATA_POS}).record(test::at(1, -1.0f, 2.0f, 3.0f)),
                kOrvanta, {ODATA_POS}) {
     EXPECT_TRUE(process());
     EXPECT_TRUE(converter.buildC3D());

@@ -10,16 +10,16 @@
 #include <set>
 #include <sstream>
 
-#include "c3d_reader.h"
-#include "fake_files.h"
-#include "test_support.h"
+#include "tests/c3d_reader.h"
+#include "tests/fake_files.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::C3DFile;
-using testing::MemoryFileSystem;
+using test::at;
+using test::C3DFile;
+using test::MemoryFileSystem;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::vector<OutputItemCode> kItems = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
@@ -61,7 +61,7 @@ TEST(ConvertCommand, TmotRecordingWithItsStoredSettings) {
   EXPECT_EQ(file.headerWord(2), 8);
   EXPECT_EQ(file.headerWord(5), 5);
   EXPECT_EQ(file.text(1, "UNITS"), "in  ");
-  EXPECT_EQ(testing::floatAt(file.bytes, 20), 120.0f);
+  EXPECT_EQ(test::floatAt(file.bytes, 20), 120.0f);
 }
 
 TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
@@ -70,7 +70,7 @@ TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
   const Outcome run = convert(files, {"--rate", "60hz", "--metric", "-o", "out.c3d", "walk.tmot"});
   ASSERT_EQ(run.status, kConvertOk) << run.err;
   const C3DFile file(files.files.at("out.c3d"));
-  EXPECT_EQ(testing::floatAt(file.bytes, 20), 60.0f);
+  EXPECT_EQ(test::floatAt(file.bytes, 20), 60.0f);
   EXPECT_EQ(file.text(1, "UNITS"), "cm  ");
   EXPECT_EQ(file.headerWord(2), 8);
 
@@ -278,7 +278,7 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
       convert(files, {"--rate=60hz", "--output=out.c3d", "--jobs=1", "--items=ODATA_POS,4,1",
                       "--tracker=Orvanta", "walk.tmot"});
   ASSERT_EQ(joined.status, kConvertOk) << joined.err;
-  EXPECT_EQ(testing::floatAt(files.files.at("out.c3d"), 20), 60.0f);
+  EXPECT_EQ(test::floatAt(files.files.at("out.c3d"), 20), 60.0f);
 
   // After --, a name that looks like an option is an input.
   files.files["--metric.tmot"] = tmotRecording();
@@ -325,7 +325,7 @@ TEST(ConvertCommand, OutputNames) {
 Bytes turn(float firstAzimuth, const std::vector<OutputItemCode>& items = kItems) {
   RecordingWriter writer(kOrvanta, items);
   for (float azimuth : {firstAzimuth, 170.0f}) {
-    Sample sample = testing::withAngles(at(1, 10, 20, 30), azimuth, 0, 0);
+    Sample sample = test::withAngles(at(1, 10, 20, 30), azimuth, 0, 0);
     sample.orientation[3] = 1;
     writer.record(sample);
   }

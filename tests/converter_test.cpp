@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::expectNoResults;
-using testing::Loaded;
+using test::at;
+using test::expectNoResults;
+using test::Loaded;
 
 TEST(Converter, StartsEmpty) {
   C3DStream converter;
@@ -25,7 +25,7 @@ TEST(Converter, StartsEmpty) {
 struct Built : Loaded {
   Built()
       : Loaded(RecordingWriter(kOrvanta, {ODATA_POS, ODATA_STYLUS})
-                   .record(testing::withStylus(at(1), 1))
+                   .record(test::withStylus(at(1), 1))
                    .record(at(2))
                    .record(at(1)),
                kOrvanta, {ODATA_POS, ODATA_STYLUS}) {

@@ -6,16 +6,16 @@
 #include <limits>
 #include <optional>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::Loaded;
-using testing::withAngles;
-using testing::withStylus;
-using testing::withSync;
+using test::at;
+using test::Loaded;
+using test::withAngles;
+using test::withStylus;
+using test::withSync;
 
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 

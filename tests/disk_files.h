@@ -8,7 +8,7 @@
 #include "tests/fake_files.h"
 #include "tests/scratch_folder.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 class DiskFiles : public ScratchFolder {
  protected:
@@ -26,4 +26,4 @@ class DiskFiles : public ScratchFolder {
   }
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -12,8 +12,8 @@
 namespace vantrel {
 namespace {
 
-using testing::DiskFiles;
-using testing::noInput;
+using test::DiskFiles;
+using test::noInput;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const InputBuffer& input) {

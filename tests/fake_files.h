@@ -23,7 +23,7 @@ inline void PrintTo(const Failure& failure, std::ostream* out) {
 
 }  // namespace vantrel
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 // For saves that read no recording.
 inline bool noInput(const FileIdentity&) {
@@ -179,4 +179,4 @@ class MemoryFileSystem : public FileSystem {
   };
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

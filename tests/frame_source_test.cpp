@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::Loaded;
+using test::at;
+using test::Loaded;
 
 struct Seen {
   std::int32_t frame;

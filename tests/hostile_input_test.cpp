@@ -6,20 +6,20 @@
 #include <limits>
 #include <map>
 
-#include "c3d_reader.h"
 #include "fuzz/fuzz_inputs.h"
-#include "scratch_folder.h"
-#include "test_support.h"
+#include "tests/c3d_reader.h"
+#include "tests/scratch_folder.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
 using fuzz::checkC3D;
-using testing::at;
-using testing::C3DFile;
-using testing::Loaded;
-using testing::readFile;
-using testing::withSync;
+using test::at;
+using test::C3DFile;
+using test::Loaded;
+using test::readFile;
+using test::withSync;
 using Bytes = std::vector<std::uint8_t>;
 
 // Each saved input is named after the fuzz target that found it: tmot-, raw- or rate-.
@@ -198,14 +198,14 @@ TEST(LargeRecordings, ManyFramesAndEventsKeepTheFileConsistent) {
   EXPECT_EQ(check.events, 18);
   for (std::size_t i = 0; i < 18; ++i) {
     // The first change is at the second record, when two frames are complete.
-    EXPECT_FLOAT_EQ(testing::floatAt(file, 304 + 4 * i), static_cast<float>(i + 2) / 100.0f) << i;
+    EXPECT_FLOAT_EQ(test::floatAt(file, 304 + 4 * i), static_cast<float>(i + 2) / 100.0f) << i;
     EXPECT_EQ(file[376 + i], 1) << i;
   }
   std::string labels;
   for (int i = 0; i < 18; ++i) {
     labels += "SYNC";
   }
-  EXPECT_EQ(testing::textAt(file, 396, 72), labels);
+  EXPECT_EQ(test::textAt(file, 396, 72), labels);
 }
 
 }  // namespace

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "c3d/c3d_file.h"
-#include "conversion/archive.h"
-#include "fake_files.h"
+#include "conversion/saving.h"
 #include "input/frame_source.h"
-#include "test_support.h"
+#include "tests/fake_files.h"
+#include "tests/test_support.h"
 #include "tests/varied_recordings.h"
 
 namespace vantrel {
 namespace {
 
-using testing::frames;
-using testing::hubFrames;
-using testing::Loaded;
-using testing::noInput;
+using test::frames;
+using test::hubFrames;
+using test::Loaded;
+using test::noInput;
 
 // FNV-1a, 64 bits.
 std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
@@ -86,7 +86,7 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
     ASSERT_TRUE(loaded.converter.buildC3D());
     const std::vector<std::uint8_t>& built = loaded.converter.outputBytes;
     EXPECT_EQ(digest(built), c.digest) << std::hex << digest(built);
-    testing::MemoryFileSystem files;
+    test::MemoryFileSystem files;
     ASSERT_TRUE(saveC3D(loaded.converter, files, "out.c3d", noInput));
     EXPECT_EQ(files.files["out.c3d"], built);
   }

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "c3d_reader.h"
-#include "test_support.h"
+#include "tests/c3d_reader.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::C3DFile;
-using testing::Loaded;
+using test::at;
+using test::C3DFile;
+using test::Loaded;
 using Point = std::vector<float>;
 
 Sample oriented(std::vector<float> values, float x = 1, float y = 2, float z = 3) {

@@ -2,18 +2,18 @@
 // converter as the step found it.
 #include <gtest/gtest.h>
 
-#include "conversion/archive.h"
-#include "fake_files.h"
-#include "test_support.h"
+#include "conversion/saving.h"
+#include "tests/fake_files.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::expectNoResults;
-using testing::Loaded;
-using testing::MemoryFileSystem;
-using testing::noInput;
+using test::at;
+using test::expectNoResults;
+using test::Loaded;
+using test::MemoryFileSystem;
+using test::noInput;
 
 const std::vector<OutputItemCode> kItems = {ODATA_POS, ODATA_QTRN};
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/c3d_stream.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
@@ -36,7 +36,7 @@ TEST(RecordLayout, BinaryAndCharacterHeaderRecords) {
        {20, 68, 0, 0, 2, 80, true, false, true}},
   };
   for (const auto& c : cases) {
-    testing::Loaded loaded(c.tracker, c.items, {});
+    test::Loaded loaded(c.tracker, c.items, {});
     ASSERT_TRUE(loaded.converter.buildRecordLayout()) << c.tracker;
     const RecordLayout& layout = loaded.converter.recordLayout;
     const Expected& e = c.expected;
@@ -64,7 +64,7 @@ TEST(RecordLayout, RejectsListsItCannotLayOut) {
       {ODATA_STYLUS, ODATA_CRLF},
   };
   for (const auto& items : lists) {
-    testing::Loaded loaded(kOrvanta, items, {});
+    test::Loaded loaded(kOrvanta, items, {});
     EXPECT_FALSE(loaded.converter.buildRecordLayout());
     EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
   }
@@ -81,7 +81,7 @@ TEST(RecordLayout, HubTrackerHasAFixedRecord) {
       {{ODATA_POS, ODATA_QTRN, 99}, true},
   };
   for (const auto& c : cases) {
-    testing::Loaded loaded(kHubTracker, c.items, {});
+    test::Loaded loaded(kHubTracker, c.items, {});
     ASSERT_TRUE(loaded.converter.buildRecordLayout());
     const RecordLayout& layout = loaded.converter.recordLayout;
     EXPECT_EQ(layout.recordSize, 112);
@@ -153,7 +153,7 @@ TEST(RecordLayout, RecordStartTest) {
     const auto length = static_cast<std::uint32_t>(c.bytes.size());
     EXPECT_EQ(RecordStartTest(c.tracker).startsAt(c.bytes.data(), length, 0), c.start)
         << c.tracker << " " << length;
-    testing::Loaded loaded(c.tracker, {ODATA_POS}, c.bytes);
+    test::Loaded loaded(c.tracker, {ODATA_POS}, c.bytes);
     RecordLayout layout{};
     layout.trackerCode = c.tracker;
     EXPECT_EQ(isRecordStart(loaded.converter, layout), c.start) << c.tracker << " " << length;
@@ -163,7 +163,7 @@ TEST(RecordLayout, RecordStartTest) {
 
 TEST(RecordLayout, RecordStartIsTestedAtTheWalkPosition) {
   const std::vector<std::uint8_t> bytes = {'Q', 'Q', 'V', 1};
-  testing::Loaded loaded(kOrvanta, {ODATA_POS}, bytes);
+  test::Loaded loaded(kOrvanta, {ODATA_POS}, bytes);
   RecordLayout layout{};
   layout.trackerCode = kOrvanta;
   EXPECT_FALSE(isRecordStart(loaded.converter, layout));

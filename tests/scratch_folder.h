@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 // The whole file; empty when it cannot be read.
 inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
@@ -57,4 +57,4 @@ class ScratchFolder : public ::testing::Test {
   const std::filesystem::path dir;
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -13,7 +13,7 @@
 #include "conversion/c3d_stream.h"
 #include "recording_writer/recording_writer.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 inline Sample at(std::uint32_t station, float x = 0, float y = 0, float z = 0) {
   Sample sample;
@@ -110,4 +110,4 @@ inline void expectNoResults(const C3DStream& c) {
   }
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "conversion/tmot_settings.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
+using test::at;
 
 std::vector<std::uint8_t> tmotFile(TmotSettings settings, std::size_t payload = 0) {
   return wrapTmot(settings, std::vector<std::uint8_t>(payload, 0xAB));
 }
 
 void storeWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
-  storeU32(testing::checkedAt(file, at, 4), value);
+  storeU32(test::checkedAt(file, at, 4), value);
 }
 
 // A converter in a recognisable state, to see that a rejected file leaves it alone.

@@ -9,13 +9,13 @@
 #include <regex>
 #include <set>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::Loaded;
+using test::at;
+using test::Loaded;
 
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI};
 

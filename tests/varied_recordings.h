@@ -10,7 +10,7 @@
 #include "recording_writer/recording_writer.h"
 #include "tests/test_support.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 // Values that change from record to record and need no library maths to make.
 inline float wave(int record, int k, float amplitude) {
@@ -64,4 +64,4 @@ inline RecordingWriter hubFrames(const std::vector<OutputItemCode>& items, int c
   return writer;
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -16,8 +16,8 @@
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "c3d/c3d_file.h"
-#include "conversion/archive.h"
 #include "conversion/c3d_stream.h"
+#include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 #include "files/paths.h"
 #include "files/write_behind.h"
@@ -219,10 +219,10 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
   }
   // The system copies each piece into the file while the next is worked out.
   WriteBehindFile behind(**file);
-  Archive archive(behind);
+  BufferedWriter writer(behind);
   std::vector<std::uint8_t> piece;
   C3DFileWriter c3d(analysis, piece,
-                    [&](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+                    [&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
   FrameSource(converter.stream(), analysis)
       .walk(
           [&](std::span<const SensorFrame> frames) {
@@ -238,7 +238,7 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
   // The walk reports where each stretch of the stream begins, never its end.
   progress(kProcessingShare + kBuildingShare);
   c3d.finish();
-  if (!archive.makeWhole()) {
+  if (!writer.makeWhole()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
   if (plot != nullptr) {
@@ -246,7 +246,7 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
       return failed;
     }
   }
-  if (!archive.close()) {
+  if (!writer.close()) {
     return "cannot write " + outputName(job.output) + ": " + behind.failure();
   }
   return std::nullopt;

@@ -30,9 +30,6 @@ namespace vantrel {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-// Work shorter than this shows no progress, so that it does not flash.
-constexpr std::chrono::milliseconds kProgressDelay{200};
-constexpr std::chrono::milliseconds kProgressInterval{100};
 // What the user does with mouse and keys, which work running off the interface thread drops.
 constexpr QEvent::Type kUserInput[] = {
     QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,

@@ -14,9 +14,9 @@ namespace vantrel {
 
 namespace {
 
-// Work shorter than this shows no progress, so that it does not flash.
-constexpr UINT kProgressDelayMs = 200;
-constexpr UINT kProgressIntervalMs = 100;
+// The timer counts in milliseconds.
+constexpr auto kProgressDelayMs = static_cast<UINT>(kProgressDelay.count());
+constexpr auto kProgressIntervalMs = static_cast<UINT>(kProgressInterval.count());
 constexpr UINT_PTR kProgressTimer = 1;
 // Posted by the worker when its work has run.
 constexpr UINT kWorkEndedMessage = WM_APP + 1;

@@ -8,7 +8,7 @@
 #include "tests/dialog/recordings.h"
 #include "tests/fake_files.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 namespace {
 
 constexpr ControlId kBoxes[] = {IDC_FRAME_RATE, IDC_SENSORS, IDC_FRAMES, IDC_EVENTS};
@@ -766,4 +766,4 @@ TEST_F(StepTest, CloseButtonWhileBusyCancelsTheStepThenCloses) {
 }
 
 }  // namespace
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

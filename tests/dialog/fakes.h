@@ -10,7 +10,7 @@
 
 #include "app/window.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 struct FakeControl {
   std::vector<std::string> rows;
@@ -130,4 +130,4 @@ class FakeWindow : public DialogWindow {
   }
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -7,7 +7,7 @@
 
 #include "files/file_system.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 // Reads wait at the gate when asked to, and so does one chosen write of each file made.
 class GatedFiles : public FileSystem {
@@ -78,4 +78,4 @@ class GatedFiles : public FileSystem {
   bool closed_ = false;
 };
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

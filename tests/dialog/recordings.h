@@ -7,7 +7,7 @@
 #include "input/tmot_reader.h"
 #include "recording_writer/recording_writer.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 
 // Selects 120 frames per second in an "Orvanta" recording's settings.
 inline constexpr std::uint32_t k120HzSelector = 3;
@@ -46,4 +46,4 @@ inline std::vector<std::uint8_t> walkRecording() {
                   twoSensorStream(kWalkItems));
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

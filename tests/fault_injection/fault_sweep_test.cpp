@@ -32,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using testing::at;
-using testing::readFile;
+using test::at;
+using test::readFile;
 
 // Ends a child that hangs; a conversion here takes a fraction of a second.
 constexpr unsigned kChildSeconds = 20;
@@ -389,7 +389,7 @@ struct Group {
   std::string example;
 };
 
-class FaultSweep : public testing::ScratchFolder {
+class FaultSweep : public test::ScratchFolder {
  protected:
   fs::path work() const { return dir / "work"; }
 

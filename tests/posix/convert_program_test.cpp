@@ -25,7 +25,7 @@ namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::at;
+using test::at;
 using Bytes = std::vector<std::uint8_t>;
 
 // Ends a child that hangs, so that a test fails instead of waiting for ever.
@@ -52,7 +52,7 @@ struct ChildSetting {
   std::function<void()> arrange = nullptr;
 };
 
-class ConvertProgram : public testing::ScratchFolder {
+class ConvertProgram : public test::ScratchFolder {
  protected:
   bool temporaryFile() const {
     for (const std::string& name : entries()) {

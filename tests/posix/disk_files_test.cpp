@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-using testing::DiskFiles;
-using testing::noInput;
+using test::DiskFiles;
+using test::noInput;
 
 TEST_F(DiskFiles, ReadingRefusesWhatIsNotARegularFileAtOnce) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
@@ -69,7 +69,7 @@ TEST_F(DiskFiles, AFileThatChangesWhileMappedIsReported) {
   const struct timespec later[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path("changing.bin").c_str(), later, 0), 0);
   ASSERT_TRUE(read->damage());
-  EXPECT_EQ(read->damage()->reason, testing::kChanged);
+  EXPECT_EQ(read->damage()->reason, test::kChanged);
 }
 
 TEST_F(DiskFiles, ASaveGivesTheReplacedFilesPermissionBitsAndANewOneTheUsual) {

@@ -23,7 +23,7 @@
 #include "tests/dialog/gated_files.h"
 #include "tests/dialog/recordings.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 namespace {
 
 // Long enough for a step on a busy machine under the sanitizers.
@@ -459,4 +459,4 @@ TEST_F(QtDialogTest, ClosingWhileAStepRunsStopsItAndThenCloses) {
 }
 
 }  // namespace
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -20,7 +20,7 @@
 #include "tests/dialog/recordings.h"
 #include "tests/scratch_folder.h"
 
-namespace vantrel::testing {
+namespace vantrel::test {
 namespace {
 
 // Long enough for a step, or for vantrel-convert.exe to start, on a busy machine.
@@ -363,4 +363,4 @@ TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
 }
 
 }  // namespace
-}  // namespace vantrel::testing
+}  // namespace vantrel::test

@@ -11,7 +11,7 @@
 namespace vantrel {
 namespace {
 
-using testing::at;
+using test::at;
 
 std::vector<std::uint8_t> recording() {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> recording() {
   return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
 }
 
-class ConvertCase : public testing::ScratchFolder {};
+class ConvertCase : public test::ScratchFolder {};
 
 TEST_F(ConvertCase, OutputsWhoseNamesDifferInCaseAloneAreOneFile) {
   std::filesystem::create_directories(dir / "a");

@@ -18,8 +18,8 @@
 namespace vantrel {
 namespace {
 
-using testing::DiskFiles;
-using testing::noInput;
+using test::DiskFiles;
+using test::noInput;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

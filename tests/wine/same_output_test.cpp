@@ -34,7 +34,7 @@ std::string onDriveZ(const fs::path& path) {
   return text;
 }
 
-class SameOutput : public testing::ScratchFolder {
+class SameOutput : public test::ScratchFolder {
  protected:
   SameOutput() {
     fs::create_directory(dir / "linux");
@@ -83,7 +83,7 @@ class SameOutput : public testing::ScratchFolder {
 };
 
 Bytes sample(const std::string& name) {
-  return testing::readFile(fs::path(VANTREL_SAMPLES_DIR) / name);
+  return test::readFile(fs::path(VANTREL_SAMPLES_DIR) / name);
 }
 
 TEST_F(SameOutput, TheBundledSamples) {
@@ -121,10 +121,10 @@ TEST_F(SameOutput, ATableOfRecordingsConvertedTogether) {
   };
   std::vector<std::string> args = {"-j", "2", "-o", "c3d", "--plot", "svg"};
   for (const Recording& r : recordings) {
-    const RecordingWriter writer =
-        r.tracker == kHubTracker ? testing::hubFrames(r.items, r.frames)
-                                 : testing::frames(static_cast<TrackerCode>(r.tracker), r.items,
-                                                   r.sensors, r.frames, r.angleAmplitude);
+    const RecordingWriter writer = r.tracker == kHubTracker
+                                       ? test::hubFrames(r.items, r.frames)
+                                       : test::frames(static_cast<TrackerCode>(r.tracker), r.items,
+                                                      r.sensors, r.frames, r.angleAmplitude);
     putOnBoth(
         std::string(r.name) + ".tmot",
         wrapTmot({.tracker = r.tracker, .items = r.items, .rateSelector = 3}, writer.stream()));

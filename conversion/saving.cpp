@@ -1,37 +1,37 @@
-#include "conversion/archive.h"
+#include "conversion/saving.h"
 
 #include <algorithm>
 #include <new>
 
 namespace vantrel {
 
-Archive::Archive(OutputFile& file) : file_(file), buffer_(kBufferSize) {}
+BufferedWriter::BufferedWriter(OutputFile& file) : file_(file), buffer_(kBufferSize) {}
 
-void Archive::writeOut(std::span<const std::uint8_t> bytes) {
+void BufferedWriter::writeOut(std::span<const std::uint8_t> bytes) {
   if (!failed_ && !bytes.empty() && !file_.write(bytes.data(), bytes.size())) {
     failed_ = true;
   }
 }
 
-void Archive::flush() {
+void BufferedWriter::flush() {
   writeOut({buffer_.data(), used_});
   used_ = 0;
 }
 
-bool Archive::makeWhole() {
+bool BufferedWriter::makeWhole() {
   flush();
   const bool whole = file_.makeWhole();
   return !failed_ && whole;
 }
 
-bool Archive::close() {
+bool BufferedWriter::close() {
   flush();
   const bool closed = file_.close();
   return !failed_ && closed;
 }
 
 // Copies as many bytes as the buffer has room for and returns the rest.
-std::span<const std::uint8_t> Archive::store(std::span<const std::uint8_t> bytes) {
+std::span<const std::uint8_t> BufferedWriter::store(std::span<const std::uint8_t> bytes) {
   const std::size_t taken = std::min(bytes.size(), kBufferSize - used_);
   std::copy_n(bytes.begin(), taken, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
   used_ += taken;
@@ -41,7 +41,7 @@ std::span<const std::uint8_t> Archive::store(std::span<const std::uint8_t> bytes
   return bytes.subspan(taken);
 }
 
-void Archive::write(std::span<const std::uint8_t> bytes) {
+void BufferedWriter::write(std::span<const std::uint8_t> bytes) {
   // Bytes already waiting go first, so that the file keeps the order of the writes.
   if (used_ > 0) {
     bytes = store(bytes);
@@ -56,7 +56,7 @@ void Archive::write(std::span<const std::uint8_t> bytes) {
 // The read range is one run of memory, so the file gets it in long runs rather than through
 // the stream a byte or a buffer at a time; between two runs the converter's progress hook
 // learns how far the copy has come, and may stop it.
-Archive& copyToArchive(Archive& archive, C3DStream& converter) {
+BufferedWriter& copyToArchive(BufferedWriter& archive, C3DStream& converter) {
   const auto total = static_cast<double>(converter.in_avail());
   double copied = 0;
   while (converter.in_avail() > 0 && converter.reportProgress(copied / total)) {
@@ -75,13 +75,13 @@ Outcome save(C3DStream& converter, FileSystem& files, const std::string& path,
   if (!file) {
     return {OutcomeKind::FileFailure, file.reason()};
   }
-  Archive archive(**file);
-  copyToArchive(archive, converter);
+  BufferedWriter writer(**file);
+  copyToArchive(writer, converter);
   // Stopped before the file was whole: dropped unclosed, the new file is removed.
   if (converter.in_avail() > 0 || !converter.reportProgress(1.0)) {
     return {OutcomeKind::Stopped};
   }
-  if (!archive.close()) {
+  if (!writer.close()) {
     return {OutcomeKind::FileFailure, (*file)->failure()};
   }
   return {};

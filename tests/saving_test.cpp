@@ -1,18 +1,18 @@
-#include "conversion/archive.h"
+#include "conversion/saving.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_files.h"
 #include "files/write_behind.h"
-#include "test_support.h"
+#include "tests/fake_files.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
-using testing::at;
-using testing::Loaded;
-using testing::MemoryFileSystem;
-using testing::noInput;
+using test::at;
+using test::Loaded;
+using test::MemoryFileSystem;
+using test::noInput;
 
 // A built recording a little longer than four buffers of the archive: every record gives one
 // 64-byte point group.
@@ -23,7 +23,7 @@ struct Built : Loaded {
   }
   static RecordingWriter writer() {
     RecordingWriter w(kOrvanta, {ODATA_POS, ODATA_QTRN});
-    for (std::size_t i = 0; i < 4 * Archive::kBufferSize / 64; ++i) {
+    for (std::size_t i = 0; i < 4 * BufferedWriter::kBufferSize / 64; ++i) {
       w.record(at(static_cast<std::uint32_t>(1 + i % 3), static_cast<float>(i)));
     }
     return w;
@@ -33,7 +33,7 @@ struct Built : Loaded {
 TEST(Saving, WritesTheWholeFileInOneWrite) {
   Built built;
   const std::vector<std::uint8_t> expected = built.converter.outputBytes;
-  ASSERT_GT(expected.size(), 3 * Archive::kBufferSize);
+  ASSERT_GT(expected.size(), 3 * BufferedWriter::kBufferSize);
   MemoryFileSystem files;
   ASSERT_TRUE(saveC3D(built.converter, files, "out.c3d", noInput));
   EXPECT_EQ(files.files["out.c3d"], expected);
@@ -42,8 +42,8 @@ TEST(Saving, WritesTheWholeFileInOneWrite) {
   EXPECT_EQ(files.writeSizes, std::vector<std::size_t>{expected.size()});
 }
 
-TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
-  constexpr std::size_t kBuffer = Archive::kBufferSize;
+TEST(BufferedWriter, GathersSmallWritesAndPassesLongRunsStraightOn) {
+  constexpr std::size_t kBuffer = BufferedWriter::kBufferSize;
   const struct {
     std::vector<std::size_t> writes;
     std::vector<std::size_t> fileWrites;
@@ -60,7 +60,7 @@ TEST(Archive, GathersSmallWritesAndPassesLongRunsStraightOn) {
   for (const auto& c : cases) {
     MemoryFileSystem files;
     auto file = files.createForWriting("x", noInput);
-    Archive archive(**file);
+    BufferedWriter archive(**file);
     std::vector<std::uint8_t> written;
     for (std::size_t size : c.writes) {
       std::vector<std::uint8_t> bytes(size);
@@ -84,7 +84,7 @@ TEST(Saving, FailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything) {
   files.writeLimit = 5000;
   const Outcome failure = saveC3D(built.converter, files, "out.c3d", noInput);
   EXPECT_EQ(failure.kind, OutcomeKind::FileFailure);
-  EXPECT_EQ(failure.reason, testing::kNoSpace);
+  EXPECT_EQ(failure.reason, test::kNoSpace);
   EXPECT_EQ(files.files["out.c3d"], (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(built.converter.in_avail(), static_cast<std::streamsize>(expected.size()));
 
@@ -111,7 +111,7 @@ TEST(Saving, CopiesOnlyTheBytesNotYetRead) {
   ASSERT_EQ(built.converter.sgetn(skipped.data(), 5000), 5000);
   MemoryFileSystem files;
   auto out = files.createForWriting("rest", noInput);
-  Archive archive(**out);
+  BufferedWriter archive(**out);
   copyToArchive(archive, built.converter);
   EXPECT_TRUE(archive.close());
   EXPECT_EQ(files.files["rest"], std::vector<std::uint8_t>(file.begin() + 5000, file.end()));
@@ -122,7 +122,7 @@ TEST(Saving, NothingReadableWritesNothing) {
   C3DStream empty;
   MemoryFileSystem files;
   auto file = files.createForWriting("x", noInput);
-  Archive archive(**file);
+  BufferedWriter archive(**file);
   copyToArchive(archive, empty);
   EXPECT_TRUE(archive.close());
   EXPECT_TRUE(files.files["x"].empty());
@@ -154,7 +154,7 @@ TEST(WriteBehind, WritesEverythingInOrderOrSaysWhyNot) {
       EXPECT_TRUE(files.files["out.c3d"] == written);
     } else {
       EXPECT_FALSE(closed);
-      EXPECT_EQ(behind.failure(), testing::kNoSpace);
+      EXPECT_EQ(behind.failure(), test::kNoSpace);
       EXPECT_EQ(files.files["out.c3d"], std::vector<std::uint8_t>{1});
     }
   }

@@ -15,13 +15,13 @@ namespace vantrel {
 
 // Collects small writes in a buffer and writes it out whenever it is full. A run of a buffer
 // or more goes to the file as it is, in one write, since the buffer would only cut it up.
-class Archive {
+class BufferedWriter {
  public:
   static constexpr std::size_t kBufferSize = 4096;
 
-  explicit Archive(OutputFile& file);
-  Archive(const Archive&) = delete;
-  Archive& operator=(const Archive&) = delete;
+  explicit BufferedWriter(OutputFile& file);
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
 
   void write(std::span<const std::uint8_t> bytes);
 
@@ -43,7 +43,7 @@ class Archive {
 
 // Writes every byte that the converter still has to read, in order; when the converter's
 // progress hook stops it, the rest stays unread.
-Archive& copyToArchive(Archive& archive, C3DStream& converter);
+BufferedWriter& copyToArchive(BufferedWriter& archive, C3DStream& converter);
 
 // Saves the converter's readable bytes to `path`, which may not be an input: Done, a
 // FileFailure with the system's reason, Stopped when the converter's progress hook stopped it,
