@@ -1,6 +1,7 @@
 # Vantrel: `make run` builds and starts the window, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
+CHECK_DIR := build/check
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
@@ -12,7 +13,7 @@ WINDOWS_TEST_DIR := build/windows-test
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps build windows test format-check picture icon samples fuzz bench run install package clean
+.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package clean
 
 all: build
 
@@ -40,6 +41,14 @@ test: deps
 		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The quick loop for everyday edits: the core, command-line and dialog-logic tests, without Qt,
+# Wine, the Windows cross-build, the sanitizers or the system-call fault sweep. make test stays
+# everything, and is what CI runs.
+check: deps
+	cmake -S . -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -E '^FaultSweep\.'
 
 # Fails when any C++ source is not as clang-format lays it out.
 format-check: deps
