@@ -69,7 +69,7 @@ bench: deps
 	cd $(BENCH_DIR) && bench/vantrel-bench $(BENCH_ARGS)
 
 # Renders the window, with the bundled walk.tmot opened, on Linux and under Wine, and the
-# trajectory picture of walk.tmot to the pictures the README shows.
+# trajectory picture of walk.tmot to the pictures that the README and docs/ show.
 picture: build windows
 	@scripts/install-deps imagemagick xdotool
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/app/vantrel-picture docs/vantrel-window.png samples/walk.tmot
