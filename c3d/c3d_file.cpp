@@ -50,7 +50,7 @@ C3DFileWriter::C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>
       receiver_(std::move(receiver)),
       header_(writeHeader(out, analysis)),
       parameters_(writeParameters(out, analysis, header_.size)),
-      points_(analysis, out) {
+      points_(analysis, out, receiver_, kHandOverBytes) {
   const auto dataStart = static_cast<std::uint16_t>(
       ((header_.size + parameters_.size) / static_cast<std::int32_t>(kBlockSize)) + kFirstBlock);
   for (std::int32_t position : {header_.dataStartWordPos, parameters_.dataStartValuePos}) {
@@ -58,17 +58,6 @@ C3DFileWriter::C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>
   }
   out_.reserve(out_.size() + (receiver_ ? kHandOverBytes : pointDataRoom(analysis)));
   adviseLargePages(out_);
-}
-
-// Everything appended so far is final once the point data have begun. Clearing keeps the
-// vector's memory, so the next piece is built in memory already touched.
-bool C3DFileWriter::add(std::span<const SensorFrame> frames) {
-  points_.add(frames);
-  if (receiver_ && out_.size() >= kHandOverBytes) {
-    receiver_(out_);
-    out_.clear();
-  }
-  return true;
 }
 
 void C3DFileWriter::finish() {

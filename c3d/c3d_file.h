@@ -25,15 +25,15 @@ inline constexpr std::size_t kHandOverBytes = std::size_t{4} << 20;
 // the end: the whole file never has to be in memory at once.
 class C3DFileWriter {
  public:
-  using Receiver = std::function<void(std::span<const std::uint8_t>)>;
+  using Receiver = PointDataWriter::Receiver;
 
   C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>& out, Receiver receiver = {});
 
   const HeaderWritten& header() const { return header_; }
   const ParametersWritten& parameters() const { return parameters_; }
 
-  // A frame source's sink.
-  bool add(std::span<const SensorFrame> frames);
+  // Takes the frame source's frames.
+  void add(const SensorFrame& frame) { points_.add(frame); }
   // Pads the point data, and hands the rest to the receiver.
   void finish();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -13,25 +14,64 @@
 
 namespace vantrel {
 
-// Takes the sensor frames of a frame source and appends their groups to `out`.
+// Takes the sensor frames of a frame source and appends their groups to `out`, some kilobytes
+// at a time: appending each group alone costs more than working it out. With a receiver, it
+// hands `out` over whenever it holds `handOverBytes` or more, and empties it.
 class PointDataWriter {
  public:
-  explicit PointDataWriter(const Analysis& analysis, std::vector<std::uint8_t>& out);
+  using Receiver = std::function<void(std::span<const std::uint8_t>)>;
 
-  void add(std::span<const SensorFrame> frames);
-  // Pads the data to a whole block.
+  PointDataWriter(const Analysis& analysis, std::vector<std::uint8_t>& out, Receiver receiver = {},
+                  std::size_t handOverBytes = 0);
+
+  void add(const SensorFrame& frame) {
+    if (used_ + kGroupFloats > pending_.size()) {
+      flush();
+    }
+    const float mark = residual(frame);
+    float* out = putPoint(pending_.data() + used_, frame.origin, mark);
+    if (tips_) {
+      for (const auto& tip : frame.tips) {
+        out = putPoint(out, tip, mark);
+      }
+    }
+    used_ = static_cast<std::size_t>(out - pending_.data());
+  }
+
+  // Appends what is pending and pads the data to a whole block.
   void finish();
 
  private:
-  // Groups appended at once: appending each one alone costs more than working it out.
   static constexpr std::size_t kPendingGroups = 256;
   static constexpr std::size_t kGroupFloats = 16;
+  // A held sample's residual marks it as such; a fresh one's carries the sensor as a bit of the
+  // camera mask in its upper byte, for the first seven sensors.
+  static constexpr float kHeldResidual = 255.0f;
+  static constexpr int kMaskedSensors = 7;
 
-  void addGroups(std::span<const SensorFrame> frames);
+  static float residual(const SensorFrame& frame) {
+    if (!frame.fresh) {
+      return kHeldResidual;
+    }
+    return frame.sensor < kMaskedSensors ? static_cast<float>(256 << frame.sensor) : 0.0f;
+  }
 
-  const Analysis& analysis_;
+  static float* putPoint(float* out, const float (&xyz)[3], float residual) {
+    *out++ = xyz[0];
+    *out++ = xyz[1];
+    *out++ = xyz[2];
+    *out++ = residual;
+    return out;
+  }
+
+  void flush();
+
+  const bool tips_;
   std::vector<std::uint8_t>& out_;
+  Receiver receiver_;
+  std::size_t handOverBytes_;
   std::array<float, kPendingGroups * kGroupFloats> pending_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace vantrel

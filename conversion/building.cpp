@@ -46,12 +46,7 @@ bool C3DStream::writePointData() {
   const Analysis found = analysis();
   FrameSource source(stream(), found);
   PointDataWriter points(found, outputBytes);
-  const bool walked = source.walk(
-      [&](std::span<const SensorFrame> frames) {
-        points.add(frames);
-        return true;
-      },
-      progress);
+  const bool walked = source.walk([&](const SensorFrame& frame) { points.add(frame); }, progress);
   keepLatestSamples(source);
   if (walked) {
     points.finish();
@@ -81,8 +76,7 @@ Outcome C3DStream::tryBuild() {
     parameterSize = file.parameters().size;
     dataStartValuePos = file.parameters().dataStartValuePos;
     FrameSource source(stream(), found);
-    const bool walked = source.walk(
-        [&](std::span<const SensorFrame> frames) { return file.add(frames); }, progress);
+    const bool walked = source.walk([&](const SensorFrame& frame) { file.add(frame); }, progress);
     keepLatestSamples(source);
     if (!walked) {
       discardBuild();

@@ -2,13 +2,18 @@
 // something of them: the C3D point data, a picture, another file format.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "input/analysis.h"
 #include "input/progress.h"
+#include "input/record_walk.h"
+#include "input/rotation.h"
 
 namespace vantrel {
 
@@ -31,14 +36,15 @@ struct SensorFrame {
 // the stream goes, with frame equal to the analysis's frame count.
 class FrameSource {
  public:
-  // Takes a batch of sensor frames; returns false to stop the walk.
-  using Sink = std::function<bool(std::span<const SensorFrame>)>;
-
   // Both must outlive the source.
   FrameSource(std::span<const std::uint8_t> stream, const Analysis& analysis);
 
-  // False when `progress` or `sink` stopped it.
-  bool walk(const Sink& sink, const ProgressHook& progress = {});
+  // Calls take(const SensorFrame&) for each sensor of each frame; a `take` that returns bool
+  // stops the walk by returning false. A template, so that what each sink makes of a frame is
+  // worked out where the frame is, with no copy between: an hour holds tens of millions of
+  // sensor frames. False when `progress` or `take` stopped it.
+  template <typename Take>
+  bool walk(Take&& take, const ProgressHook& progress = {});
 
   // Each sensor's latest position and orientation sample after a walk: a place in the stream,
   // or null for a value the records lack.
@@ -46,19 +52,121 @@ class FrameSource {
   const std::vector<const std::uint8_t*>& latestOrientations() const { return orientations_; }
 
  private:
-  template <OrientationForm form>
-  bool walkFrames(const Sink& sink, const ProgressHook& progress);
+  // The walk over every frame takes all of a build's progress; finding each sensor's first
+  // record beforehand, mostly within the first frame, takes none.
+  static constexpr WalkShare kFramesShare{0.0, 1.0};
+
+  template <OrientationForm form, typename Take>
+  bool walkFrames(Take& take, const ProgressHook& progress);
   bool prime(const ProgressHook& progress);
   void pointAtSlot(std::size_t sensor, const std::uint8_t* record, int slot);
   template <int count>
   void readSampleFloats(const std::uint8_t* sample, double* values) const;
+  // Inlined into the walk, so that the frame's values go straight to the sink's own memory.
   template <OrientationForm form>
-  void fill(SensorFrame& frame) const;
+  [[gnu::always_inline]] void fill(SensorFrame& frame) const;
 
   std::span<const std::uint8_t> stream_;
   const Analysis& analysis_;
   std::vector<const std::uint8_t*> positions_;
   std::vector<const std::uint8_t*> orientations_;
 };
+
+template <typename Take>
+bool FrameSource::walk(Take&& take, const ProgressHook& progress) {
+  // One walk per orientation form, so that the form is chosen once per walk, not per frame.
+  if (!prime(progress)) {
+    return false;
+  }
+  switch (orientationForm(analysis_.layout)) {
+    case OrientationForm::None:
+      return walkFrames<OrientationForm::None>(take, progress);
+    case OrientationForm::DirectionCosines:
+      return walkFrames<OrientationForm::DirectionCosines>(take, progress);
+    case OrientationForm::Quaternion:
+      return walkFrames<OrientationForm::Quaternion>(take, progress);
+    case OrientationForm::Euler:
+      break;
+  }
+  return walkFrames<OrientationForm::Euler>(take, progress);
+}
+
+// The main walk: every record's sensor, after the held frames of the sensors it skips.
+template <OrientationForm form, typename Take>
+bool FrameSource::walkFrames(Take& take, const ProgressHook& progress) {
+  bool goOn = true;
+  FrameCursor cursor(analysis_.sensorNumbers);
+  SensorFrame frame{};
+  const auto put = [&](int sensor, bool fresh) {
+    frame.frame = cursor.completedFrames();
+    frame.sensor = static_cast<std::int16_t>(sensor);
+    frame.fresh = fresh;
+    fill<form>(frame);
+    goOn = visitAndGoOn(take, std::as_const(frame)) && goOn;
+  };
+  const bool walked =
+      forEachSensorSlot(RecordStream{stream_, analysis_.layout}, progress, kFramesShare,
+                        [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+                          cursor.passSensor(
+                              number, [&](int held) { put(held, false); },
+                              [&](int sensor) {
+                                pointAtSlot(static_cast<std::size_t>(sensor), record, slot);
+                                put(sensor, true);
+                              });
+                          return goOn;
+                        });
+  return walked && goOn;
+}
+
+inline void FrameSource::pointAtSlot(std::size_t sensor, const std::uint8_t* record, int slot) {
+  const RecordLayout& layout = analysis_.layout;
+  positions_[sensor] = layout.hasPosition() ? record + layout.positionOffset[slot] : nullptr;
+  orientations_[sensor] =
+      layout.hasOrientation() ? record + layout.orientationOffset[slot] : nullptr;
+}
+
+// Orientation reads may reach past the last record when two orientation kinds share a list;
+// bytes past the end of the stream read as 0, and so does a value the records lack.
+template <int count>
+void FrameSource::readSampleFloats(const std::uint8_t* sample, double* values) const {
+  if (sample == nullptr) {
+    std::fill_n(values, count, 0.0);
+    return;
+  }
+  const std::uint8_t* end = stream_.data() + stream_.size();
+  // Only a sample at the very end can be cut short; the others need no check per value.
+  if (end - sample >= 4 * count) {
+    for (int i = 0; i < count; ++i) {
+      values[i] = loadFloat(sample + 4 * i);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    values[i] = std::bit_cast<float>(loadU32Clipped(sample + 4 * i, end));
+  }
+}
+
+// The sensor's points from its held samples: the origin, then the three axis tips when the
+// records carry an orientation.
+template <OrientationForm form>
+inline void FrameSource::fill(SensorFrame& frame) const {
+  const auto sensor = static_cast<std::size_t>(frame.sensor);
+  double origin[3];
+  readSampleFloats<3>(positions_[sensor], origin);
+  for (int axis = 0; axis < 3; ++axis) {
+    frame.origin[axis] = static_cast<float>(origin[axis]);
+  }
+  if constexpr (form != OrientationForm::None) {
+    double sample[static_cast<std::size_t>(sampleFloats(form))];
+    readSampleFloats<sampleFloats(form)>(orientations_[sensor], sample);
+    Matrix m;
+    rotationMatrix<form>(sample, analysis_.anglesInDegrees, m);
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int row = 0; row < 3; ++row) {
+        frame.tips[axis][row] = static_cast<float>(origin[row] + m[row][axis]);
+      }
+    }
+  }
+}
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "input/progress.h"
@@ -14,11 +15,11 @@ namespace vantrel {
 
 // Calls visit(args...); true unless the visitor returns bool and says false, which stops a walk.
 template <typename Visit, typename... Args>
-bool visitAndGoOn(Visit& visit, Args... args) {
+bool visitAndGoOn(Visit& visit, Args&&... args) {
   if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Args...>, bool>) {
-    return visit(args...);
+    return visit(std::forward<Args>(args)...);
   } else {
-    visit(args...);
+    visit(std::forward<Args>(args)...);
     return true;
   }
 }

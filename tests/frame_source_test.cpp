@@ -19,15 +19,12 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-std::vector<Seen> framesOf(Loaded& loaded, std::size_t stopAfter = SIZE_MAX) {
+std::vector<Seen> framesOf(Loaded& loaded) {
   const Analysis analysis = loaded.converter.analysis();
   std::vector<Seen> seen;
-  FrameSource(loaded.converter.stream(), analysis).walk([&](std::span<const SensorFrame> frames) {
-    for (const SensorFrame& f : frames) {
-      seen.push_back({f.frame, f.sensor, f.fresh, f.origin[0]});
-    }
-    return seen.size() < stopAfter;
-  });
+  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& f) {
+    seen.push_back({f.frame, f.sensor, f.fresh, f.origin[0]});
+  }));
   return seen;
 }
 
@@ -59,12 +56,11 @@ TEST(FrameSource, ASinkThatSaysStopEndsTheWalk) {
   Loaded loaded(writer, kOrvanta, {ODATA_POS});
   ASSERT_TRUE(loaded.process());
   const Analysis analysis = loaded.converter.analysis();
-  int batches = 0;
-  EXPECT_FALSE(
-      FrameSource(loaded.converter.stream(), analysis).walk([&](std::span<const SensorFrame>) {
-        return ++batches < 2;
-      }));
-  EXPECT_EQ(batches, 2);
+  int taken = 0;
+  EXPECT_FALSE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame&) {
+    return ++taken < 10;
+  }));
+  EXPECT_EQ(taken, 10);
 }
 
 }  // namespace

@@ -110,8 +110,9 @@ TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
     handedOver.insert(handedOver.end(), bytes.begin(), bytes.end());
     sizes.push_back(bytes.size());
   });
-  ASSERT_TRUE(FrameSource(loaded.converter.stream(), analysis)
-                  .walk([&](std::span<const SensorFrame> frames) { return file.add(frames); }));
+  ASSERT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& frame) {
+    file.add(frame);
+  }));
   file.finish();
   ASSERT_EQ(sizes.size(), expected.size() / kHandOverBytes + 1);
   for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {

@@ -87,18 +87,13 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// Walks the recording's frames and hands them to a plot, `piece` sensor frames at a time.
-std::string plotOf(Loaded& loaded, std::string_view name = "rec.tmot",
-                   std::size_t piece = SIZE_MAX) {
+// Walks the recording's frames and hands them to a plot.
+std::string plotOf(Loaded& loaded, std::string_view name = "rec.tmot") {
   const Analysis analysis = loaded.converter.analysis();
   TrajectoryPlot plot(analysis, name);
-  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis)
-                  .walk([&](std::span<const SensorFrame> frames) {
-                    for (std::size_t at = 0; at < frames.size(); at += piece) {
-                      plot.add(frames.subspan(at, std::min(piece, frames.size() - at)));
-                    }
-                    return true;
-                  }));
+  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& frame) {
+    plot.add(frame);
+  }));
   return plot.svg();
 }
 
@@ -202,13 +197,6 @@ TEST(TrajectoryPlot, LongRecordingsKeepTheirSpikesInFewPoints) {
   const auto level = std::count_if(line.begin(), line.end(),
                                    [&](const PathPoint& p) { return p.y == line.front().y; });
   EXPECT_EQ(static_cast<std::size_t>(level), line.size() - 1);
-}
-
-TEST(TrajectoryPlot, PiecesOfAnySizeGiveTheSamePicture) {
-  Loaded whole(threeSensors(), kOrvanta, kPosOri);
-  Loaded pieces(threeSensors(), kOrvanta, kPosOri);
-  ASSERT_TRUE(whole.process() && pieces.process());
-  EXPECT_EQ(plotOf(pieces, "rec.tmot", 7), plotOf(whole));
 }
 
 TEST(TrajectoryPlot, TheNameIsEscapedAndTheUnitShown) {

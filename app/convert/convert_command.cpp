@@ -225,11 +225,11 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
                     [&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
   FrameSource(converter.stream(), analysis)
       .walk(
-          [&](std::span<const SensorFrame> frames) {
+          [&](const SensorFrame& frame) {
+            c3d.add(frame);
             if (plot != nullptr) {
-              plot->add(frames);
+              plot->add(frame);
             }
-            return c3d.add(frames);
           },
           stepProgress(progress, kProcessingShare, kBuildingShare));
   if (const std::optional<Failure> damage = input.damage()) {

@@ -229,17 +229,15 @@ TrajectoryPlot::TrajectoryPlot(const Analysis& analysis, std::string_view name)
 
 // Only the origin of each sensor is drawn, and only for complete frames: the sensors of a frame
 // that the recording ends in are left out.
-void TrajectoryPlot::add(std::span<const SensorFrame> frames) {
-  for (const SensorFrame& frame : frames) {
-    const auto sensor = static_cast<std::size_t>(frame.sensor);
-    const auto index = static_cast<std::size_t>(frame.frame);
-    if (index >= frames_ || sensor >= kMostSensors) {
-      continue;
-    }
-    const std::size_t column = index * columns_ / frames_;
-    for (std::size_t axis = 0; axis < kAxes; ++axis) {
-      addValue(sensor * kAxes + axis, column, frame.origin[axis]);
-    }
+void TrajectoryPlot::add(const SensorFrame& frame) {
+  const auto sensor = static_cast<std::size_t>(frame.sensor);
+  const auto index = static_cast<std::size_t>(frame.frame);
+  if (index >= frames_ || sensor >= kMostSensors) {
+    return;
+  }
+  const std::size_t column = index * columns_ / frames_;
+  for (std::size_t axis = 0; axis < kAxes; ++axis) {
+    addValue(sensor * kAxes + axis, column, frame.origin[axis]);
   }
 }
 

@@ -31,8 +31,8 @@ class TrajectoryPlot {
   // for the title.
   TrajectoryPlot(const Analysis& analysis, std::string_view name);
 
-  // The next frames of the recording's frame source.
-  void add(std::span<const SensorFrame> frames);
+  // The next sensor frame of the recording's frame source.
+  void add(const SensorFrame& frame);
 
   std::string svg() const;
 
