@@ -62,9 +62,8 @@ class FrameSource {
   void pointAtSlot(std::size_t sensor, const std::uint8_t* record, int slot);
   template <int count>
   void readSampleFloats(const std::uint8_t* sample, double* values) const;
-  // Inlined into the walk, so that the frame's values go straight to the sink's own memory.
   template <OrientationForm form>
-  [[gnu::always_inline]] void fill(SensorFrame& frame) const;
+  void fill(SensorFrame& frame) const;
 
   std::span<const std::uint8_t> stream_;
   const Analysis& analysis_;
@@ -97,7 +96,9 @@ bool FrameSource::walkFrames(Take& take, const ProgressHook& progress) {
   bool goOn = true;
   FrameCursor cursor(analysis_.sensorNumbers);
   SensorFrame frame{};
-  const auto put = [&](int sensor, bool fresh) {
+  // One copy of a frame's work for held and fresh sensors alike, out of the walk's loop: the
+  // loop stays small, and little of it lives across the sine and cosine calls of Euler angles.
+  const auto put = [&](int sensor, bool fresh) __attribute__((noinline)) {
     frame.frame = cursor.completedFrames();
     frame.sensor = static_cast<std::int16_t>(sensor);
     frame.fresh = fresh;
