@@ -1,9 +1,10 @@
+#include "c3d/c3d_file.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
 #include "base/bytes.h"
-#include "c3d/c3d_file.h"
 #include "c3d/format.h"
 #include "c3d/output_bytes.h"
 

@@ -73,10 +73,10 @@ class FrameSource {
 
 template <typename Take>
 bool FrameSource::walk(Take&& take, const ProgressHook& progress) {
-  // One walk per orientation form, so that the form is chosen once per walk, not per frame.
   if (!prime(progress)) {
     return false;
   }
+  // One walk per orientation form, so that the form is chosen once per walk, not per frame.
   switch (orientationForm(analysis_.layout)) {
     case OrientationForm::None:
       return walkFrames<OrientationForm::None>(take, progress);

@@ -197,20 +197,18 @@ struct Destination {
   std::optional<int> descriptor;
 };
 
-// The folder that lists the program's own descriptors, whatever path led to it (/dev/fd,
-// /proc/self/fd).
-bool isOwnDescriptorFolder(int folder) {
-  struct statfs system;
-  struct stat opened;
-  struct stat own;
-  return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC &&
-         ::fstat(folder, &opened) == 0 && ::stat("/proc/self/fd", &own) == 0 &&
-         identityOf(opened) == identityOf(own);
-}
-
 bool inProcessFileSystem(int folder) {
   struct statfs system;
   return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Whether a folder of the process file system is the one that lists the program's own
+// descriptors, whatever path led to it (/dev/fd, /proc/self/fd).
+bool isOwnDescriptorFolder(int folder) {
+  struct stat opened;
+  struct stat own;
+  return ::fstat(folder, &opened) == 0 && ::stat("/proc/self/fd", &own) == 0 &&
+         identityOf(opened) == identityOf(own);
 }
 
 // Whether the link leads to a folder, as /proc/self/cwd does.
