@@ -34,6 +34,21 @@ inline std::uint32_t loadU32Clipped(const std::uint8_t* p, const std::uint8_t* e
   return loadU32(word);
 }
 
+// `count` floats from `p` on, widened to double; bytes past `end` read as 0.
+template <int count>
+void loadFloatsClipped(const std::uint8_t* p, const std::uint8_t* end, double* values) {
+  // Only a run at the very end can be cut short; the others need no check per value.
+  if (end - p >= 4 * count) {
+    for (int i = 0; i < count; ++i) {
+      values[i] = loadFloat(p + 4 * i);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    values[i] = std::bit_cast<float>(loadU32Clipped(p + 4 * i, end));
+  }
+}
+
 inline void storeU16(std::uint8_t* p, std::uint16_t value) {
   p[0] = static_cast<std::uint8_t>(value);
   p[1] = static_cast<std::uint8_t>(value >> 8);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "input/analysis.h"
@@ -86,6 +87,9 @@ class C3DStream : public std::basic_streambuf<char> {
   // processing keep it.
   std::optional<bool> forcedAnglesInDegrees;
   bool inchUnits = true;
+  // Where the samples look wrong for the settings, one line each: processing fills them in
+  // when it succeeds.
+  std::vector<std::string> warnings;
   std::vector<std::uint8_t> outputBytes;
   const std::uint8_t* streamBytes = nullptr;
   std::uint32_t streamLength = 0;
@@ -118,6 +122,8 @@ class C3DStream : public std::basic_streambuf<char> {
  private:
   void clearResults();
   Outcome decode();
+  // Checks the samples against the settings, once processing has settled the frame rate.
+  void checkSettings();
   void openReadRange();
   // Takes what decoding found into the fields.
   void takeFindings(const Analysis& analysis);

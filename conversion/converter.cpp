@@ -16,6 +16,7 @@ void C3DStream::clearResults() {
   eventTimes.clear();
   eventSources.clear();
   sensorNumbers.clear();
+  warnings.clear();
   currentPositions.clear();
   currentOrientations.clear();
   headerSize = 0;
@@ -60,7 +61,8 @@ Analysis C3DStream::analysis() const {
                   .inchUnits = inchUnits,
                   .sensorNumbers = sensorNumbers,
                   .frameCount = frameCount,
-                  .events = {}};
+                  .events = {},
+                  .warnings = warnings};
   const std::size_t events = std::min(
       {static_cast<std::size_t>(std::max(eventCount, 0)), eventTimes.size(), eventSources.size()});
   const std::vector<EventKind> kinds = eventKinds({eventSources.data(), events});

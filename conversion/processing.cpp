@@ -2,6 +2,7 @@
 
 #include "conversion/c3d_stream.h"
 #include "input/decoding.h"
+#include "input/plausibility.h"
 
 namespace vantrel {
 
@@ -22,6 +23,7 @@ Outcome C3DStream::tryProcess(bool degrees, bool inches, float rate) {
     const Outcome decoded = decode();
     if (decoded.done()) {
       frameRate = processedFrameRate(trackerCode, frameRate, sensorCount);
+      checkSettings();
     }
     return decoded;
   } catch (const std::bad_alloc&) {
@@ -52,6 +54,11 @@ Outcome C3DStream::decode() {
     takeFindings(found);
   }
   return outcome;
+}
+
+void C3DStream::checkSettings() {
+  const Analysis settled = analysis();
+  warnings = plausibilityWarnings(checkPlausibility(stream(), settled), settled);
 }
 
 bool isRecordStart(const C3DStream& converter, RecordLayout& layout) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "input/catalogue.h"
@@ -43,6 +44,8 @@ struct Analysis {
   // Frames in which every sensor has a record.
   std::int32_t frameCount = 0;
   std::vector<Event> events;
+  // Where the samples look wrong for the settings, one line each (input/plausibility.h).
+  std::vector<std::string> warnings;
 
   // An origin per sensor, and three axis tips when the records carry an orientation.
   int pointsPerSensor() const { return layout.hasOrientation() ? 4 : 1; }

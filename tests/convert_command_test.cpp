@@ -263,8 +263,8 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
   EXPECT_EQ(help.status, kConvertOk);
   EXPECT_TRUE(help.out.starts_with("usage: vantrel-convert [OPTIONS] INPUT...\n")) << help.out;
   for (std::string_view option :
-       {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--output",
-        "--plot", "--jobs", "--version", "--", "Examples:"}) {
+       {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--strict",
+        "--output", "--plot", "--jobs", "--version", "--", "Examples:"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(convert(files, {"-h"}).out, help.out);
@@ -452,6 +452,55 @@ TEST(ConvertCommand, RefusesFilesThatWouldReplaceAnInputOrEachOther) {
     }
     files.files = before;
   }
+}
+
+// Sensors that do not turn, with their items in this order.
+Bytes unturnedStream(const std::vector<OutputItemCode>& items) {
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < 10; ++frame) {
+    writer.record(test::unturned(at(1, 1, 2, 3))).record(test::unturned(at(2, 4, 5, 6)));
+  }
+  return writer.stream();
+}
+
+TEST(ConvertCommand, WarnsOfSamplesThatLookWrongAndStrictFailsThem) {
+  MemoryFileSystem files;
+  files.files["good.bin"] = unturnedStream({ODATA_QTRN, ODATA_POS});
+  files.files["bad.bin"] = unturnedStream({ODATA_POS, ODATA_QTRN});
+  const auto reading = [](std::vector<std::string_view> args) {
+    args.insert(args.begin(), {"--tracker", "Orvanta", "--items", "ODATA_QTRN,ODATA_POS"});
+    return args;
+  };
+  const std::string doubt =
+      "orientation values are not unit quaternions: check the output items and their order";
+
+  const Outcome warned = convert(files, reading({"bad.bin"}));
+  EXPECT_EQ(warned.status, kConvertOk);
+  EXPECT_EQ(warned.err, "vantrel-convert: warning: bad.bin: " + doubt + "\n");
+  EXPECT_TRUE(warned.out.ends_with("written: bad.c3d\n")) << warned.out;
+  files.files.erase("bad.c3d");
+
+  const Outcome strict = convert(files, reading({"--strict", "bad.bin"}));
+  EXPECT_EQ(strict.status, kConvertFailed);
+  EXPECT_EQ(strict.err, "vantrel-convert: 'bad.bin' looks wrong for its settings: " + doubt + "\n");
+  EXPECT_EQ(strict.out, "");
+  EXPECT_FALSE(files.files.contains("bad.c3d"));
+
+  const Outcome batch = convert(files, reading({"-o", "out", "good.bin", "bad.bin"}));
+  EXPECT_EQ(batch.status, kConvertOk);
+  EXPECT_EQ(batch.err, "vantrel-convert: warning: bad.bin: " + doubt + "\n");
+  EXPECT_TRUE(batch.out.ends_with("converted 2 of 2 recordings\n")) << batch.out;
+  files.files.erase("out/bad.c3d");
+
+  const Outcome strictBatch =
+      convert(files, reading({"--strict", "-o", "out", "good.bin", "bad.bin"}));
+  EXPECT_EQ(strictBatch.status, kConvertFailed);
+  EXPECT_EQ(
+      strictBatch.err,
+      "vantrel-convert: 'bad.bin' failed: 'bad.bin' looks wrong for its settings: " + doubt + "\n");
+  EXPECT_TRUE(strictBatch.out.ends_with("converted 1 of 2 recordings\n")) << strictBatch.out;
+  EXPECT_TRUE(files.files.contains("out/good.c3d"));
+  EXPECT_FALSE(files.files.contains("out/bad.c3d"));
 }
 
 TEST(ConvertCommand, PlotsGoBesideTheirFiles) {

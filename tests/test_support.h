@@ -29,6 +29,12 @@ inline Sample withAngles(Sample sample, float a, float e, float r) {
   return sample;
 }
 
+// The quaternion of no turn, for records that carry one.
+inline Sample unturned(Sample sample) {
+  sample.orientation = {1};
+  return sample;
+}
+
 inline Sample withStylus(Sample sample, std::int32_t stylus) {
   sample.stylus = stylus;
   return sample;
@@ -92,6 +98,7 @@ inline void expectNoResults(const C3DStream& c) {
   EXPECT_TRUE(c.eventTimes.empty());
   EXPECT_TRUE(c.eventSources.empty());
   EXPECT_TRUE(c.sensorNumbers.empty());
+  EXPECT_TRUE(c.warnings.empty());
   EXPECT_TRUE(c.currentPositions.empty());
   EXPECT_TRUE(c.currentOrientations.empty());
   EXPECT_TRUE(c.outputBytes.empty());

@@ -151,6 +151,11 @@ constexpr KnownOption kOptions[] = {
      [](ConvertOptions& o, std::string_view) { return forceAngleUnit(o, true); }},
     {"--radians", "", false,
      [](ConvertOptions& o, std::string_view) { return forceAngleUnit(o, false); }},
+    {"--strict", "", false,
+     [](ConvertOptions& o, std::string_view) -> Reason {
+       o.strict = true;
+       return std::nullopt;
+     }},
     {"--output", "-o", true, setOutput},
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
@@ -185,7 +190,8 @@ unsigned defaultJobs() {
 constexpr std::string_view kHelp = R"(usage: vantrel-convert [OPTIONS] INPUT...
 
 Converts motion-tracker recordings into C3D files: a .tmot recording with the settings it
-stores, any other file as a raw record stream of the tracker named with --tracker.
+stores, any other file as a raw record stream of the tracker named with --tracker. Where the
+samples look wrong for the settings, a warning on standard error names the setting to check.
 
 Options:
   --tracker NAME|CODE   read INPUT as a raw record stream of this tracker
@@ -194,6 +200,8 @@ Options:
   --metric              the distances are centimetres, not inches
   --degrees, --radians  the Euler angles are in this unit; without either, the first
                         samples decide
+  --strict              fail a recording whose samples look wrong for its settings, as
+                        the warnings tell, instead of converting it with a warning
   -o, --output OUT      the C3D file, or - for standard output; with several inputs, the
                         folder for their files (made when missing); without it, each file
                         goes beside its input

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "app/convert/clash_check.h"
-#include "app/convert/counted.h"
 #include "app/convert/progress_line.h"
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
+#include "base/counted.h"
 #include "c3d/c3d_file.h"
 #include "conversion/c3d_stream.h"
 #include "conversion/saving.h"
@@ -42,6 +42,13 @@ struct Summary {
   std::int32_t events;
   std::int32_t frames;
   std::string angles;
+};
+
+// What a conversion ends with: its summary or why it failed, and where its samples look wrong
+// for its settings, which is told whether it fails or not.
+struct Conversion {
+  Expected<Summary> outcome;
+  std::vector<std::string> warnings;
 };
 
 std::string withExtension(std::string_view path, std::string_view extension) {
@@ -260,8 +267,19 @@ std::string angleUnit(const C3DStream& converter, const ConvertOptions& options)
          (options.degrees ? " (as given)" : " (detected)");
 }
 
+// With --strict, samples that look wrong for the settings fail the recording.
+std::string strictFailure(std::string_view input, const std::vector<std::string>& warnings) {
+  std::string reason = quotedName(input) + " looks wrong for its settings: ";
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    reason += (i == 0 ? "" : "; ") + warnings[i];
+  }
+  return reason;
+}
+
+// Fills in `warnings` once processing succeeded.
 Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
-                                   const IsInput& otherInputs, const Progress& progress) {
+                                   const IsInput& otherInputs, const Progress& progress,
+                                   std::vector<std::string>& warnings) {
   Expected<InputBuffer> input = files.readWholeFile(job.input);
   if (!input) {
     return Failure{"cannot read " + quotedName(job.input) + ": " + input.reason()};
@@ -278,6 +296,11 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   if (processingFailed) {
     return Failure{*processingFailed};
   }
+  // Before anything is written, so that a strict run leaves no file behind.
+  if (options.strict && !converter.warnings.empty()) {
+    return Failure{strictFailure(job.input, converter.warnings)};
+  }
+  warnings = converter.warnings;
   const Analysis analysis = converter.analysis();
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
@@ -296,14 +319,23 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
 }
 
 // A thread that cannot start is one more way of running out of memory.
-Expected<Summary> convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
-                             const IsInput& otherInputs, const Progress& progress) {
+Conversion convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
+                      const IsInput& otherInputs, const Progress& progress) {
+  std::vector<std::string> warnings;
   try {
-    return convertRecording(options, job, files, otherInputs, progress);
+    Expected<Summary> outcome =
+        convertRecording(options, job, files, otherInputs, progress, warnings);
+    return {std::move(outcome), std::move(warnings)};
   } catch (const std::bad_alloc&) {
   } catch (const std::system_error&) {
   }
-  return Failure{"not enough memory to convert " + quotedName(job.input)};
+  return {Failure{"not enough memory to convert " + quotedName(job.input)}, std::move(warnings)};
+}
+
+void printWarnings(const Conversion& conversion, const Job& job, std::ostream& err) {
+  for (const std::string& warning : conversion.warnings) {
+    err << "vantrel-convert: warning: " << printableName(job.input) << ": " << warning << "\n";
+  }
 }
 
 int reportFailure(std::ostream& err, const std::string& message) {
@@ -335,14 +367,15 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
   // Asked before the save, which may replace the file that standard output is open on.
   std::ostream& summary = goesToStandardOutput(job.output, files) ? err : out;
   ProgressLine progress(display, quotedName(job.input), 1);
-  Expected<Summary> outcome = convertOne(options, job, files, clashes.inputs(),
-                                         [&](double share) { progress.update(0, share); });
+  const Conversion conversion = convertOne(options, job, files, clashes.inputs(),
+                                           [&](double share) { progress.update(0, share); });
   int status = kConvertOk;
   progress.printAbove([&] {
-    if (!outcome) {
-      status = reportFailure(err, outcome.reason());
+    printWarnings(conversion, job, err);
+    if (!conversion.outcome) {
+      status = reportFailure(err, conversion.outcome.reason());
     } else {
-      printSummary(*outcome, job, summary);
+      printSummary(*conversion.outcome, job, summary);
     }
   });
   return status;
@@ -377,22 +410,22 @@ std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem
 // order of the jobs, as soon as it and all before it are done.
 void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSystem& files,
              ProgressLine& progress,
-             const std::function<void(std::size_t, const Expected<Summary>&)>& report) {
+             const std::function<void(std::size_t, const Conversion&)>& report) {
   ClashCheck clashes(jobs, files);
   std::vector<std::optional<std::string>> refused;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     refused.push_back(clashes.refusal(i));
   }
-  std::vector<std::optional<Expected<Summary>>> outcomes(jobs.size());
+  std::vector<std::optional<Conversion>> outcomes(jobs.size());
   std::mutex mutex;
   std::condition_variable finished;
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       const Progress share = [&progress, i](double done) { progress.update(i, done); };
-      Expected<Summary> outcome =
-          refused[i] ? Expected<Summary>(Failure{*refused[i]})
-                     : convertOne(options, jobs[i], files, clashes.inputs(), share);
+      Conversion outcome = refused[i]
+                               ? Conversion{Failure{*refused[i]}, {}}
+                               : convertOne(options, jobs[i], files, clashes.inputs(), share);
       progress.update(i, 1.0);
       const std::lock_guard lock(mutex);
       outcomes[i] = std::move(outcome);
@@ -432,14 +465,15 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
   const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
   ProgressLine progress(display, recordings, jobs.size());
   std::size_t converted = 0;
-  runJobs(options, jobs, files, progress, [&](std::size_t i, const Expected<Summary>& outcome) {
+  runJobs(options, jobs, files, progress, [&](std::size_t i, const Conversion& conversion) {
     progress.printAbove([&] {
-      if (outcome) {
-        printLine(*outcome, jobs[i], out);
+      printWarnings(conversion, jobs[i], err);
+      if (conversion.outcome) {
+        printLine(*conversion.outcome, jobs[i], out);
         ++converted;
       } else {
-        err << "vantrel-convert: " << quotedName(jobs[i].input) << " failed: " << outcome.reason()
-            << "\n";
+        err << "vantrel-convert: " << quotedName(jobs[i].input)
+            << " failed: " << conversion.outcome.reason() << "\n";
       }
     });
   });

@@ -23,6 +23,8 @@ struct ConvertOptions {
   // The angle unit forced by --degrees (true) or --radians (false); detected when unset.
   std::optional<bool> degrees;
   bool metric = false;
+  // Samples that look wrong for the settings fail the recording instead of warning.
+  bool strict = false;
   // The C3D file of a single input, or the folder of several; beside each input when empty.
   std::string output;
   // The picture of a single input, or the folder of the pictures of several.

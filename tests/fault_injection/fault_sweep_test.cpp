@@ -67,7 +67,7 @@ Bytes recording(float offset) {
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < kFrames; ++frame) {
     for (std::uint32_t sensor = 1; sensor <= kSensors; ++sensor) {
-      writer.record(at(sensor, offset + static_cast<float>(frame), 2, 3));
+      writer.record(test::unturned(at(sensor, offset + static_cast<float>(frame), 2, 3)));
     }
   }
   return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());

@@ -36,7 +36,7 @@ Bytes recording(int frames) {
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < frames; ++frame) {
     for (std::uint32_t sensor = 1; sensor <= 4; ++sensor) {
-      writer.record(at(sensor, static_cast<float>(frame), 2, 3));
+      writer.record(test::unturned(at(sensor, static_cast<float>(frame), 2, 3)));
     }
   }
   return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
