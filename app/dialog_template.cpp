@@ -38,10 +38,37 @@ constexpr DialogTemplate kConversionDialog = {
     "Vantrel", "DejaVu Sans Condensed", 8, 211, 198, kControls,
 };
 
+struct NamedControl {
+  ControlId id;
+  std::string_view name;
+};
+
+constexpr NamedControl kAccessibleNames[] = {
+    {IDC_TRACKER_LIST, "Tracker"},
+    {IDC_ITEM_CATALOGUE, "Output items"},
+    {IDC_OUTPUT_LIST, "Output data list"},
+    {IDC_FRAME_RATE, "Frame Rate"},
+    {IDC_SENSORS, "Sensors"},
+    {IDC_EVENTS, "Events"},
+    {IDC_FRAMES, "Frames"},
+    {IDC_RADIANS, "Radians"},
+    {IDC_METRIC, "Metric"},
+    {IDC_PROMPT, "Prompt"},
+};
+
 }  // namespace
 
 const DialogTemplate& conversionDialogTemplate() {
   return kConversionDialog;
+}
+
+std::string_view accessibleName(const ControlTemplate& control) {
+  for (const NamedControl& named : kAccessibleNames) {
+    if (named.id == control.id) {
+      return named.name;
+    }
+  }
+  return control.text;
 }
 
 }  // namespace vantrel

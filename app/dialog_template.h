@@ -60,4 +60,20 @@ struct DialogTemplate {
 
 const DialogTemplate& conversionDialogTemplate();
 
+// The preview of the recording, beside the template's controls, in dialog units: the window is
+// wider than the template by the preview and a margin, and every control keeps its place.
+struct PreviewArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+inline constexpr PreviewArea kPreviewArea{211, 5, 250, 188};
+inline constexpr int kWindowWidth = kPreviewArea.x + kPreviewArea.width + 7;
+
+// What assistive technology calls a control: its own text for a button or a group, the label
+// beside it for the others, whose own text is empty or hidden.
+std::string_view accessibleName(const ControlTemplate& control);
+inline constexpr std::string_view kPreviewName = "Preview";
+
 }  // namespace vantrel

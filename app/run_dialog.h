@@ -3,18 +3,46 @@
 #pragma once
 
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "app/vantrel_dlg.h"
 
 namespace vantrel {
 
-// Whether the arguments are `vantrel [FILE]`; when not, says so on standard error.
-inline bool argumentsFit(int argc) {
+inline constexpr std::string_view kWindowUsage = "usage: vantrel [FILE]\n";
+inline constexpr std::string_view kWindowHelp =
+    "Opens the Vantrel window, and FILE in it when given: a .tmot recording or a raw record\n"
+    "stream (.bin), which Vantrel converts to a C3D file.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "vantrel-convert converts recordings without a window.\n";
+
+// `vantrel --help`, `--version` and wrong arguments end the program before any window opens:
+// the status to end with, after saying what was asked for; nothing when the window should open.
+// A file whose name begins with '-' opens as ./-name.
+inline std::optional<int> answerWithoutWindow(int argc, char** argv, std::string_view version,
+                                              std::ostream& out, std::ostream& err) {
   if (argc > 2) {
-    std::cerr << "usage: vantrel [FILE]\n";
-    return false;
+    err << kWindowUsage;
+    return 2;
   }
-  return true;
+  if (argc < 2 || argv[1][0] != '-') {
+    return std::nullopt;
+  }
+  const std::string_view option = argv[1];
+  if (option == "--help" || option == "-h") {
+    out << kWindowUsage << kWindowHelp;
+    return 0;
+  }
+  if (option == "--version") {
+    out << "vantrel " << version << "\n";
+    return 0;
+  }
+  err << "vantrel: unknown option '" << option << "'\n" << kWindowUsage;
+  return 2;
 }
 
 // Returns once the dialog has closed, however it ended.

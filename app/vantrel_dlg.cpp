@@ -12,7 +12,9 @@
 #include "app/tracker_choice.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
+#include "files/paths.h"
 #include "input/rate_text.h"
+#include "picture/picture_layout.h"
 
 namespace vantrel {
 
@@ -95,12 +97,28 @@ std::string couldNotProcess(std::string_view name, std::string_view reason) {
   return failurePrompt("process", name, reason, {});
 }
 
-std::string couldNotBuild(std::string_view name, std::string_view reason) {
-  return failurePrompt("build the C3D file of", name, reason, kTryExportAgain);
-}
-
 std::string couldNotSave(std::string_view name, std::string_view reason) {
   return failurePrompt("save", name, reason, kTryExportAgain);
+}
+
+std::string storedSettingsReplaced(std::string_view stored, std::string_view chosen) {
+  std::string prompt(stored);
+  prompt.append("'s stored settings were replaced with ").append(chosen);
+  return prompt.append("'s defaults; choose ").append(stored).append(" to get them back.");
+}
+
+std::string warned(const std::vector<std::string>& warnings) {
+  std::string prompt = "Warning: " + warnings.front() + ".";
+  if (warnings.size() > 1) {
+    prompt += "  " + std::to_string(warnings.size() - 1) + " more in the preview.";
+  }
+  return prompt;
+}
+
+std::string saved(std::string_view name, std::string_view folder) {
+  std::string prompt = "Saved ";
+  prompt.append(name).append(" in ").append(folder);
+  return prompt.append(".  Click 'open' to convert another recording.");
 }
 
 std::string inProgress(std::string_view step, std::string_view name, int percent) {
@@ -131,6 +149,7 @@ struct CVantrelDlg::Opening {
   Expected<InputBuffer> read = Failure{};
   // Opened as a raw stream unless the stored settings were read and processed.
   Outcome settings{OutcomeKind::NoSettings};
+  std::shared_ptr<const TrajectoryPicture> preview;
 };
 
 CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
@@ -227,6 +246,7 @@ void CVantrelDlg::runStep(std::string_view step, std::string name, std::function
        .finished =
            [this, finish = std::move(finish)] {
              endStep();
+             stepEnded_ = window_.now();
              finish();
              if (closeWhenIdle_ && !busy_) {
                OnExit();
@@ -267,12 +287,6 @@ Expected<InputBuffer> CVantrelDlg::readFile(const std::string& path) {
   }
 }
 
-Outcome CVantrelDlg::save(const std::string& path) {
-  return saveC3D(
-      current(), files_, path,
-      [recording = input_.identity()](const FileIdentity& file) { return file == recording; });
-}
-
 // A recording whose file shrank or changed since Open can no longer be trusted: it is let go,
 // and the prompt says why.
 bool CVantrelDlg::recordingIntact() {
@@ -281,12 +295,7 @@ bool CVantrelDlg::recordingIntact() {
     return true;
   }
   const std::string name = recordingName();
-  for (C3DStream& converter : converters_) {
-    converter.loadStream(nullptr, 0);
-  }
-  input_ = {};
-  ResetDialog();
-  window_.setTitle(std::string(kAppTitle));
+  forgetRecording();
   setPrompt(prompts::couldNotRead(name, damage->reason));
   return false;
 }
@@ -294,10 +303,12 @@ bool CVantrelDlg::recordingIntact() {
 // A cancelled file dialog changes nothing: the window goes on showing the recording opened
 // before, which Process and Export still work on.
 void CVantrelDlg::OnOpen() {
-  const std::optional<std::string> path = window_.askOpenPath({.filter = kOpenFilter,
-                                                               .defaultExtension = kOpenExtension,
-                                                               .initialName = {},
-                                                               .overwritePrompt = false});
+  const std::optional<std::string> path = window_.askOpenPath(
+      {.filter = kOpenFilter,
+       .defaultExtension = kOpenExtension,
+       .initialName = {},
+       .initialFolder = window_.storedSetting(kLastFolderSetting).value_or(std::string()),
+       .overwritePrompt = false});
   if (path) {
     OpenFile(*path);
   }
@@ -310,7 +321,12 @@ void CVantrelDlg::OpenFile(const std::string& path) {
   auto opening = std::make_shared<Opening>();
   runStep(
       prompts::kOpening, printableName(fileNameOf(path)),
-      [this, path, opening] { readAndProcess(path, *opening); },
+      [this, path, opening, columns = window_.previewColumns()] {
+        readAndProcess(path, *opening);
+        if (opening->settings) {
+          opening->preview = drawPreview(spare(), printableName(fileNameOf(path)), columns);
+        }
+      },
       [this, path, opening] { finishOpen(path, *opening); });
 }
 
@@ -347,11 +363,17 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   // The old bytes go only once no converter refers to them.
   adoptSpare();
   input_ = std::move(*opening.read);
+  recordingPath_ = path;
+  rememberFolderOf(path);
   ResetDialog();
   window_.setTitle(std::string(fileName));
+  window_.showPreview(opening.preview);
+  stored_.reset();
   if (opening.settings) {
     ShowAnalysis();
-    setPrompt(prompts::kSettingsFound);
+    stored_ = shownSettings();
+    analysedWithStored_ = true;
+    showProcessed(opening.settings, prompts::kSettingsFound);
   } else if (opening.settings.kind == OutcomeKind::OutOfMemory) {
     setPrompt(prompts::couldNotProcess(name, kNotEnoughMemory));
   } else {
@@ -364,12 +386,21 @@ void CVantrelDlg::OnTrackerSelChange() {
   if (row < 0) {
     return;
   }
+  const TrackerEntry& tracker = kTrackers[row];
+  if (stored_ && stored_->tracker == tracker.code) {
+    restoreStoredSettings();
+    return;
+  }
   ResetDialog();
   // Export still saves the analysis of the earlier tracker.
-  setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
+  if (stored_) {
+    setPrompt(prompts::storedSettingsReplaced(trackerName(trackerRow(stored_->tracker)),
+                                              trackerName(row)));
+  } else {
+    setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
+  }
   trackerList_.select(row);
   C3DStream& converter = current();
-  const TrackerEntry& tracker = kTrackers[row];
   converter.trackerCode = tracker.code;
   const std::optional<ControlMask> mask = chosenTrackerMask(tracker.code);
   if (mask && tracker.rateText) {
@@ -418,10 +449,12 @@ void CVantrelDlg::OnRemove() {
 // analysis, which a cancel leaves as it was.
 void CVantrelDlg::OnProcess() {
   const C3DStream& recording = current();
+  if (!recordingOpen()) {
+    setPrompt(prompts::kOpenFirst);
+    return;
+  }
   if (recording.trackerCode == kUnknownTracker) {
-    if (recording.streamBytes != nullptr) {
-      setPrompt(prompts::kChooseTracker);
-    }
+    setPrompt(prompts::kChooseTracker);
     return;
   }
   const float rate = parseRateText(frameRateBox_.firstLine());
@@ -437,12 +470,17 @@ void CVantrelDlg::OnProcess() {
   next.trackerCode = recording.trackerCode;
   next.outputItems = recording.outputItems;
   auto outcome = std::make_shared<Outcome>();
+  auto preview = std::make_shared<std::shared_ptr<const TrajectoryPicture>>();
   runStep(
       prompts::kProcessing, recordingName(),
-      [&next, degrees, inches, rate, outcome] {
+      [this, &next, degrees, inches, rate, outcome, preview, name = recordingName(),
+       columns = window_.previewColumns()] {
         *outcome = next.tryProcess(degrees, inches, rate);
+        if (*outcome) {
+          *preview = drawPreview(next, name, columns);
+        }
       },
-      [this, outcome] { finishProcess(*outcome); });
+      [this, outcome, preview] { finishProcess(*outcome, *preview); });
 }
 
 namespace {
@@ -462,7 +500,8 @@ std::string_view processedPrompt(const Outcome& outcome) {
 }  // namespace
 
 // An Esc that came as the step ended still cancels it.
-void CVantrelDlg::finishProcess(const Outcome& outcome) {
+void CVantrelDlg::finishProcess(const Outcome& outcome,
+                                std::shared_ptr<const TrajectoryPicture> preview) {
   if (work_.stopRequested() || outcome.kind == OutcomeKind::Stopped ||
       outcome.kind == OutcomeKind::OutOfMemory) {
     dropSpare();
@@ -477,7 +516,67 @@ void CVantrelDlg::finishProcess(const Outcome& outcome) {
   // Processing that finds nothing replaces the analysis too: the window shows what Export has.
   adoptSpare();
   ShowAnalysis();
-  setPrompt(processedPrompt(outcome));
+  window_.showPreview(std::move(preview));
+  analysedWithStored_ = stored_ && *stored_ == shownSettings();
+  showProcessed(outcome, processedPrompt(outcome));
+}
+
+// The checks' warnings take the place of the stage's prompt: the user sees them before Export.
+void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePrompt) {
+  const std::vector<std::string>& warnings = converter().warnings;
+  if (outcome && !warnings.empty()) {
+    setPrompt(prompts::warned(warnings));
+  } else {
+    setPrompt(donePrompt);
+  }
+}
+
+// A preview of a hundred sensors in a hundred pixels would be unreadable anyway; the picture
+// draws the first few, and the walk over an hour's frames takes its origins alone.
+std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const C3DStream& converter,
+                                                                  const std::string& name,
+                                                                  std::size_t columns) {
+  const Analysis analysis = converter.analysis();
+  auto picture = std::make_shared<TrajectoryPicture>(analysis, name, columns);
+  if (!drawFrames(*picture, converter.stream(), analysis,
+                  [this](double) { return !work_.stopRequested(); })) {
+    return nullptr;
+  }
+  return picture;
+}
+
+ShownSettings CVantrelDlg::shownSettings() const {
+  const C3DStream& shown = converter();
+  return {shown.trackerCode, shown.outputItems, analysisTexts(shown).frameRate,
+          !shown.anglesInDegrees, !shown.inchUnits};
+}
+
+void CVantrelDlg::showSettings(const ShownSettings& settings) {
+  trackerList_.select(trackerRow(settings.tracker));
+  outputList_.clear();
+  for (std::size_t i = 0; i < settings.items.size(); ++i) {
+    outputList_.insertRow(static_cast<int>(i), outputItemText(settings.items[i]));
+  }
+  frameRateBox_.setText(settings.frameRate);
+  radians_.setChecked(settings.radians);
+  metric_.setChecked(settings.metric);
+  ApplyControlMask(settings.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+}
+
+// Choosing the recording's own tracker again undoes a stray click: the stored settings come
+// back, and with them the analysis they gave when it is still the one at hand.
+void CVantrelDlg::restoreStoredSettings() {
+  C3DStream& converter = current();
+  converter.trackerCode = stored_->tracker;
+  converter.outputItems = stored_->items;
+  if (analysedWithStored_) {
+    ShowAnalysis();
+    showProcessed({}, prompts::kSettingsFound);
+    return;
+  }
+  ResetDialog();
+  showSettings(*stored_);
+  setPrompt(prompts::kStoredSettingsBack);
 }
 
 void CVantrelDlg::ShowAnalysis() {
@@ -497,49 +596,62 @@ void CVantrelDlg::ShowAnalysis() {
   ApplyControlMask(converter.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
 }
 
-// A built file that is still unread is saved as it is; otherwise it is built first.
+// Asks where first, so that a cancelled Save As builds nothing; then builds the file while it
+// writes it, as the command line does, and nothing of it stays in memory.
 void CVantrelDlg::OnExport() {
-  if (current().frameCount == 0) {
+  if (!recordingOpen()) {
+    setPrompt(prompts::kOpenFirst);
     return;
   }
-  if (current().in_avail() > 0) {
-    askWhereAndSave();
+  if (!hasAnalysis()) {
+    setPrompt(current().trackerCode == kUnknownTracker ? prompts::kChooseTracker
+                                                       : prompts::kProcessFirst);
     return;
   }
-  auto outcome = std::make_shared<Outcome>();
-  runStep(
-      prompts::kBuilding, recordingName(), [this, outcome] { *outcome = current().tryBuild(); },
-      [this, outcome] { finishBuild(*outcome); });
-}
-
-// A cancelled build goes, even one that ended in full: Export starts from nothing built.
-void CVantrelDlg::finishBuild(const Outcome& outcome) {
-  if (work_.stopRequested() || !outcome) {
-    current().discardBuild();
-    if (outcome.kind == OutcomeKind::OutOfMemory) {
-      setPrompt(prompts::couldNotBuild(recordingName(), kNotEnoughMemory));
-    }
-    return;
-  }
-  if (recordingIntact()) {
-    askWhereAndSave();
-  }
-}
-
-void CVantrelDlg::askWhereAndSave() {
   const std::optional<std::string> path =
       window_.askSavePath({.filter = kSaveFilter,
                            .defaultExtension = kSaveExtension,
                            .initialName = defaultExportName(window_.title()),
+                           .initialFolder = folderOf(recordingPath_),
                            .overwritePrompt = true});
   if (!path) {
     return;
   }
-  std::string name = printableName(fileNameOf(*path));
   auto outcome = std::make_shared<Outcome>();
   runStep(
-      prompts::kSaving, name, [this, path = *path, outcome] { *outcome = save(path); },
-      [this, name, outcome] { finishSave(name, *outcome); });
+      prompts::kSaving, printableName(fileNameOf(*path)),
+      [this, path = *path, outcome] { *outcome = exportTo(path); },
+      [this, path = *path, outcome] { finishSave(path, *outcome); });
+}
+
+// On the step's thread. The recording as it was opened is the file no save may touch.
+Outcome CVantrelDlg::exportTo(const std::string& path) {
+  const C3DStream& recording = current();
+  try {
+    Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(
+        path, [opened = input_.identity()](const FileIdentity& other) { return other == opened; });
+    if (!file) {
+      return {OutcomeKind::FileFailure, file.reason()};
+    }
+    const Outcome written =
+        writeC3D(recording.stream(), recording.analysis(), **file, recording.progress);
+    if (!written || !recording.reportProgress(1.0)) {
+      return written ? Outcome{OutcomeKind::Stopped} : written;
+    }
+    // A recording that changed while it was read has written a file that cannot be trusted:
+    // dropped unclosed, it leaves the target as it was, and the recording is let go.
+    if (const std::optional<Failure> damage = input_.damage()) {
+      return {OutcomeKind::FileFailure, damage->reason};
+    }
+    if (!(*file)->close()) {
+      return {OutcomeKind::FileFailure, (*file)->failure()};
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {OutcomeKind::OutOfMemory};
+  } catch (const std::system_error&) {
+    return {OutcomeKind::OutOfMemory};
+  }
 }
 
 namespace {
@@ -552,22 +664,53 @@ std::string_view saveFailure(const Outcome& outcome) {
   return outcome.reason == kIsInputReason ? kSaveOverInput : std::string_view(outcome.reason);
 }
 
+// A folder as the prompt names it: without its last separator, but for a root.
+std::string shownFolder(const std::string& path) {
+  std::string folder = folderOf(path);
+  if (folder.size() > 1 && folder.find_last_of(kPathSeparators) == folder.size() - 1 &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder.empty() ? std::string("the current folder") : folder;
+}
+
 }  // namespace
 
-// A failed or cancelled save leaves whatever stood at the path as it was, and keeps the bytes
-// for the next Export. A save that was whole before Esc reached it stands.
-void CVantrelDlg::finishSave(const std::string& name, const Outcome& outcome) {
-  if (outcome.kind == OutcomeKind::Stopped) {
+// A failed or cancelled save leaves whatever stood at the path as it was. A save that was whole
+// before Esc reached it stands.
+void CVantrelDlg::finishSave(const std::string& path, const Outcome& outcome) {
+  if (outcome.kind == OutcomeKind::Stopped || !recordingIntact()) {
     return;
   }
+  const std::string name = printableName(fileNameOf(path));
   if (!outcome) {
     setPrompt(prompts::couldNotSave(name, saveFailure(outcome)));
     return;
   }
-  current().loadStream(nullptr, 0);
+  rememberFolderOf(path);
+  forgetRecording();
+  setPrompt(prompts::saved(name, printableName(shownFolder(path))));
+}
+
+void CVantrelDlg::rememberFolderOf(const std::string& path) {
+  const std::string folder = folderOf(path);
+  if (!folder.empty()) {
+    window_.storeSetting(kLastFolderSetting, folder);
+  }
+}
+
+// Back to the start: no recording, nothing in the preview.
+void CVantrelDlg::forgetRecording() {
+  for (C3DStream& converter : converters_) {
+    converter.loadStream(nullptr, 0);
+  }
   input_ = {};
+  recordingPath_.clear();
+  stored_.reset();
+  analysedWithStored_ = false;
   ResetDialog();
   window_.setTitle(std::string(kAppTitle));
+  window_.showPreview(nullptr);
 }
 
 void CVantrelDlg::OnExit() {
@@ -587,10 +730,11 @@ void CVantrelDlg::OnOK() {
   }
 }
 
+// An Esc that comes just after a step ended was meant for the step.
 void CVantrelDlg::OnCancel() {
   if (busy_) {
     work_.requestStop();
-  } else {
+  } else if (window_.now() - stepEnded_ >= kEscGrace) {
     OnExit();
   }
 }

@@ -2,7 +2,10 @@
 // recording to exporting it as C3D, written against the window operations of window.h.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/control_mask.h"
 #include "app/window.h"
@@ -42,18 +45,30 @@ inline constexpr std::string_view kTypeFrameRate =
     "Type a frame rate above 0, such as 120, into the Frame Rate box, then click 'Process'.";
 inline constexpr std::string_view kAnalysisOutdated =
     "The analysis no longer matches the settings: click 'Process' to process again.";
+inline constexpr std::string_view kOpenFirst = "Open a recording first: click 'Open'.";
+inline constexpr std::string_view kProcessFirst =
+    "Click 'Process' first: Export saves what processing found.";
+inline constexpr std::string_view kStoredSettingsBack =
+    "The recording's stored settings are back.  Click 'Process', then 'Export'.";
+
+// "Orvanta's stored settings were replaced with Dunmere's defaults; choose Orvanta to get them
+// back."
+std::string storedSettingsReplaced(std::string_view stored, std::string_view chosen);
+// What the checks of the settings found, after processing: the first finding, and how many
+// more the preview lists.
+std::string warned(const std::vector<std::string>& warnings);
+// Where Export put the file: "Saved walk.c3d in /data/lab.  ..."
+std::string saved(std::string_view name, std::string_view folder);
 
 // What went wrong, and why: "Could not save walk.c3d: No space left on device. Click 'Export'
 // to try again."
 std::string couldNotRead(std::string_view name, std::string_view reason);
 std::string couldNotProcess(std::string_view name, std::string_view reason);
-std::string couldNotBuild(std::string_view name, std::string_view reason);
 std::string couldNotSave(std::string_view name, std::string_view reason);
 
 // The steps that run off the interface thread, as their progress names them.
 inline constexpr std::string_view kOpening = "Opening";
 inline constexpr std::string_view kProcessing = "Processing";
-inline constexpr std::string_view kBuilding = "Building the C3D file of";
 inline constexpr std::string_view kSaving = "Saving";
 // "Processing walk.tmot: 42% done.  Press Esc to cancel."
 std::string inProgress(std::string_view step, std::string_view name, int percent);
@@ -66,6 +81,11 @@ inline constexpr std::string_view kOpenFilter =
     "TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||";
 inline constexpr std::string_view kSaveFilter = "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||";
 inline constexpr std::string_view kAppTitle = "Vantrel";
+
+// Where Open starts: the folder of the file opened or saved last, kept between runs.
+inline constexpr std::string_view kLastFolderSetting = "lastFolder";
+// An Esc this soon after a step ended meant to cancel the step, not to close the window.
+inline constexpr std::chrono::milliseconds kEscGrace{1000};
 
 // The file name that Export proposes for a window title: at most its first 31 characters, cut
 // before the last '.'.
@@ -83,6 +103,16 @@ AnalysisTexts analysisTexts(const C3DStream& converter);
 // How the output list box shows an item: its catalogue name, or its number when the catalogue
 // has no row for it.
 std::string outputItemText(OutputItemCode code);
+
+// The settings as the window shows them.
+struct ShownSettings {
+  TrackerCode tracker;
+  std::vector<OutputItemCode> items;
+  std::string frameRate;
+  bool radians;
+  bool metric;
+  bool operator==(const ShownSettings&) const = default;
+};
 
 // Typed handles on the dialog's controls, bound to a control of the window by its ID.
 class ListBoxControl {
@@ -176,15 +206,26 @@ class CVantrelDlg : public DialogEvents {
   void endStep();
   void readAndProcess(const std::string& path, Opening& opening);
   void finishOpen(const std::string& path, Opening& opening);
-  void finishProcess(const Outcome& outcome);
-  void finishBuild(const Outcome& outcome);
-  void askWhereAndSave();
-  void finishSave(const std::string& name, const Outcome& outcome);
+  void finishProcess(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
+  void finishSave(const std::string& path, const Outcome& outcome);
   Expected<InputBuffer> readFile(const std::string& path);
-  Outcome save(const std::string& path);
+  Outcome exportTo(const std::string& path);
   bool recordingIntact();
   bool hasAnalysis() const { return converter().frameCount > 0; }
+  bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
+  // What the window shows after processing: the analysis, and the stage's prompt.
+  void showProcessed(const Outcome& outcome, std::string_view donePrompt);
+  // A picture of the converter's analysis for the preview, drawn on the step's thread; none when
+  // the step was stopped.
+  std::shared_ptr<const TrajectoryPicture> drawPreview(const C3DStream& converter,
+                                                       const std::string& name,
+                                                       std::size_t columns);
+  ShownSettings shownSettings() const;
+  void showSettings(const ShownSettings& settings);
+  void restoreStoredSettings();
+  void rememberFolderOf(const std::string& path);
+  void forgetRecording();
 
   DialogWindow& window_;
   FileSystem& files_;
@@ -204,6 +245,13 @@ class CVantrelDlg : public DialogEvents {
   // out of memory leaves the recording, its analysis and its built file as they were.
   C3DStream converters_[2];
   int current_ = 0;
+  // The recording opened, as Open was given it; empty when none is.
+  std::string recordingPath_;
+  // The settings that the recording stored, for a .tmot recording opened with them, and whether
+  // the analysis is still the one that they gave.
+  std::optional<ShownSettings> stored_;
+  bool analysedWithStored_ = false;
+  std::chrono::steady_clock::time_point stepEnded_{};
   // The prompt and the mask of the stage, which a step's progress only covers for a while.
   std::string prompt_;
   ControlMask mask_ = kAllControls;

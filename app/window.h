@@ -3,12 +3,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/dialog_template.h"
+#include "picture/trajectory_picture.h"
 
 namespace vantrel {
 
@@ -19,6 +22,8 @@ struct FileDialogRequest {
   // With its dot: ".c3d".
   std::string_view defaultExtension;
   std::string initialName;
+  // Where the dialog starts; the system's choice when empty.
+  std::string initialFolder;
   // Ask before a chosen file that exists is replaced.
   bool overwritePrompt = false;
 };
@@ -71,6 +76,17 @@ class DialogWindow {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> askSavePath(const FileDialogRequest& request) = 0;
+
+  // Values kept between runs of the program, under the user's own settings.
+  virtual std::optional<std::string> storedSetting(std::string_view key) const = 0;
+  virtual void storeSetting(std::string_view key, const std::string& value) = 0;
+  // A clock that never goes back, for what depends on how long ago something happened.
+  virtual std::chrono::steady_clock::time_point now() const = 0;
+
+  // The preview beside the controls: the pixel columns across its plots, for a picture made to
+  // fit them, and the picture it shows from now on; none empties it.
+  virtual std::size_t previewColumns() const = 0;
+  virtual void showPreview(std::shared_ptr<const TrajectoryPicture> picture) = 0;
 
   // Runs work.run on a thread of its own, then work.finished on the interface thread; returns
   // at once. Meanwhile the window keeps repainting and drops the user's clicks and keys, all

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "c3d/c3d_file.h"
 #include "conversion/c3d_stream.h"
 #include "files/file_system.h"
+#include "files/write_behind.h"
+#include "input/frame_source.h"
 
 namespace vantrel {
 
@@ -50,5 +53,36 @@ BufferedWriter& copyToArchive(BufferedWriter& archive, C3DStream& converter);
 // one again.
 Outcome saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
                 const IsInput& isInput);
+
+// Builds the C3D file of the analysis of `stream` while it writes it into `file`: the system
+// copies each piece into the file while the next is worked out, and the whole file is never in
+// memory. Each sensor frame goes to the other sinks too, each with add(const SensorFrame&).
+// Done once the file is whole, but not yet in its target's place: the caller closes it. Stopped
+// when `progress` stopped it, or a FileFailure with the system's reason; dropped unclosed, the
+// file then leaves its target as it was.
+template <typename... Sinks>
+Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
+                 const ProgressHook& progress, Sinks&... sinks) {
+  WriteBehindFile behind(file);
+  BufferedWriter writer(behind);
+  std::vector<std::uint8_t> piece;
+  C3DFileWriter c3d(analysis, piece,
+                    [&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
+  const bool walked = FrameSource(stream, analysis)
+                          .walk(
+                              [&](const SensorFrame& frame) {
+                                c3d.add(frame);
+                                (sinks.add(frame), ...);
+                              },
+                              progress);
+  if (!walked) {
+    return {OutcomeKind::Stopped};
+  }
+  c3d.finish();
+  if (!writer.makeWhole()) {
+    return {OutcomeKind::FileFailure, behind.failure()};
+  }
+  return {};
+}
 
 }  // namespace vantrel

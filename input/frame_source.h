@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -45,6 +44,10 @@ class FrameSource {
   // sensor frames. False when `progress` or `take` stopped it.
   template <typename Take>
   bool walk(Take&& take, const ProgressHook& progress = {});
+  // As walk, for sinks that take the origins alone: the tips are left 0, and the walk is spared
+  // the rotations.
+  template <typename Take>
+  bool walkOrigins(Take&& take, const ProgressHook& progress = {});
 
   // Each sensor's latest position and orientation sample after a walk: a place in the stream,
   // or null for a value the records lack.
@@ -88,6 +91,11 @@ bool FrameSource::walk(Take&& take, const ProgressHook& progress) {
       break;
   }
   return walkFrames<OrientationForm::Euler>(take, progress);
+}
+
+template <typename Take>
+bool FrameSource::walkOrigins(Take&& take, const ProgressHook& progress) {
+  return prime(progress) && walkFrames<OrientationForm::None>(take, progress);
 }
 
 // The main walk: every record's sensor, after the held frames of the sensors it skips.
@@ -134,17 +142,7 @@ void FrameSource::readSampleFloats(const std::uint8_t* sample, double* values) c
     std::fill_n(values, count, 0.0);
     return;
   }
-  const std::uint8_t* end = stream_.data() + stream_.size();
-  // Only a sample at the very end can be cut short; the others need no check per value.
-  if (end - sample >= 4 * count) {
-    for (int i = 0; i < count; ++i) {
-      values[i] = loadFloat(sample + 4 * i);
-    }
-    return;
-  }
-  for (int i = 0; i < count; ++i) {
-    values[i] = std::bit_cast<float>(loadU32Clipped(sample + 4 * i, end));
-  }
+  loadFloatsClipped<count>(sample, stream_.data() + stream_.size(), values);
 }
 
 // The sensor's points from its held samples: the origin, then the three axis tips when the

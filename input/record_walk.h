@@ -77,9 +77,9 @@ bool forEachSensorSlot(const RecordStream& stream, const ProgressHook& progress,
       continue;
     }
     const std::uint8_t* record = bytes + offset;
-    const std::uint32_t slots = presentSlots(layout, record);
+    const std::uint32_t present = presentSlots(layout, record);
     for (int k = 0; k < kSlotCount; ++k) {
-      if ((slots & (1u << k)) != 0 &&
+      if ((present & (1u << k)) != 0 &&
           !visitAndGoOn(visit, record, k, slotSensorNumber(layout, record, k))) {
         return true;
       }

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
@@ -43,6 +44,11 @@ int mulDiv(int value, int numerator, int denominator) {
 
 QString fromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The user's settings of the program, in the system's place for them.
+QSettings userSettings() {
+  return QSettings(QStringLiteral("Vantrel"), QStringLiteral("Vantrel"));
 }
 
 QStringList qtNameFilters(std::string_view filter) {
@@ -109,16 +115,20 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog) : runFileDialog_(ru
   setWindowTitle(fromUtf8(dialog.caption));
   setAcceptDrops(true);
   connect(&progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
-  setFixedSize(dialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), baseUnits_).size());
+  setFixedSize(dialogUnitsToPixels(QRect(0, 0, kWindowWidth, dialog.height), baseUnits_).size());
   // Created in template order, which Qt takes as the tab order.
   for (const ControlTemplate& entry : dialog.controls) {
     const Control control = createControl(entry);
     control.widget->setGeometry(
         dialogUnitsToPixels(QRect(entry.x, entry.y, entry.width, entry.height), baseUnits_));
+    control.widget->setAccessibleName(fromUtf8(vantrel::accessibleName(entry)));
     if (entry.id != IDC_STATIC) {
       controls_.emplace(entry.id, control);
     }
   }
+  preview_ = new PreviewWidget(this);
+  preview_->setGeometry(dialogUnitsToPixels(
+      QRect(kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height), baseUnits_));
 }
 
 // Controls die after this object: none may report to it any more. The logic lets the window
@@ -299,6 +309,9 @@ std::optional<std::string> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
   // Qt takes the extension without its dot.
   dialog.setDefaultSuffix(fromUtf8(request.defaultExtension).remove(0, 1));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  if (!request.initialFolder.empty()) {
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialFolder)));
+  }
   if (!request.initialName.empty()) {
     dialog.selectFile(fromUtf8(request.initialName));
   }
@@ -315,6 +328,30 @@ std::optional<std::string> QtDialogWindow::askOpenPath(const FileDialogRequest& 
 
 std::optional<std::string> QtDialogWindow::askSavePath(const FileDialogRequest& request) {
   return askPath(QFileDialog::AcceptSave, request);
+}
+
+std::optional<std::string> QtDialogWindow::storedSetting(std::string_view key) const {
+  const QVariant value = userSettings().value(fromUtf8(key));
+  if (!value.isValid()) {
+    return std::nullopt;
+  }
+  return value.toString().toStdString();
+}
+
+void QtDialogWindow::storeSetting(std::string_view key, const std::string& value) {
+  userSettings().setValue(fromUtf8(key), fromUtf8(value));
+}
+
+std::chrono::steady_clock::time_point QtDialogWindow::now() const {
+  return std::chrono::steady_clock::now();
+}
+
+std::size_t QtDialogWindow::previewColumns() const {
+  return preview_->columns();
+}
+
+void QtDialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {
+  preview_->show(std::move(picture));
 }
 
 void QtDialogWindow::runInBackground(BackgroundWork work) {

@@ -14,9 +14,11 @@
 #include <optional>
 #include <thread>
 
+#include "app/qt/preview_widget.h"
 #include "app/window.h"
 
 class QListWidget;
+class QSettings;
 
 namespace vantrel {
 
@@ -58,7 +60,13 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void closeWindow() override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  std::optional<std::string> storedSetting(std::string_view key) const override;
+  void storeSetting(std::string_view key, const std::string& value) override;
+  std::chrono::steady_clock::time_point now() const override;
+  std::size_t previewColumns() const override;
+  void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override;
   void runInBackground(BackgroundWork work) override;
+  PreviewWidget& preview() { return *preview_; }
   // Whether work runs off the interface thread.
   bool working() const { return worker_.joinable(); }
 
@@ -92,6 +100,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
 
   QSize baseUnits_;
   std::map<ControlId, Control> controls_;
+  PreviewWidget* preview_;
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
   bool closing_ = false;

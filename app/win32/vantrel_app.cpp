@@ -11,8 +11,9 @@ namespace vantrel {
 CVantrelApp theApp;
 
 int CVantrelApp::InitInstance(int argc, char** argv) {
-  if (!argumentsFit(argc)) {
-    return 2;
+  if (const std::optional<int> status =
+          answerWithoutWindow(argc, argv, VANTREL_VERSION, std::cout, std::cerr)) {
+    return *status;
   }
   const Win32Session session;
   try {

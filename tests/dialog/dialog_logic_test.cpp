@@ -13,11 +13,33 @@ namespace {
 
 constexpr ControlId kBoxes[] = {IDC_FRAME_RATE, IDC_SENSORS, IDC_FRAMES, IDC_EVENTS};
 
+// The C3D file that the converter builds whole in memory for a recording and its settings.
+std::vector<std::uint8_t> builtFile(const std::vector<std::uint8_t>& stream, TrackerCode tracker,
+                                    const std::vector<OutputItemCode>& items, float rate,
+                                    bool inches = true) {
+  C3DStream converter;
+  converter.loadStream(stream.data(), static_cast<std::uint32_t>(stream.size()));
+  converter.trackerCode = tracker;
+  converter.outputItems = items;
+  EXPECT_TRUE(converter.process(true, inches, rate));
+  EXPECT_TRUE(converter.buildC3D());
+  return {converter.readPos, converter.readEnd};
+}
+
+// The same for a .tmot recording, with its stored settings.
+std::vector<std::uint8_t> builtFile(const std::vector<std::uint8_t>& recording) {
+  const std::size_t settings = recording.size() - twoSensorStream(kWalkItems).size();
+  return builtFile({recording.begin() + static_cast<std::ptrdiff_t>(settings), recording.end()},
+                   kOrvanta, kWalkItems, 120, false);
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   DialogTest() { dialog.OnInitDialog(); }
 
   std::string prompt() { return window.at(IDC_PROMPT).text; }
+  // Lets the time go by after which an Esc means to close the window again.
+  void waitPastEscGrace() { window.clock += kEscGrace; }
   std::string text(ControlId id) { return window.at(id).text; }
   const std::vector<std::string>& rows(ControlId list) { return window.at(list).rows; }
   bool checked(ControlId box) { return window.at(box).checked; }
@@ -55,8 +77,8 @@ class DialogTest : public ::testing::Test {
     return saved == files.files.end() ? std::vector<std::uint8_t>{} : saved->second;
   }
 
-  void expectStartStage() {
-    EXPECT_EQ(prompt(), prompts::kOpen);
+  void expectStartStage(std::string_view expectedPrompt = prompts::kOpen) {
+    EXPECT_EQ(prompt(), expectedPrompt);
     EXPECT_EQ(rows(IDC_OUTPUT_LIST).size(), 0u);
     EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, -1);
     EXPECT_EQ(window.at(IDC_ITEM_CATALOGUE).selected, -1);
@@ -87,11 +109,14 @@ TEST_F(DialogTest, StartsWithFilledListsAndEveryControlReady) {
   EXPECT_EQ(rows(IDC_ITEM_CATALOGUE).back(), "ODATA_WX_RPOS_EP");
 }
 
-TEST_F(DialogTest, ProcessAndExportBeforeAnyOpenDoNothing) {
-  click(IDC_PROCESS);
-  click(IDC_EXPORT);
-  expectStartStage();
+TEST_F(DialogTest, ProcessAndExportWithNothingOpenSaySo) {
+  for (ControlId button : {IDC_PROCESS, IDC_EXPORT}) {
+    dialog.ResetDialog();
+    click(button);
+    expectStartStage(prompts::kOpenFirst);
+  }
   EXPECT_TRUE(window.saveAsked.empty());
+  EXPECT_EQ(window.stepsRun, 0);
 }
 
 TEST_F(DialogTest, ControlMaskBitsGovernControlsInOrder) {
@@ -188,6 +213,69 @@ TEST_F(DialogTest, SettingsOpenShowsTheAnalysisAtOnce) {
   EXPECT_EQ(asked.initialName, "");
 }
 
+// A stray click in the tracker list must not cost a recording its stored settings.
+TEST_F(DialogTest, TheRecordingsOwnTrackerBringsItsStoredSettingsBack) {
+  open("/home/me/walk.tmot", walkRecording());
+  window.userSelects(dialog, IDC_TRACKER_LIST, 1);
+  EXPECT_EQ(prompt(), prompts::storedSettingsReplaced("Orvanta", "Dunmere"));
+  EXPECT_EQ(text(IDC_FRAME_RATE), "60hz");
+  EXPECT_FALSE(checked(IDC_METRIC));
+
+  // Straight back: the analysis that the stored settings gave is still the one at hand.
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  const auto expectStored = [&](std::string_view expectedPrompt) {
+    EXPECT_EQ(prompt(), expectedPrompt);
+    EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 0);
+    EXPECT_EQ(rows(IDC_OUTPUT_LIST),
+              (std::vector<std::string>{"ODATA_POS", "ODATA_ORI", "ODATA_EXTSYNC", "ODATA_CRLF"}));
+    EXPECT_EQ(text(IDC_FRAME_RATE), "120hz");
+    EXPECT_TRUE(checked(IDC_METRIC));
+    EXPECT_EQ(enabledMask(), kAnalysedMask);
+  };
+  expectStored(prompts::kSettingsFound);
+  EXPECT_EQ(text(IDC_EVENTS), "2");
+  EXPECT_EQ(exportTo("/out/walk.c3d"), builtFile(walkRecording()));
+
+  // Back after processing with another tracker, which found nothing: Process makes the
+  // stored analysis again.
+  open("/home/me/walk.tmot", walkRecording());
+  window.userSelects(dialog, IDC_TRACKER_LIST, 3);
+  click(IDC_PROCESS);
+  EXPECT_EQ(text(IDC_FRAMES), "0");
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  expectStored(prompts::kStoredSettingsBack);
+  click(IDC_PROCESS);
+  EXPECT_EQ(prompt(), prompts::kAnalysed);
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_EQ(text(IDC_EVENTS), "2");
+  EXPECT_EQ(exportTo("/out/walk.c3d"), builtFile(walkRecording()));
+}
+
+// The preview shows the recording as processing found it, and goes with the recording.
+TEST_F(DialogTest, ThePreviewFollowsEachAnalysis) {
+  open("/home/me/walk.tmot", walkRecording());
+  ASSERT_NE(window.preview, nullptr);
+  EXPECT_EQ(window.preview->title(), "walk.tmot");
+  EXPECT_EQ(window.preview->sensors().size(), 2u);
+  EXPECT_EQ(window.preview->events().size(), 2u);
+  // Fewer frames than the preview has columns: one column each.
+  EXPECT_EQ(window.preview->columns(), 6u);
+  EXPECT_EQ(window.preview->series(1, Axis::X)[3].lowest, 20.0f);
+
+  open("/d/reach.bin", twoSensorStream(kOrvantaItems));
+  EXPECT_EQ(window.preview, nullptr);
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  click(IDC_PROCESS);
+  ASSERT_NE(window.preview, nullptr);
+  EXPECT_EQ(window.preview->title(), "reach.bin");
+  EXPECT_TRUE(window.preview->events().empty());
+
+  // Processing that finds nothing leaves nothing to show.
+  window.userSelects(dialog, IDC_TRACKER_LIST, 3);
+  click(IDC_PROCESS);
+  EXPECT_EQ(window.preview, nullptr);
+}
+
 // Only a file named exactly *.tmot whose settings read and process is a settings open.
 TEST_F(DialogTest, OtherOpensLoadARawStreamAndWaitForATracker) {
   std::vector<std::uint8_t> brokenSettings = walkRecording();
@@ -275,6 +363,7 @@ TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
   EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 3);
   click(IDC_EXPORT);
   EXPECT_TRUE(window.saveAsked.empty());
+  EXPECT_EQ(prompt(), prompts::kProcessFirst);
 
   // Without a position or an orientation item, no record can be laid out.
   window.userSelects(dialog, IDC_TRACKER_LIST, 0);
@@ -385,25 +474,43 @@ TEST(DefaultExportName, CutsTheTitleBeforeItsLastDot) {
   }
 }
 
-TEST_F(DialogTest, ExportSavesTheFileAndReturnsToTheStart) {
+TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndReturnsToTheStart) {
   open("/home/me/walk.tmot", walkRecording());
-  const std::vector<std::uint8_t> saved = exportTo("/home/me/walk.c3d");
-  ASSERT_GT(saved.size(), 512u);
-  EXPECT_EQ(saved[1], 0x50);  // the C3D header's key byte
+  const std::vector<std::uint8_t> saved = exportTo("/home/me/out/walk.c3d");
+  EXPECT_EQ(saved, builtFile(walkRecording()));
   const AskedFileDialog& asked = window.saveAsked.at(0);
   EXPECT_EQ(asked.filter, "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||");
   EXPECT_EQ(asked.defaultExtension, ".c3d");
+  // The recording's name, in the recording's folder.
   EXPECT_EQ(asked.initialName, "walk");
+  EXPECT_EQ(asked.initialFolder, "/home/me/");
   EXPECT_TRUE(asked.overwritePrompt);
 
-  expectStartStage();
+  expectStartStage("Saved walk.c3d in /home/me/out.  Click 'open' to convert another recording.");
   EXPECT_EQ(window.windowTitle, "Vantrel");
+  EXPECT_EQ(window.preview, nullptr);
   EXPECT_EQ(dialog.input().data(), nullptr);
   EXPECT_EQ(dialog.converter().streamBytes, nullptr);
   EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
+  // Nothing of the file stays in memory.
+  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
 
   click(IDC_EXPORT);  // nothing left to export
   EXPECT_EQ(window.saveAsked.size(), 1u);
+  EXPECT_EQ(prompt(), prompts::kOpenFirst);
+}
+
+// Open starts where the user last opened or saved a file, also in the next run.
+TEST_F(DialogTest, FileDialogsStartInTheFolderUsedLast) {
+  window.settings[std::string(kLastFolderSetting)] = "/lab/day1/";
+  open("/lab/day2/walk.tmot", walkRecording());
+  EXPECT_EQ(window.openAsked.at(0).initialFolder, "/lab/day1/");
+  EXPECT_EQ(window.settings.at(std::string(kLastFolderSetting)), "/lab/day2/");
+  exportTo("/lab/c3d/walk.c3d");
+  EXPECT_EQ(window.saveAsked.at(0).initialFolder, "/lab/day2/");
+  EXPECT_EQ(window.settings.at(std::string(kLastFolderSetting)), "/lab/c3d/");
+  click(IDC_OPEN);  // cancelled
+  EXPECT_EQ(window.openAsked.at(1).initialFolder, "/lab/c3d/");
 }
 
 TEST_F(DialogTest, ChangedSettingsAfterProcessingSayTheAnalysisIsOutdated) {
@@ -432,9 +539,9 @@ TEST_F(DialogTest, ChangedSettingsAfterProcessingSayTheAnalysisIsOutdated) {
 
 TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
   openRawAndProcess();
-  click(IDC_EXPORT);  // the save dialog is cancelled: the built bytes stay
-  const std::vector<std::uint8_t> built = dialog.converter().outputBytes;
-  ASSERT_GT(built.size(), 512u);
+  click(IDC_EXPORT);  // the save dialog is cancelled: nothing is built
+  EXPECT_EQ(window.stepsRun, 2);
+  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
 
   files.files["/out/b.c3d"] = {7, 7, 7};
@@ -471,13 +578,10 @@ TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
   EXPECT_EQ(files.files.at("/out/b.c3d"), (std::vector<std::uint8_t>{7, 7, 7}));
   EXPECT_EQ(files.files.at("/data/reach.bin"), recording);
 
-  // The next Export saves the whole file, from its first byte.
+  // The next Export saves the whole file.
   files.createFailure.clear();
   files.writeLimit = SIZE_MAX;
-  EXPECT_EQ(exportTo("/out/c.c3d"), built);
-  EXPECT_EQ(prompt(), prompts::kOpen);
-  // The built file's memory is given back.
-  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
+  EXPECT_EQ(exportTo("/out/c.c3d"), builtFile(recording, kOrvanta, kOrvantaItems, 240));
 }
 
 TEST_F(DialogTest, RunningOutOfMemoryKeepsTheRecording) {
@@ -591,12 +695,31 @@ TEST_F(DialogTest, EnterInTheRateBoxProcessesAndNoOtherEnterCloses) {
 TEST_F(DialogTest, EscAndTheCloseButtonCloseTheIdleWindow) {
   for (ControlId command : {IDCANCEL, IDCLOSE}) {
     open("/d/walk.tmot", walkRecording());
+    waitPastEscGrace();
     window.closed = false;
     click(command);
     EXPECT_TRUE(window.closed) << command;
     EXPECT_EQ(dialog.input().data(), nullptr);
     EXPECT_EQ(dialog.converter().streamBytes, nullptr);
   }
+}
+
+// An Esc pressed to cancel a step that ended just before it closes nothing; the close button
+// still closes.
+TEST_F(DialogTest, EscJustAfterAStepKeepsTheWindowOpen) {
+  open("/d/walk.tmot", walkRecording());
+  window.clock += kEscGrace - std::chrono::milliseconds(1);
+  click(IDCANCEL);
+  EXPECT_FALSE(window.closed);
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  window.clock += std::chrono::milliseconds(1);
+  click(IDCANCEL);
+  EXPECT_TRUE(window.closed);
+
+  window.closed = false;
+  open("/d/walk.tmot", walkRecording());
+  click(IDCLOSE);
+  EXPECT_TRUE(window.closed);
 }
 
 TEST_F(DialogTest, DroppedFileOpensAsOpenWould) {
@@ -611,8 +734,8 @@ TEST_F(DialogTest, DroppedFileOpensAsOpenWould) {
 TEST(Prompts, ProgressNamesTheStepAndItsShare) {
   EXPECT_EQ(prompts::inProgress(prompts::kProcessing, "walk.tmot", 42),
             "Processing walk.tmot: 42% done.  Press Esc to cancel.");
-  EXPECT_EQ(prompts::inProgress(prompts::kBuilding, "walk.tmot", 0),
-            "Building the C3D file of walk.tmot: 0% done.  Press Esc to cancel.");
+  EXPECT_EQ(prompts::inProgress(prompts::kSaving, "walk.c3d", 0),
+            "Saving walk.c3d: 0% done.  Press Esc to cancel.");
 }
 
 TEST(WorkProgress, ReportsWholePerCentsAndStopsOnceAsked) {
@@ -682,18 +805,17 @@ TEST_F(StepTest, LongStepsShowProgressHoldTheControlsAndDropClicks) {
   open("/d/walk.tmot", walkRecording());
   click(IDC_PROCESS);
   const std::vector<std::uint8_t> saved = exportTo("/out/walk.c3d");
-  ASSERT_EQ(seen.size(), 4u);
+  ASSERT_EQ(seen.size(), 3u);
   expectHeldControls(seen[0], "Opening walk.tmot: ");
   expectHeldControls(seen[1], "Processing walk.tmot: ");
-  expectHeldControls(seen[2], "Building the C3D file of walk.tmot: ");
-  expectHeldControls(seen[3], "Saving walk.c3d: ");
+  expectHeldControls(seen[2], "Saving walk.c3d: ");
   // Each step ended as if nobody had clicked: one open and one save dialog, nothing dropped.
   EXPECT_EQ(window.openAsked.size(), 1u);
   EXPECT_EQ(window.saveAsked.size(), 1u);
   EXPECT_FALSE(window.closed);
   EXPECT_GT(saved.size(), 512u);
   EXPECT_FALSE(files.files.contains("/out/dropped.c3d"));
-  expectStartStage();
+  expectStartStage("Saved walk.c3d in /out.  Click 'open' to convert another recording.");
 }
 
 TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
@@ -708,14 +830,7 @@ TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
   const std::function<void()> steps[] = {
       [&] { open("/d/walk.tmot", walkRecording()); },
       [&] { click(IDC_PROCESS); },
-      // Building, and then saving a file built before.
       [&] { exportTo("/out/walk.c3d"); },
-      [&] {
-        window.whileBusy = nullptr;
-        click(IDC_EXPORT);  // builds, and the save dialog is cancelled
-        actWhileBusy(true);
-        exportTo("/out/walk.c3d");
-      },
   };
   for (const auto& step : steps) {
     const std::size_t stepsBefore = seen.size();
@@ -738,20 +853,12 @@ TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
     EXPECT_EQ(files.files.at("/data/reach.bin"), recording);
     EXPECT_FALSE(window.closed);
   }
-  // The cancelled save kept the bytes built before it for the next Export.
-  EXPECT_GT(pendingBytes(), 0);
-  window.whileBusy = nullptr;
-  EXPECT_GT(exportTo("/out/walk.c3d").size(), 512u);
-  EXPECT_EQ(window.stepsRun, 8);
-}
-
-TEST_F(StepTest, CancelledBuildLeavesNothingBuilt) {
-  openRawAndProcess();
-  actWhileBusy(true);
-  click(IDC_EXPORT);
+  // The cancelled Export kept nothing of the file it was making.
   EXPECT_EQ(pendingBytes(), 0);
   EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
-  EXPECT_TRUE(window.saveAsked.empty());
+  window.whileBusy = nullptr;
+  EXPECT_GT(exportTo("/out/walk.c3d").size(), 512u);
+  EXPECT_EQ(window.stepsRun, 6);
 }
 
 TEST_F(StepTest, CloseButtonWhileBusyCancelsTheStepThenCloses) {
@@ -760,7 +867,7 @@ TEST_F(StepTest, CloseButtonWhileBusyCancelsTheStepThenCloses) {
   window.saveAnswers.push_back("/out/reach.c3d");
   click(IDC_EXPORT);
   EXPECT_TRUE(window.closed);
-  EXPECT_TRUE(window.saveAsked.empty());
+  EXPECT_EQ(window.saveAsked.size(), 1u);
   EXPECT_EQ(dialog.input().data(), nullptr);
   EXPECT_FALSE(files.files.contains("/out/reach.c3d"));
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct AskedFileDialog {
   std::string filter;
   std::string defaultExtension;
   std::string initialName;
+  std::string initialFolder;
   bool overwritePrompt;
 };
 
@@ -46,6 +48,12 @@ class FakeWindow : public DialogWindow {
   std::deque<std::string> saveAnswers;
   std::vector<AskedFileDialog> openAsked;
   std::vector<AskedFileDialog> saveAsked;
+  std::map<std::string, std::string, std::less<>> settings;
+  // The clock stands still unless a test moves it.
+  std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
+  std::size_t columns = 300;
+  std::shared_ptr<const TrajectoryPicture> preview;
+  int previewsShown = 0;
 
   FakeControl& at(ControlId id) { return controls[id]; }
 
@@ -92,6 +100,19 @@ class FakeWindow : public DialogWindow {
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override {
     return answer(request, saveAsked, saveAnswers);
   }
+  std::optional<std::string> storedSetting(std::string_view key) const override {
+    const auto found = settings.find(key);
+    return found == settings.end() ? std::nullopt : std::optional(found->second);
+  }
+  void storeSetting(std::string_view key, const std::string& value) override {
+    settings[std::string(key)] = value;
+  }
+  std::chrono::steady_clock::time_point now() const override { return clock; }
+  std::size_t previewColumns() const override { return columns; }
+  void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override {
+    preview = std::move(picture);
+    ++previewsShown;
+  }
   void runInBackground(BackgroundWork work) override {
     ++stepsRun;
     work.showProgress();
@@ -120,7 +141,7 @@ class FakeWindow : public DialogWindow {
                                            std::vector<AskedFileDialog>& asked,
                                            std::deque<std::string>& answers) {
     asked.push_back({std::string(request.filter), std::string(request.defaultExtension),
-                     request.initialName, request.overwritePrompt});
+                     request.initialName, request.initialFolder, request.overwritePrompt});
     if (answers.empty()) {
       return std::nullopt;
     }

@@ -20,6 +20,7 @@
 #include "app/qt/prompt_text.h"
 #include "app/qt/qt_dialog_window.h"
 #include "app/vantrel_dlg.h"
+#include "picture/picture_layout.h"
 #include "tests/dialog/gated_files.h"
 #include "tests/dialog/recordings.h"
 
@@ -37,7 +38,7 @@ std::vector<std::uint8_t> longRecording() {
   for (std::uint32_t i = 0; i < 3 * kProgressStride / 64; ++i) {
     Sample sample;
     sample.station = 1 + i % 4;
-    sample.position = {static_cast<float>(i), 0.0f, 0.0f};
+    sample.position = {static_cast<float>(i % 64), 0.0f, 0.0f};
     sample.orientation = {1.0f};
     writer.record(sample);
   }
@@ -50,6 +51,23 @@ std::vector<std::uint8_t> longRecording() {
                   writer.stream());
 }
 
+// Pixels of the image in the colour, or nearly.
+int pixelsOf(const QImage& image, Colour colour) {
+  constexpr int kNear = 24;
+  int found = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      found += std::abs(pixel.red() - colour.red) + std::abs(pixel.green() - colour.green) +
+                           std::abs(pixel.blue() - colour.blue) <
+                       kNear
+                   ? 1
+                   : 0;
+    }
+  }
+  return found;
+}
+
 QString qString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -60,6 +78,7 @@ struct AskedQtDialog {
   QStringList nameFilters;
   QString defaultSuffix;
   QStringList selectedFiles;
+  QString directory;
   bool confirmsOverwrite;
 };
 
@@ -149,6 +168,7 @@ class QtDialogTest : public ::testing::Test {
   std::optional<QString> answer(QFileDialog& fileDialog) {
     asked.push_back({fileDialog.acceptMode(), fileDialog.fileMode(), fileDialog.nameFilters(),
                      fileDialog.defaultSuffix(), fileDialog.selectedFiles(),
+                     fileDialog.directory().absolutePath(),
                      !fileDialog.testOption(QFileDialog::DontConfirmOverwrite)});
     if (answers.empty()) {
       return std::nullopt;
@@ -192,7 +212,9 @@ TEST_F(QtDialogTest, StartState) {
 // them as x * 6 / 4 and y * 13 / 8, rounded.
 TEST_F(QtDialogTest, ControlsSitAtTheirPlacesInDialogUnits) {
   EXPECT_EQ(window.baseUnits(), QSize(6, 13));
-  EXPECT_EQ(window.size(), QSize(317, 322));
+  // Wider than the template by the preview beside its controls.
+  EXPECT_EQ(window.size(), QSize(702, 322));
+  EXPECT_EQ(window.preview().geometry(), QRect(317, 8, 375, 306));
   EXPECT_EQ(window.control(IDC_OPEN)->geometry(), QRect(11, 8, 60, 23));
   EXPECT_EQ(window.control(IDC_PROMPT)->geometry(), QRect(11, 37, 294, 33));
   EXPECT_EQ(window.control(IDC_RADIANS)->geometry(), QRect(210, 275, 12, 13));
@@ -219,13 +241,20 @@ TEST_F(QtDialogTest, TabOrderIsTemplateOrder) {
 
 TEST_F(QtDialogTest, EveryPromptShowsWhole) {
   auto* box = widget<PromptText>(IDC_PROMPT);
-  const std::string progress = prompts::inProgress(prompts::kBuilding, "walk.tmot", 100);
+  const std::string progress = prompts::inProgress(prompts::kProcessing, "walk.tmot", 100);
   const std::string failure = prompts::couldNotSave("walk.c3d", "No space left on device");
+  const std::string replaced = prompts::storedSettingsReplaced("Dunmere W", "Tallowmir");
+  const std::string saved = prompts::saved("walk-trial-12.c3d", "/home/lab/recordings/2026");
+  const std::string warned = prompts::warned(
+      {"orientation values are not unit quaternions: check the output items and their order",
+       "positions lie beyond 4 m"});
   for (std::string_view text :
        {prompts::kOpen, prompts::kSettingsFound, prompts::kRawStream, prompts::kTrackerChosen,
         prompts::kAnalysed, prompts::kNoCompleteFrame, prompts::kChooseTracker,
-        prompts::kTypeFrameRate, prompts::kAnalysisOutdated, std::string_view(progress),
-        std::string_view(failure)}) {
+        prompts::kTypeFrameRate, prompts::kAnalysisOutdated, prompts::kOpenFirst,
+        prompts::kProcessFirst, prompts::kStoredSettingsBack, std::string_view(progress),
+        std::string_view(failure), std::string_view(replaced), std::string_view(saved),
+        std::string_view(warned)}) {
     box->setText(qString(text));
     EXPECT_TRUE(box->textFits()) << text;
   }
@@ -244,6 +273,12 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   EXPECT_EQ(text(IDC_SENSORS), "2");
   EXPECT_TRUE(widget<QCheckBox>(IDC_METRIC)->isChecked());
   EXPECT_FALSE(enabled(IDC_RADIANS));
+  // The preview draws both sensors' x, y and z in the palette's colours.
+  ASSERT_NE(window.preview().picture(), nullptr);
+  const QImage shown = window.preview().grab().toImage();
+  for (const Colour colour : palette::kAxes) {
+    EXPECT_GT(pixelsOf(shown, colour), 20) << int(colour.red);
+  }
 
   run(IDC_PROCESS);
   // Selecting the tracker row for the analysis is no choice of the user's.
@@ -262,6 +297,8 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   ASSERT_EQ(asked[1].selectedFiles.size(), 1);
   EXPECT_TRUE(asked[1].selectedFiles[0].endsWith("/walk.c3d"))
       << asked[1].selectedFiles[0].toStdString();
+  // Beside the recording.
+  EXPECT_EQ(asked[1].directory, QDir(directory.path()).absolutePath());
 
   QFile written(output);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -269,7 +306,12 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   ASSERT_GT(bytes.size(), 512);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), 0x50);
   EXPECT_EQ(window.windowTitle(), "Vantrel");
-  EXPECT_TRUE(prompt().contains("Click 'open'"));
+  EXPECT_EQ(prompt(), qString(prompts::saved("out.c3d", directory.path().toStdString())));
+
+  // The next run's Open starts in the folder used last.
+  QtDialogWindow next(conversionDialogTemplate());
+  EXPECT_EQ(next.storedSetting(kLastFolderSetting),
+            QDir(directory.path()).absolutePath().toStdString() + "/");
 }
 
 TEST_F(QtDialogTest, RawStreamWithATrackerChoice) {
@@ -331,6 +373,10 @@ TEST_F(QtDialogTest, EnterInTheRateBoxProcessesAndOnlyExitEscAndCloseEndTheDialo
   // The focus is back where the user left it.
   EXPECT_TRUE(window.control(IDC_FRAME_RATE)->hasFocus());
 
+  // An Esc just after the step ended meant to cancel it: the window stays.
+  QTest::keyClick(window.control(IDC_OPEN), Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  QTest::qWait(static_cast<int>(kEscGrace.count()));
   const std::function<void()> closers[] = {
       [&] { QTest::keyClick(window.control(IDC_OPEN), Qt::Key_Escape); },
       [&] { QTest::keyClick(window.control(IDC_FRAME_RATE), Qt::Key_Escape); },
@@ -419,7 +465,8 @@ TEST_F(QtDialogTest, OpenHeldOffTheInterfaceThreadShowsProgressAndEscCancelsIt) 
 TEST_F(QtDialogTest, SaveShowsItsShareAndEscLeavesNoFileBehind) {
   open(write("long.tmot", longRecording()));
   const QString output = directory.filePath("long.c3d");
-  files.holdWrite = 2;
+  // The file is written while it is built, in pieces of megabytes: its first write waits.
+  files.holdWrite = 1;
   files.close();
   answers.push_back(output);
   click(IDC_EXPORT);
@@ -435,7 +482,7 @@ TEST_F(QtDialogTest, SaveShowsItsShareAndEscLeavesNoFileBehind) {
   EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList({"long.tmot"}));
 
-  // The built bytes were kept: the next Export saves them whole.
+  // The next Export saves the file whole.
   files.holdWrite = 0;
   answers.push_back(output);
   run(IDC_EXPORT);

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+  // The window keeps settings between runs: the tests keep theirs apart from the user's.
+  void SetUp() override {
+    QStandardPaths::setTestModeEnabled(true);
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+  }
   void TearDown() override { application_.reset(); }
 
  private:

@@ -1,0 +1,116 @@
+#include "app/qt/preview_widget.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <type_traits>
+#include <variant>
+
+#include "app/dialog_template.h"
+#include "picture/picture_layout.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr Qt::PenStyle kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+constexpr char kEmptyText[] = "Each sensor's path shows here once a recording is processed.";
+
+QColor qtColour(Colour colour) {
+  return QColor(colour.red, colour.green, colour.blue);
+}
+
+QPen qtPen(const Pen& pen) {
+  QPen qt(qtColour(pen.colour), pen.width, kPenStyles[static_cast<int>(pen.dash)]);
+  qt.setCapStyle(Qt::FlatCap);
+  return qt;
+}
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void paintShape(QPainter& painter, const RectShape& rect) {
+  const QRectF area(rect.x, rect.y, rect.width, rect.height);
+  if (rect.fill) {
+    painter.fillRect(area, qtColour(*rect.fill));
+  }
+  if (rect.outline) {
+    painter.setPen(qtPen(*rect.outline));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+  }
+}
+
+void paintShape(QPainter& painter, const LineShape& line) {
+  painter.setPen(qtPen(line.pen));
+  painter.drawLine(QPointF(line.from.x, line.from.y), QPointF(line.to.x, line.to.y));
+}
+
+void paintShape(QPainter& painter, const PathShape& path) {
+  painter.setPen(qtPen(path.pen));
+  for (const std::vector<Point>& run : path.runs) {
+    QPolygonF points;
+    points.reserve(static_cast<qsizetype>(run.size()));
+    for (const Point& point : run) {
+      points << QPointF(point.x, point.y);
+    }
+    // A run of one point is a stretch that holds one value: a dot.
+    if (points.size() == 1) {
+      painter.drawPoint(points.front());
+    } else {
+      painter.drawPolyline(points);
+    }
+  }
+}
+
+void paintShape(QPainter& painter, const TextShape& text) {
+  QFont font = painter.font();
+  font.setPixelSize(std::max(1, static_cast<int>(text.size)));
+  painter.setFont(font);
+  painter.setPen(qtColour(text.colour));
+  const QString shown = fromUtf8(text.text);
+  const qreal width = QFontMetricsF(font).horizontalAdvance(shown);
+  const qreal shift[] = {0, width / 2, width};
+  painter.drawText(QPointF(text.at.x - shift[static_cast<int>(text.anchor)], text.at.y), shown);
+}
+
+}  // namespace
+
+void paintScene(QPainter& painter, const Scene& scene) {
+  for (const Shape& shape : scene.shapes) {
+    std::visit([&](const auto& s) { paintShape(painter, s); }, shape);
+  }
+}
+
+PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
+  setAccessibleName(
+      QString::fromUtf8(kPreviewName.data(), static_cast<qsizetype>(kPreviewName.size())));
+}
+
+void PreviewWidget::show(std::shared_ptr<const TrajectoryPicture> picture) {
+  picture_ = std::move(picture);
+  setAccessibleDescription(picture_ ? fromUtf8(picture_->title()) : QString());
+  update();
+}
+
+std::size_t PreviewWidget::columns() const {
+  return plotColumns(previewLayout(width(), height()));
+}
+
+void PreviewWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!picture_) {
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromLatin1(kEmptyText));
+    return;
+  }
+  paintScene(painter, drawPicture(*picture_, previewLayout(width(), height())));
+}
+
+}  // namespace vantrel

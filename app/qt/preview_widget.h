@@ -1,0 +1,34 @@
+// The preview beside the dialog's controls: the picture of the recording's analysis, drawn to
+// fit the widget whenever it is painted.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "picture/scene.h"
+#include "picture/trajectory_picture.h"
+
+class QPainter;
+
+namespace vantrel {
+
+// Draws a scene's shapes with a painter, at the scene's own pixels.
+void paintScene(QPainter& painter, const Scene& scene);
+
+class PreviewWidget : public QWidget {
+ public:
+  explicit PreviewWidget(QWidget* parent);
+
+  void show(std::shared_ptr<const TrajectoryPicture> picture);
+  const TrajectoryPicture* picture() const { return picture_.get(); }
+  // The pixel columns across the picture's plots at the widget's size.
+  std::size_t columns() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::shared_ptr<const TrajectoryPicture> picture_;
+};
+
+}  // namespace vantrel

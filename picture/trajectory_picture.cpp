@@ -1,0 +1,70 @@
+#include "picture/trajectory_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+double durationOf(const Analysis& analysis) {
+  const double seconds = analysis.frameCount / static_cast<double>(analysis.frameRate);
+  return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+}  // namespace
+
+TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title,
+                                     std::size_t columns)
+    : title_(std::move(title)),
+      sensors_(analysis.sensorNumbers.begin(),
+               analysis.sensorNumbers.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                    analysis.sensorNumbers.size(), kMostSensors))),
+      sensorsInRecording_(analysis.sensorNumbers.size()),
+      frames_(std::max(analysis.frameCount, 0)),
+      frameRate_(analysis.frameRate),
+      duration_(durationOf(analysis)),
+      distanceUnit_(analysis.inchUnits ? "in" : "cm"),
+      events_(analysis.events),
+      warnings_(analysis.warnings),
+      columns_(std::min(static_cast<std::size_t>(frames_), columns)),
+      series_(sensors_.size() * kAxisCount, std::vector<Column>(columns_)) {}
+
+// Only complete frames are drawn: the sensors of a frame that the recording ends in are left
+// out.
+void TrajectoryPicture::add(const SensorFrame& frame) {
+  const auto sensor = static_cast<std::size_t>(frame.sensor);
+  const auto index = static_cast<std::size_t>(frame.frame);
+  const auto frames = static_cast<std::size_t>(frames_);
+  if (index >= frames || sensor >= sensors_.size()) {
+    return;
+  }
+  const std::size_t column = index * columns_ / frames;
+  for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
+    addValue(sensor * kAxisCount + axis, column, frame.origin[axis]);
+  }
+}
+
+// A value that is no number has no place in the picture; its stretch stays a gap.
+void TrajectoryPicture::addValue(std::size_t series, std::size_t column, float value) {
+  if (!std::isfinite(value)) {
+    return;
+  }
+  Column& c = series_[series][column];
+  if (!c.used) {
+    c = {value, value, value, value, true};
+    return;
+  }
+  c.lowest = std::min(c.lowest, value);
+  c.highest = std::max(c.highest, value);
+  c.last = value;
+}
+
+bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
+                const Analysis& analysis, const ProgressHook& progress) {
+  return FrameSource(stream, analysis)
+      .walkOrigins([&](const SensorFrame& frame) { picture.add(frame); }, progress);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,81 @@
+// What a picture of a recording shows, free of any way of drawing it: each sensor's origin x, y
+// and z over time, the events, and what the checks of the settings found. The window's preview
+// and the command line's SVG picture are both drawn from it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "input/analysis.h"
+#include "input/frame_source.h"
+
+namespace vantrel {
+
+enum class Axis : std::uint8_t { X, Y, Z };
+inline constexpr std::size_t kAxisCount = 3;
+
+// Takes the frames of a recording as its frame source hands them out. A long recording is cut
+// into as many stretches as the picture has columns, and each stretch keeps its first, lowest,
+// highest and last value, so spikes and held samples show at any length.
+class TrajectoryPicture {
+ public:
+  // Sensors drawn at most: trackers have fewer, and a damaged stream's hundreds would make a
+  // picture nobody can look at.
+  static constexpr std::size_t kMostSensors = 32;
+
+  struct Column {
+    float first = 0, lowest = 0, highest = 0, last = 0;
+    bool used = false;
+  };
+
+  // `title` names the recording; `columns` is how many stretches of time the picture keeps,
+  // one per pixel of the plot it is drawn into.
+  TrajectoryPicture(const Analysis& analysis, std::string title, std::size_t columns);
+
+  // The next sensor frame of the recording's frame source.
+  void add(const SensorFrame& frame);
+
+  // The sensors drawn, by number.
+  std::span<const std::uint32_t> sensors() const { return sensors_; }
+  // The sensors that the recording has, drawn or not.
+  std::size_t sensorsInRecording() const { return sensorsInRecording_; }
+  std::size_t columns() const { return columns_; }
+  std::span<const Column> series(std::size_t sensor, Axis axis) const {
+    return series_[sensor * kAxisCount + static_cast<std::size_t>(axis)];
+  }
+  // Seconds that the complete frames take; 0 without a usable rate.
+  double duration() const { return duration_; }
+  std::int32_t frames() const { return frames_; }
+  float frameRate() const { return frameRate_; }
+  const std::string& distanceUnit() const { return distanceUnit_; }
+  const std::string& title() const { return title_; }
+  const std::vector<Event>& events() const { return events_; }
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+ private:
+  void addValue(std::size_t series, std::size_t column, float value);
+
+  std::string title_;
+  std::vector<std::uint32_t> sensors_;
+  std::size_t sensorsInRecording_;
+  std::int32_t frames_;
+  float frameRate_;
+  double duration_;
+  std::string distanceUnit_;
+  std::vector<Event> events_;
+  std::vector<std::string> warnings_;
+  std::size_t columns_;
+  // Three series per sensor, x, y and z, each a row of columns.
+  std::vector<std::vector<Column>> series_;
+};
+
+// The frames of the analysis drawn into a picture: every sensor's origin, in one walk of the
+// frame source. False when `progress` stopped the walk.
+bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
+                const Analysis& analysis, const ProgressHook& progress = {});
+
+}  // namespace vantrel
