@@ -15,12 +15,10 @@
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "base/counted.h"
-#include "c3d/c3d_file.h"
 #include "conversion/c3d_stream.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 #include "files/paths.h"
-#include "files/write_behind.h"
 #include "input/frame_source.h"
 #include "input/rate_text.h"
 
@@ -213,9 +211,9 @@ std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::strin
   return std::nullopt;
 }
 
-// The file is written while it is built: the disk works on the first megabytes while the
-// rest are worked out, and the picture takes the same frames. The file replaces its target only
-// once the picture is saved too, so a failure of either leaves the target as it was.
+// The file is written while it is built, and the picture takes the same frames. The file
+// replaces its target only once the picture is saved too, so a failure of either leaves the
+// target as it was.
 std::optional<std::string> buildAndSave(const C3DStream& converter, const Analysis& analysis,
                                         const InputBuffer& input, const Job& job, FileSystem& files,
                                         const IsInput& isInput, const Progress& progress,
@@ -224,37 +222,32 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
   if (!file) {
     return "cannot write " + outputName(job.output) + ": " + file.reason();
   }
-  // The system copies each piece into the file while the next is worked out.
-  WriteBehindFile behind(**file);
-  BufferedWriter writer(behind);
-  std::vector<std::uint8_t> piece;
-  C3DFileWriter c3d(analysis, piece,
-                    [&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
-  FrameSource(converter.stream(), analysis)
-      .walk(
-          [&](const SensorFrame& frame) {
-            c3d.add(frame);
-            if (plot != nullptr) {
-              plot->add(frame);
-            }
-          },
-          stepProgress(progress, kProcessingShare, kBuildingShare));
+  struct PlotSink {
+    TrajectoryPlot* plot;
+    void add(const SensorFrame& frame) const {
+      if (plot != nullptr) {
+        plot->add(frame);
+      }
+    }
+  } picture{plot};
+  const Outcome written =
+      writeC3D(converter.stream(), analysis, **file,
+               stepProgress(progress, kProcessingShare, kBuildingShare), picture);
   if (const std::optional<Failure> damage = input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
   // The walk reports where each stretch of the stream begins, never its end.
   progress(kProcessingShare + kBuildingShare);
-  c3d.finish();
-  if (!writer.makeWhole()) {
-    return "cannot write " + outputName(job.output) + ": " + behind.failure();
+  if (!written) {
+    return "cannot write " + outputName(job.output) + ": " + written.reason;
   }
   if (plot != nullptr) {
     if (std::optional<std::string> failed = savePlot(*plot, *job.plot, files, isInput)) {
       return failed;
     }
   }
-  if (!writer.close()) {
-    return "cannot write " + outputName(job.output) + ": " + behind.failure();
+  if (!(*file)->close()) {
+    return "cannot write " + outputName(job.output) + ": " + (*file)->failure();
   }
   return std::nullopt;
 }
