@@ -120,6 +120,45 @@ void convert(benchmark::State& state, Orientation orientation, std::int64_t fram
   state.counters[kAllowedCounter] = static_cast<double>(inOut) * 1.1;
 }
 
+// The window's Export of the recording, driven through the dialog's logic, with
+// vantrel-convert's conversion of it in the same iteration, in turns that alternate which runs
+// first: the window's time is the benchmark's, the command line's a counter.
+void windowExport(benchmark::State& state, Orientation orientation, std::int64_t frames,
+                  std::filesystem::path scratch) {
+  const std::string output = (scratch / "exported.c3d").string();
+  const ConvertFiles& files = convertFiles(orientation, frames, scratch, output);
+  if (files.input.empty()) {
+    state.SkipWithError("cannot convert the recording");
+    return;
+  }
+  double commandLineSeconds = 0;
+  std::uint64_t peak = 0;
+  std::uint64_t commandLinePeak = 0;
+  bool windowFirst = false;
+  for (auto _ : state) {
+    ChildRun runs[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      ::unlink(output.c_str());
+      const bool window = (turn == 0) == windowFirst;
+      runs[window ? 0 : 1] = window ? runMeasured({VANTREL_DIALOG_EXPORT_PATH, files.input, output})
+                                    : runConverter(files.input, output);
+    }
+    windowFirst = !windowFirst;
+    if (!runs[0].ok || !runs[1].ok) {
+      state.SkipWithError("an export failed");
+      break;
+    }
+    state.SetIterationTime(runs[0].seconds);
+    commandLineSeconds += runs[1].seconds;
+    peak = std::max(peak, runs[0].peakBytes);
+    commandLinePeak = std::max(commandLinePeak, runs[1].peakBytes);
+  }
+  state.counters[kCommandLineCounter] =
+      commandLineSeconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters[kPeakCounter] = static_cast<double>(peak);
+  state.counters[kCommandLinePeakCounter] = static_cast<double>(commandLinePeak);
+}
+
 }  // namespace
 
 void registerConvertBenchmarks(const BenchSetup& setup) {
@@ -127,6 +166,13 @@ void registerConvertBenchmarks(const BenchSetup& setup) {
     for (Orientation orientation : kOrientations) {
       benchmark::RegisterBenchmark(benchName("convert", orientation, frames).c_str(), convert,
                                    orientation, frames, setup.scratch)
+          ->Repetitions(setup.repetitions)
+          ->ReportAggregatesOnly()
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(benchName("window-export", orientation, frames).c_str(),
+                                   windowExport, orientation, frames, setup.scratch)
           ->Repetitions(setup.repetitions)
           ->ReportAggregatesOnly()
           ->Iterations(1)

@@ -18,11 +18,18 @@ inline std::string benchName(std::string_view stage, Orientation orientation, st
          std::to_string(frames);
 }
 
+// The preview's size in the Linux window, in pixels.
+inline constexpr double kPreviewWidth = 375;
+inline constexpr double kPreviewHeight = 306;
+
 // Counters that the ratio report reads.
 inline constexpr const char* kBytesCounter = "bytes";
 // Seconds that plain I/O of the same input and output took next to each conversion.
 inline constexpr const char* kPlainCounter = "plain_io_s";
 inline constexpr const char* kPeakCounter = "peak_bytes";
 inline constexpr const char* kAllowedCounter = "allowed_bytes";
+// vantrel-convert's time and peak memory on the same recording, run next to the window's Export.
+inline constexpr const char* kCommandLineCounter = "command_line_s";
+inline constexpr const char* kCommandLinePeakCounter = "command_line_peak_bytes";
 
 }  // namespace vantrel::bench

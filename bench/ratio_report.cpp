@@ -82,6 +82,7 @@ std::vector<std::string> stageNames(std::int64_t frames) {
   for (Orientation orientation : kOrientations) {
     names.push_back(benchName("process", orientation, frames));
     names.push_back(benchName("buildC3D", orientation, frames));
+    names.push_back(benchName("preview", orientation, frames));
   }
   names.push_back(benchName("saveC3D", frames));
   return names;
@@ -136,6 +137,13 @@ constexpr ConvertTarget kConvertTargets[] = {
     {Orientation::Euler, 1.6},
     {Orientation::DirectionCosines, 1.25},
 };
+
+// Seconds the window's preview may take to draw a recording at least an hour long.
+constexpr double kPreviewLimit = 0.3;
+
+// The window's Export next to vantrel-convert on the same recording.
+constexpr double kWindowExportTimeLimit = 1.25;
+constexpr double kWindowExportPeakLimit = 1.1;
 
 // Time per frame at the largest number of frames over that at kGrowthBase frames.
 constexpr double kGrowthLimit = 1.2;
@@ -209,6 +217,29 @@ void checkConversions(const Medians& medians, const std::vector<std::int64_t>& c
       targets.check(name + " peak memory", counters.at(kPeakCounter) / counters.at(kAllowedCounter),
                     1.0, "x (in+out)*1.1");
     }
+    for (Orientation orientation : kOrientations) {
+      const std::string name = benchName("window-export", orientation, frames);
+      const Median* exported = find(medians, name);
+      if (exported == nullptr) {
+        continue;
+      }
+      const auto& counters = exported->counters;
+      targets.check(name, exported->seconds / counters.at(kCommandLineCounter),
+                    kWindowExportTimeLimit, "x vantrel-convert");
+      targets.check(name + " peak memory",
+                    counters.at(kPeakCounter) / counters.at(kCommandLinePeakCounter),
+                    kWindowExportPeakLimit, "x vantrel-convert's");
+    }
+  }
+}
+
+// The preview is drawn once per processing: what counts is its time on an hour's recording.
+void checkPreview(const Medians& medians, TargetList& targets) {
+  for (Orientation orientation : kOrientations) {
+    const std::string name = benchName("preview", orientation, kHourFrames);
+    if (const Median* drawn = find(medians, name)) {
+      targets.check(name, drawn->seconds, kPreviewLimit, "s");
+    }
   }
 }
 
@@ -227,6 +258,7 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
   if (!frameCounts.empty()) {
     checkGrowth(medians, frameCounts.back(), targets);
   }
+  checkPreview(medians, targets);
   targets.summary();
   if (!frameCounts.empty()) {
     printBaselineGrowth(medians, frameCounts.back(), out);
@@ -249,6 +281,20 @@ void printConvertRows(const Medians& medians, const std::vector<std::int64_t>& c
                     m->counters.at(kPeakCounter) / 1e6, m->counters.at(kAllowedCounter) / 1e6);
       out << line;
     }
+    for (Orientation orientation : kOrientations) {
+      const std::string name = benchName("window-export", orientation, frames);
+      const Median* m = find(medians, name);
+      if (m == nullptr) {
+        continue;
+      }
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "  %-32s %12.3f   vantrel-convert %.3f ms, peak %.0f MB, its %.0f MB\n",
+                    name.c_str(), m->seconds * 1e3, m->counters.at(kCommandLineCounter) * 1e3,
+                    m->counters.at(kPeakCounter) / 1e6,
+                    m->counters.at(kCommandLinePeakCounter) / 1e6);
+      out << line;
+    }
   }
 }
 
@@ -264,6 +310,9 @@ void printRatios(const Medians& medians, const std::vector<std::int64_t>& frameC
     for (const std::string& name : stageNames(frames)) {
       printStageRow(medians, name, frames, out);
     }
+  }
+  for (Orientation orientation : kOrientations) {
+    printStageRow(medians, benchName("preview", orientation, kHourFrames), kHourFrames, out);
   }
   printConvertRows(medians, convertedFrames, out);
   checkTargets(medians, frameCounts, convertedFrames, out);

@@ -13,6 +13,7 @@
 #include "bench/setup.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
+#include "picture/picture_layout.h"
 
 namespace vantrel::bench {
 
@@ -93,6 +94,23 @@ void buildFile(benchmark::State& state, Orientation orientation, std::int64_t fr
   reportBytes(state, converter.outputBytes.size());
 }
 
+// The window's preview of a processed recording, at the size the Linux window gives it.
+void drawPreview(benchmark::State& state, Orientation orientation, std::int64_t frames) {
+  C3DStream converter;
+  if (!openAndProcess(converter, recording(orientation, frames))) {
+    state.SkipWithError("the recording does not process");
+    return;
+  }
+  const Analysis analysis = converter.analysis();
+  const std::size_t columns = plotColumns(previewLayout(kPreviewWidth, kPreviewHeight));
+  for (auto _ : state) {
+    TrajectoryPicture picture(analysis, "preview", columns);
+    drawFrames(picture, converter.stream(), analysis);
+    benchmark::DoNotOptimize(drawPicture(picture, previewLayout(kPreviewWidth, kPreviewHeight)));
+  }
+  reportBytes(state, converter.stream().size());
+}
+
 void saveFile(benchmark::State& state, std::int64_t frames, std::string path) {
   C3DStream converter;
   if (!openAndProcess(converter, recording(Orientation::Quaternion, frames)) ||
@@ -124,6 +142,14 @@ void configure(benchmark::internal::Benchmark* bench, const BenchSetup& setup) {
 }  // namespace
 
 void registerStageBenchmarks(const BenchSetup& setup) {
+  // The preview's target is for an hour's recording.
+  if (setup.hour) {
+    for (Orientation orientation : kOrientations) {
+      configure(benchmark::RegisterBenchmark(benchName("preview", orientation, kHourFrames).c_str(),
+                                             drawPreview, orientation, kHourFrames),
+                setup);
+    }
+  }
   const std::string fwritePath = (setup.scratch / "fwrite.c3d").string();
   const std::string savePath = (setup.scratch / "save.c3d").string();
   for (std::int64_t frames : setup.frameCounts) {
@@ -139,6 +165,9 @@ void registerStageBenchmarks(const BenchSetup& setup) {
                 setup);
       configure(benchmark::RegisterBenchmark(benchName("buildC3D", orientation, frames).c_str(),
                                              buildFile, orientation, frames),
+                setup);
+      configure(benchmark::RegisterBenchmark(benchName("preview", orientation, frames).c_str(),
+                                             drawPreview, orientation, frames),
                 setup);
       if (orientation == Orientation::Quaternion) {
         configure(benchmark::RegisterBenchmark(benchName("saveC3D", frames).c_str(), saveFile,

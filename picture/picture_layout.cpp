@@ -113,7 +113,10 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t most) {
       lines.push_back(std::move(line));
       line.clear();
     }
-    line += line.empty() ? std::string(word) : " " + std::string(word);
+    if (!line.empty()) {
+      line += ' ';
+    }
+    line += word;
     text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
   }
   if (!line.empty()) {

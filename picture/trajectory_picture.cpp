@@ -31,36 +31,6 @@ TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title
       columns_(std::min(static_cast<std::size_t>(frames_), columns)),
       series_(sensors_.size() * kAxisCount, std::vector<Column>(columns_)) {}
 
-// Only complete frames are drawn: the sensors of a frame that the recording ends in are left
-// out.
-void TrajectoryPicture::add(const SensorFrame& frame) {
-  const auto sensor = static_cast<std::size_t>(frame.sensor);
-  const auto index = static_cast<std::size_t>(frame.frame);
-  const auto frames = static_cast<std::size_t>(frames_);
-  if (index >= frames || sensor >= sensors_.size()) {
-    return;
-  }
-  const std::size_t column = index * columns_ / frames;
-  for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
-    addValue(sensor * kAxisCount + axis, column, frame.origin[axis]);
-  }
-}
-
-// A value that is no number has no place in the picture; its stretch stays a gap.
-void TrajectoryPicture::addValue(std::size_t series, std::size_t column, float value) {
-  if (!std::isfinite(value)) {
-    return;
-  }
-  Column& c = series_[series][column];
-  if (!c.used) {
-    c = {value, value, value, value, true};
-    return;
-  }
-  c.lowest = std::min(c.lowest, value);
-  c.highest = std::max(c.highest, value);
-  c.last = value;
-}
-
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress) {
   return FrameSource(stream, analysis)

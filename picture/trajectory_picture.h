@@ -3,9 +3,12 @@
 // and the command line's SVG picture are both drawn from it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,7 +74,45 @@ class TrajectoryPicture {
   std::size_t columns_;
   // Three series per sensor, x, y and z, each a row of columns.
   std::vector<std::vector<Column>> series_;
+  // The column of the frame that add() saw last.
+  std::size_t columnFrame_ = std::numeric_limits<std::size_t>::max();
+  std::size_t column_ = 0;
 };
+
+// In the header, so that a walk over tens of millions of sensor frames inlines it. Only
+// complete frames are drawn: the sensors of a frame that the recording ends in are left
+// out.
+inline void TrajectoryPicture::add(const SensorFrame& frame) {
+  const auto sensor = static_cast<std::size_t>(frame.sensor);
+  const auto index = static_cast<std::size_t>(frame.frame);
+  const auto frames = static_cast<std::size_t>(frames_);
+  if (index >= frames || sensor >= sensors_.size()) {
+    return;
+  }
+  // A frame's sensors share its column: the division is made once per frame, not per sensor.
+  if (index != columnFrame_) {
+    columnFrame_ = index;
+    column_ = index * columns_ / frames;
+  }
+  for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
+    addValue(sensor * kAxisCount + axis, column_, frame.origin[axis]);
+  }
+}
+
+// A value that is no number has no place in the picture; its stretch stays a gap.
+inline void TrajectoryPicture::addValue(std::size_t series, std::size_t column, float value) {
+  if (!std::isfinite(value)) {
+    return;
+  }
+  Column& c = series_[series][column];
+  if (!c.used) {
+    c = {value, value, value, value, true};
+    return;
+  }
+  c.lowest = std::min(c.lowest, value);
+  c.highest = std::max(c.highest, value);
+  c.last = value;
+}
 
 // The frames of the analysis drawn into a picture: every sensor's origin, in one walk of the
 // frame source. False when `progress` stopped the walk.
