@@ -30,8 +30,9 @@ constexpr double kCharacterWidth = 0.55;
 // Room left above and below a panel's values, as a share of their range.
 constexpr double kMargin = 0.05;
 // Pixels between ticks, roughly.
-constexpr double kTimeTickSpacing = 180;
-constexpr double kValueTickSpacing = 30;
+// Font sizes between ticks, roughly: room for a label and a gap.
+constexpr double kTimeTickSpacing = 12;
+constexpr double kValueTickSpacing = 2.5;
 constexpr int kMostTicks = 12;
 constexpr double kSmallestPanel = 24;
 // Room between a panel's lowest labels and the next panel's label.
@@ -280,11 +281,17 @@ class Painter {
     return y + font_ * kPanelGap;
   }
 
+  // The kinds of event that the recording has.
   void eventLegend(double baseline) {
     double at = layout_.left;
     text({at, baseline}, "events:");
     at += font_ * 4.5;
-    for (const EventStyle& style : kEventStyles) {
+    for (const EventKind kind : {EventKind::Pressed, EventKind::Released, EventKind::SyncChanged}) {
+      if (std::ranges::none_of(picture_.events(),
+                               [kind](const Event& event) { return event.kind == kind; })) {
+        continue;
+      }
+      const EventStyle& style = styleOf(kind);
       line({at, baseline - font_ / 3}, {at + font_ * kLegendLine, baseline - font_ / 3}, style.pen);
       text({at + font_ * (kLegendLine + 0.5), baseline}, std::string(style.name));
       at += font_ * (kLegendLine + 1 + kCharacterWidth * static_cast<double>(style.name.size()));
@@ -312,11 +319,12 @@ class Painter {
     text({left, top - font_ * kLabelRise},
          "sensor " + std::to_string(number) + ", origin (" + picture_.distanceUnit() + ")");
     axisLegend(top - font_ * kLabelRise);
-    for (const double tick : niceTicks(low, high, height / kValueTickSpacing)) {
+    for (const double tick : niceTicks(low, high, height / (font_ * kValueTickSpacing))) {
       line({left, y.at(tick)}, {right_, y.at(tick)}, kGridPen);
       text({left - font_ / 2, y.at(tick) + font_ / 3}, tickLabel(tick), Anchor::End);
     }
-    for (const double tick : niceTicks(time.low, time.high, (right_ - left) / kTimeTickSpacing)) {
+    for (const double tick :
+         niceTicks(time.low, time.high, (right_ - left) / (font_ * kTimeTickSpacing))) {
       line({time.at(tick), top}, {time.at(tick), bottom}, kGridPen);
       if (timeLabels) {
         text({time.at(tick), bottom + font_ * kTimeLabelDrop}, tickLabel(tick), Anchor::Middle);
