@@ -186,7 +186,8 @@ class Painter {
     std::size_t panels = picture_.sensors().size();
     double panelHeight = layout_.panelHeight;
     if (layout_.height > 0) {
-      const double room = layout_.height - header(false, panels);
+      // Measured with the longest title, which says that only some sensors are drawn.
+      const double room = layout_.height - header(false, 0);
       panels = std::min(panels, panelsThatFit(room));
       panelHeight = sharedPanelHeight(room, panels);
     }
@@ -263,12 +264,14 @@ class Painter {
   double header(bool draw, std::size_t panels) {
     drawing_ = draw;
     const double left = layout_.left;
-    double y = font_ * kTitleScale * kLineHeight;
-    text({left, y}, titleText(panels), Anchor::Start, palette::kText, font_ * kTitleScale);
-    const auto most = static_cast<std::size_t>(
-        std::max(10.0, (layout_.width - left - layout_.right) / (kCharacterWidth * font_)));
+    const double titleSize = font_ * kTitleScale;
+    double y = 0;
+    for (std::string& words : wrapped(titleText(panels), charactersAcross(titleSize))) {
+      y += titleSize * kLineHeight;
+      text({left, y}, std::move(words), Anchor::Start, palette::kText, titleSize);
+    }
     for (const std::string& warning : picture_.warnings()) {
-      for (std::string& words : wrapped("Warning: " + warning, most)) {
+      for (std::string& words : wrapped("Warning: " + warning, charactersAcross(font_))) {
         y += font_ * kLineHeight;
         text({left, y}, std::move(words), Anchor::Start, palette::kWarning);
       }
@@ -279,6 +282,12 @@ class Painter {
     }
     drawing_ = true;
     return y + font_ * kPanelGap;
+  }
+
+  // About how many characters of the size fit across the plots.
+  std::size_t charactersAcross(double size) const {
+    return static_cast<std::size_t>(
+        std::max(10.0, (layout_.width - layout_.left - layout_.right) / (kCharacterWidth * size)));
   }
 
   // The kinds of event that the recording has.
