@@ -208,6 +208,17 @@ TEST_F(QtDialogTest, StartState) {
   EXPECT_FALSE(widget<QLineEdit>(IDC_FRAME_RATE)->isReadOnly());
 }
 
+// A screen reader can name every control; the check boxes' own text is hidden.
+TEST_F(QtDialogTest, EveryControlHasAnAccessibleName) {
+  for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_FALSE(child->accessibleName().isEmpty()) << child->metaObject()->className();
+  }
+  EXPECT_EQ(window.control(IDC_RADIANS)->accessibleName(), "Radians");
+  EXPECT_EQ(window.control(IDC_METRIC)->accessibleName(), "Metric");
+  EXPECT_EQ(window.control(IDC_TRACKER_LIST)->accessibleName(), "Tracker");
+  EXPECT_EQ(window.preview().accessibleName(), "Preview");
+}
+
 // The dialog font gives the base units 6 x 13 pixels, and dialog units map to pixels with
 // them as x * 6 / 4 and y * 13 / 8, rounded.
 TEST_F(QtDialogTest, ControlsSitAtTheirPlacesInDialogUnits) {
