@@ -75,5 +75,8 @@ inline constexpr int kWindowWidth = kPreviewArea.x + kPreviewArea.width + 7;
 // beside it for the others, whose own text is empty or hidden.
 std::string_view accessibleName(const ControlTemplate& control);
 inline constexpr std::string_view kPreviewName = "Preview";
+// What the preview says while it has no picture.
+inline constexpr std::string_view kPreviewHint =
+    "Each sensor's path shows here once a recording is processed.";
 
 }  // namespace vantrel

@@ -2,11 +2,15 @@
 // the disk's files, FILE opened at start as Open would, then the window's own loop.
 #pragma once
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/vantrel_dlg.h"
+#include "files/paths.h"
 
 namespace vantrel {
 
@@ -29,6 +33,10 @@ inline std::optional<int> answerWithoutWindow(int argc, char** argv, std::string
     err << kWindowUsage;
     return 2;
   }
+  if (argc == 2 && argv[1][0] == '\0') {
+    err << "vantrel: the file name is empty\n" << kWindowUsage;
+    return 2;
+  }
   if (argc < 2 || argv[1][0] != '-') {
     return std::nullopt;
   }
@@ -45,6 +53,14 @@ inline std::optional<int> answerWithoutWindow(int argc, char** argv, std::string
   return 2;
 }
 
+// The file named on the command line as a full path: Open remembers its folder for the next
+// run, which may start in another folder.
+inline std::string fullPathOf(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(pathOf(path), error);
+  return error ? path : utf8Of(full);
+}
+
 // Returns once the dialog has closed, however it ended.
 template <typename Window>
 void runConversionDialog(Window& window, int argc, char** argv) {
@@ -52,7 +68,7 @@ void runConversionDialog(Window& window, int argc, char** argv) {
   window.setEvents(&dialog);
   dialog.OnInitDialog();
   if (argc == 2) {
-    dialog.OpenFile(argv[1]);
+    dialog.OpenFile(fullPathOf(argv[1]));
   }
   window.exec();
 }

@@ -77,12 +77,14 @@ double distance(const Point& a, const Point& b) {
   return std::sqrt(dot(d.data(), d.data()));
 }
 
-// The farthest a sensor can move from one frame to the next, in metres; none without a rate.
-std::optional<double> longestStep(float rate) {
-  if (!(std::isfinite(rate) && rate > 0.0f)) {
-    return std::nullopt;
-  }
-  return kTopSpeedMetresPerSecond / rate;
+// Without a usable rate, no step from frame to frame can be judged.
+bool rateUsable(float rate) {
+  return std::isfinite(rate) && rate > 0.0f;
+}
+
+// The farthest a sensor can move from one frame to the next, in metres.
+double longestStep(float rate) {
+  return rateUsable(rate) ? kTopSpeedMetresPerSecond / rate : 0.0;
 }
 
 // Keeps count of the values seen and how often, for the most common one.
@@ -119,6 +121,7 @@ class Checker {
         form_(orientationForm(analysis.layout)),
         turn_(analysis.anglesInDegrees ? kDegreesPerTurn : kRadiansPerTurn),
         metresPerUnit_(analysis.inchUnits ? kMetresPerInch : kMetresPerCentimetre),
+        jumpsChecked_(rateUsable(analysis.frameRate)),
         longestStep_(longestStep(analysis.frameRate)),
         // Hub records have one size whatever the items, and their start is 84 bytes of fixed
         // fields that no chance match passes; the sensor numbers of several hubs coincide, so
@@ -173,8 +176,8 @@ class Checker {
       return;
     }
     std::optional<Point>& latest = latest_[static_cast<std::size_t>(sensor)];
-    if (latest && longestStep_) {
-      count(Check::PositionJump, distance(p, *latest) * metresPerUnit_ <= *longestStep_);
+    if (latest && jumpsChecked_) {
+      count(Check::PositionJump, distance(p, *latest) * metresPerUnit_ <= longestStep_);
     }
     latest = p;
   }
@@ -250,7 +253,8 @@ class Checker {
   const OrientationForm form_;
   const double turn_;
   const double metresPerUnit_;
-  const std::optional<double> longestStep_;
+  const bool jumpsChecked_;
+  const double longestStep_;
   const bool turnsChecked_;
   const bool spacingChecked_;
 

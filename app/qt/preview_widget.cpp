@@ -14,7 +14,6 @@ namespace vantrel {
 namespace {
 
 constexpr Qt::PenStyle kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
-constexpr char kEmptyText[] = "Each sensor's path shows here once a recording is processed.";
 
 QColor qtColour(Colour colour) {
   return QColor(colour.red, colour.green, colour.blue);
@@ -106,8 +105,9 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromLatin1(kEmptyText));
+    painter.drawText(
+        rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+        QString::fromUtf8(kPreviewHint.data(), static_cast<qsizetype>(kPreviewHint.size())));
     return;
   }
   paintScene(painter, drawPicture(*picture_, previewLayout(width(), height())));

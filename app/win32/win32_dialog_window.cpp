@@ -2,12 +2,15 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+// After objbase.h, which it needs.
+#include <oleacc.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/win32/resource_ids.h"
+#include "app/win32/wide_text.h"
 #include "files/windows/system_text.h"
 
 namespace vantrel {
@@ -58,11 +61,6 @@ constexpr IconMetric kIconMetrics[] = {
 
 constexpr DWORD kFileDialogFlags =
     OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-
-// The logic's texts are valid UTF-8: the paths in them came from the system as UTF-16.
-std::wstring wide(std::string_view text) {
-  return widened(text).value_or(std::wstring());
-}
 
 std::string windowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
@@ -123,6 +121,13 @@ void centreOnWorkArea(HWND window) {
   ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Where the preview stands in the dialog, in pixels as the dialog's font maps dialog units.
+RECT previewPlace(HWND dialog) {
+  RECT place{kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height};
+  ::MapDialogRect(dialog, &place);
+  return {place.left, place.top, place.left + place.right, place.top + place.bottom};
+}
+
 }  // namespace
 
 Win32Session::Win32Session()
@@ -130,21 +135,30 @@ Win32Session::Win32Session()
           SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
   const INITCOMMONCONTROLSEX classes = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&classes);
+  PreviewPane::registerClass();
 }
 
 Win32Session::~Win32Session() {
+  PreviewPane::unregisterClass();
   if (comStarted_) {
     ::CoUninitialize();
   }
 }
 
-Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog)
-    : template_(dialog), runFileDialog_(runSystemDialog) {
+Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring settingsKey)
+    : template_(dialog), settingsKey_(std::move(settingsKey)), runFileDialog_(runSystemDialog) {
   // WM_INITDIALOG, sent from within the call, sets dialog_.
   if (::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VANTREL_DIALOG),
                            nullptr, dialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
     throw std::runtime_error("cannot create the window: " + lastWindowsFailure().reason);
   }
+  try {
+    preview_ = std::make_unique<PreviewPane>(dialog_, previewPlace(dialog_));
+  } catch (const std::runtime_error&) {
+    ::DestroyWindow(dialog_);
+    throw;
+  }
+  nameControls();
 }
 
 // The logic lets the window close only once no work runs; a thread left joinable would end the
@@ -153,7 +167,50 @@ Win32DialogWindow::~Win32DialogWindow() {
   if (worker_.joinable()) {
     worker_.join();
   }
+  clearNames();
   ::DestroyWindow(dialog_);
+}
+
+void Win32DialogWindow::AnnotationsReleaser::operator()(IAccPropServices* annotations) const {
+  annotations->Release();
+}
+
+// A check box would otherwise be known by its own text, "Check1", and a box or a list by
+// whatever the system guesses from the label before it. The names are annotations that the
+// system's accessibility layer hands out for the controls; where it takes none (Wine), the
+// controls keep the names that the system makes up, and the window works all the same.
+void Win32DialogWindow::nameControls() {
+  IAccPropServices* annotations = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&annotations)))) {
+    return;
+  }
+  annotations_.reset(annotations);
+  // The dialog's children stand in template order.
+  HWND child = ::GetWindow(dialog_, GW_CHILD);
+  for (const ControlTemplate& control : template_.controls) {
+    if (child == nullptr) {
+      break;
+    }
+    setAccessibleName(child, accessibleName(control));
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  setAccessibleName(preview_->handle(), kPreviewName);
+}
+
+void Win32DialogWindow::setAccessibleName(HWND control, std::string_view name) {
+  if (SUCCEEDED(annotations_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
+                                             CHILDID_SELF, PROPID_ACC_NAME, wide(name).c_str()))) {
+    named_.push_back(control);
+  }
+}
+
+// Annotations are kept apart from the windows they name: they go before the windows do.
+void Win32DialogWindow::clearNames() {
+  for (const HWND control : named_) {
+    annotations_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 &PROPID_ACC_NAME, 1);
+  }
 }
 
 INT_PTR CALLBACK Win32DialogWindow::dialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -382,6 +439,8 @@ std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
   dialog.hwndOwner = dialog_;
   dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
+  const std::wstring folder = wide(request.initialFolder);
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = kPathCapacity;
   dialog.lpstrDefExt = extension.c_str();
@@ -399,6 +458,42 @@ std::optional<std::string> Win32DialogWindow::askOpenPath(const FileDialogReques
 
 std::optional<std::string> Win32DialogWindow::askSavePath(const FileDialogRequest& request) {
   return askPath(FileDialogKind::Save, request);
+}
+
+// RegGetValueW ends the text with a null even when it was stored without one. A value that
+// grew between the two reads reads as none.
+std::optional<std::string> Win32DialogWindow::storedSetting(std::string_view key) const {
+  const std::wstring name = wide(key);
+  DWORD bytes = 0;
+  if (::RegGetValueW(HKEY_CURRENT_USER, settingsKey_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                     nullptr, &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring value(bytes / sizeof(wchar_t), L'\0');
+  if (::RegGetValueW(HKEY_CURRENT_USER, settingsKey_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                     value.data(), &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return narrowed(value.c_str());
+}
+
+// A setting only spares the user a step on the next run: one that cannot be kept is let go.
+void Win32DialogWindow::storeSetting(std::string_view key, const std::string& value) {
+  const std::wstring data = wide(value);
+  ::RegSetKeyValueW(HKEY_CURRENT_USER, settingsKey_.c_str(), wide(key).c_str(), REG_SZ,
+                    data.c_str(), static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+std::chrono::steady_clock::time_point Win32DialogWindow::now() const {
+  return std::chrono::steady_clock::now();
+}
+
+std::size_t Win32DialogWindow::previewColumns() const {
+  return preview_->columns();
+}
+
+void Win32DialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {
+  preview_->show(std::move(picture));
 }
 
 void Win32DialogWindow::runInBackground(BackgroundWork work) {

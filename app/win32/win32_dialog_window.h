@@ -16,10 +16,18 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
+#include "app/win32/preview_pane.h"
 #include "app/window.h"
 
+// Dynamic Annotation of oleacc.h, which only the window's source needs whole.
+struct IAccPropServices;
+
 namespace vantrel {
+
+// Under HKEY_CURRENT_USER: where the program keeps what it remembers between runs.
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Vantrel";
 
 // What a process with a Win32 window needs on its interface thread: COM, which the system's
 // file dialogs use, and the common control classes. One lives as long as the windows do.
@@ -43,9 +51,11 @@ class Win32DialogWindow : public DialogWindow {
   // here.
   using FileDialogRunner = std::function<bool(FileDialogKind, OPENFILENAMEW& request)>;
 
-  // Creates the dialog, shown, from the program's template resource; `dialog` tells the kinds
-  // of its controls. Throws std::runtime_error when the system cannot create it.
-  explicit Win32DialogWindow(const DialogTemplate& dialog);
+  // Creates the dialog, shown, from the program's template resource, with the preview beside
+  // its controls; `dialog` tells the kinds of its controls and their accessible names. Settings
+  // are kept under `settingsKey` of HKEY_CURRENT_USER. Throws std::runtime_error when the
+  // system cannot create the window.
+  explicit Win32DialogWindow(const DialogTemplate& dialog, std::wstring settingsKey = kSettingsKey);
   ~Win32DialogWindow() override;
   Win32DialogWindow(const Win32DialogWindow&) = delete;
   Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
@@ -54,6 +64,7 @@ class Win32DialogWindow : public DialogWindow {
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
   HWND handle() const { return dialog_; }
   HWND control(ControlId id) const;
+  HWND preview() const { return preview_->handle(); }
 
   // Runs the window's message loop until the window is closed.
   void exec();
@@ -82,6 +93,11 @@ class Win32DialogWindow : public DialogWindow {
   void closeWindow() override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  std::optional<std::string> storedSetting(std::string_view key) const override;
+  void storeSetting(std::string_view key, const std::string& value) override;
+  std::chrono::steady_clock::time_point now() const override;
+  std::size_t previewColumns() const override;
+  void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override;
   void runInBackground(BackgroundWork work) override;
 
  private:
@@ -89,11 +105,18 @@ class Win32DialogWindow : public DialogWindow {
     void operator()(HICON icon) const { ::DestroyIcon(icon); }
   };
   using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+  struct AnnotationsReleaser {
+    void operator()(IAccPropServices* annotations) const;
+  };
 
   static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR onMessage(UINT message, WPARAM wParam);
   // The template's control with this ID; nothing for IDC_STATIC and IDs not in the template.
   const ControlTemplate* templateControl(ControlId id) const;
+  // Gives each control, and the preview, its accessible name.
+  void nameControls();
+  void setAccessibleName(HWND control, std::string_view name);
+  void clearNames();
   void onCommand(ControlId id, WORD notification);
   void onDrop(HDROP drop);
   void onProgressTimer();
@@ -105,7 +128,12 @@ class Win32DialogWindow : public DialogWindow {
   void finishWork();
 
   const DialogTemplate& template_;
+  const std::wstring settingsKey_;
   HWND dialog_ = nullptr;
+  std::unique_ptr<PreviewPane> preview_;
+  std::unique_ptr<IAccPropServices, AnnotationsReleaser> annotations_;
+  // The windows that the system took a name for, whose names go with the window.
+  std::vector<HWND> named_;
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
   bool closed_ = false;

@@ -2,20 +2,27 @@
 // loop as the user's clicks and keys would drive it.
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/vantrel_dlg.h"
+#include "app/win32/gdi.h"
 #include "app/win32/win32_dialog_window.h"
+#include "files/paths.h"
 #include "files/windows/system_text.h"
+#include "picture/picture_layout.h"
 #include "tests/dialog/gated_files.h"
 #include "tests/dialog/recordings.h"
 #include "tests/scratch_folder.h"
@@ -27,6 +34,12 @@ namespace {
 constexpr DWORD kPatienceMs = 30000;
 constexpr DWORD kPumpWaitMs = 10;
 constexpr int kLongestClassName = 32;
+// The tests' own settings, which no test leaves behind for the next or for the program.
+constexpr wchar_t kTestSettingsKey[] = L"Software\\Vantrel Tests";
+// How far a pixel may stray from a colour of the picture and still be taken for it.
+constexpr int kColourTolerance = 24;
+// One RGBQUAD a pixel.
+constexpr WORD kBitsPerPixel = 32;
 
 // The system's class and the style bits that make each kind of control what it is. The dialog
 // manager draws a control's border as a sunken edge.
@@ -131,8 +144,93 @@ struct AskedFileDialog {
   std::wstring filter;
   std::wstring defaultExtension;
   std::wstring initialName;
+  // Nothing for the system's choice.
+  std::optional<std::wstring> initialFolder;
   DWORD flags;
 };
+
+// Each test starts with no settings and leaves none.
+struct ScratchSettings {
+  ScratchSettings() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey); }
+  ~ScratchSettings() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey); }
+  ScratchSettings(const ScratchSettings&) = delete;
+  ScratchSettings& operator=(const ScratchSettings&) = delete;
+};
+
+// The pixels of a window's client area as the screen shows them once the window has painted what
+// it owes, top row first.
+std::vector<RGBQUAD> pixelsOf(HWND window) {
+  ::UpdateWindow(window);
+  RECT inside{};
+  ::GetClientRect(window, &inside);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = inside.right;
+  // Negative: top row first.
+  format.bmiHeader.biHeight = -inside.bottom;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = kBitsPerPixel;
+  format.bmiHeader.biCompression = BI_RGB;
+  const HDC screen = ::GetDC(window);
+  const MemoryDc copy(::CreateCompatibleDC(screen));
+  void* bits = nullptr;
+  const GdiObject<HBITMAP> bitmap(
+      ::CreateDIBSection(copy.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+  std::vector<RGBQUAD> pixels;
+  if (bitmap) {
+    const Selection selected(copy.get(), bitmap.get());
+    ::BitBlt(copy.get(), 0, 0, inside.right, inside.bottom, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* first = static_cast<const RGBQUAD*>(bits);
+    pixels.assign(first, first + static_cast<std::ptrdiff_t>(inside.right) * inside.bottom);
+  }
+  ::ReleaseDC(window, screen);
+  return pixels;
+}
+
+bool shows(const std::vector<RGBQUAD>& pixels, Colour colour) {
+  return std::ranges::any_of(pixels, [colour](const RGBQUAD& pixel) {
+    return std::abs(pixel.rgbRed - colour.red) <= kColourTolerance &&
+           std::abs(pixel.rgbGreen - colour.green) <= kColourTolerance &&
+           std::abs(pixel.rgbBlue - colour.blue) <= kColourTolerance;
+  });
+}
+
+// What assistive technology is told a window's client area is called.
+std::wstring accessibleNameOf(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return L"(none)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text = SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr
+                          ? std::wstring(name, ::SysStringLen(name))
+                          : L"(none)";
+  ::SysFreeString(name);
+  accessible->Release();
+  return text;
+}
+
+// Whether the system's accessibility layer takes names set from outside a window; Wine 8 has the
+// service, whose every call says it is not implemented.
+bool systemTakesNames(HWND window) {
+  IAccPropServices* annotations = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&annotations)))) {
+    return false;
+  }
+  const DWORD client = static_cast<DWORD>(OBJID_CLIENT);
+  const bool taken = SUCCEEDED(
+      annotations->SetHwndPropStr(window, client, CHILDID_SELF, PROPID_ACC_NAME, L"probe"));
+  annotations->ClearHwndProps(window, client, CHILDID_SELF, &PROPID_ACC_NAME, 1);
+  annotations->Release();
+  return taken;
+}
 
 // The filter as the system takes it: nulls in place of the logic's '|'.
 std::wstring systemForm(std::string_view filter) {
@@ -163,6 +261,12 @@ class Win32WindowTest : public ScratchFolder {
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       window.dispatch(message);
     }
+  }
+
+  // Lets `wait` pass with the window alive meanwhile.
+  void pumpFor(std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    pumpUntil([until] { return std::chrono::steady_clock::now() >= until; });
   }
 
   bool pumpUntil(const std::function<bool()>& done) {
@@ -228,7 +332,11 @@ class Win32WindowTest : public ScratchFolder {
     for (const wchar_t* at = request.lpstrFilter; *at != L'\0'; at += wcslen(at) + 1) {
       filter += std::wstring(at) + L'\0';
     }
-    asked.push_back({kind, filter + L'\0', request.lpstrDefExt, request.lpstrFile, request.Flags});
+    asked.push_back({kind, filter + L'\0', request.lpstrDefExt, request.lpstrFile,
+                     request.lpstrInitialDir != nullptr
+                         ? std::optional<std::wstring>(request.lpstrInitialDir)
+                         : std::nullopt,
+                     request.Flags});
     if (answers.empty()) {
       return false;
     }
@@ -239,15 +347,17 @@ class Win32WindowTest : public ScratchFolder {
   }
 
   Win32Session session;
+  ScratchSettings settings;
   GatedFiles files;
-  Win32DialogWindow window{conversionDialogTemplate()};
+  Win32DialogWindow window{conversionDialogTemplate(), kTestSettingsKey};
   CVantrelDlg dialog{window, files};
   std::deque<std::string> answers;
   std::vector<AskedFileDialog> asked;
 };
 
 // Every control in template order, which is the tab order, of its kind and at its place and size
-// as the dialog's own mapping of dialog units puts them.
+// as the dialog's own mapping of dialog units puts them; then the preview beside them, which the
+// keyboard passes by.
 TEST_F(Win32WindowTest, ControlsStandWhereTheTemplatePutsThem) {
   const DialogTemplate& dialogTemplate = conversionDialogTemplate();
   EXPECT_TRUE(::IsWindowVisible(window.handle()));
@@ -255,7 +365,7 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheTemplatePutsThem) {
   RECT client{};
   ::GetClientRect(window.handle(), &client);
   EXPECT_EQ((Placement{0, 0, client.right, client.bottom}),
-            inPixels(window.handle(), 0, 0, dialogTemplate.width, dialogTemplate.height));
+            inPixels(window.handle(), 0, 0, kWindowWidth, dialogTemplate.height));
 
   HWND child = ::GetWindow(window.handle(), GW_CHILD);
   for (const ControlTemplate& control : dialogTemplate.controls) {
@@ -270,7 +380,27 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheTemplatePutsThem) {
               inPixels(window.handle(), control.x, control.y, control.width, control.height));
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
-  EXPECT_EQ(child, nullptr);
+  ASSERT_EQ(child, window.preview());
+  EXPECT_EQ(classOf(child), L"VantrelPreview");
+  EXPECT_EQ(::GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_EQ(placeOf(child), inPixels(window.handle(), kPreviewArea.x, kPreviewArea.y,
+                                     kPreviewArea.width, kPreviewArea.height));
+  EXPECT_EQ(::GetWindow(child, GW_HWNDNEXT), nullptr);
+}
+
+// Each name is the template's, the check boxes' "Radians" and "Metric" above all, whose own text
+// is "Check1".
+TEST_F(Win32WindowTest, ControlsAndThePreviewCarryTheirAccessibleNames) {
+  if (!systemTakesNames(window.handle())) {
+    GTEST_SKIP() << "this system's accessibility layer takes no names from outside a window";
+  }
+  HWND child = ::GetWindow(window.handle(), GW_CHILD);
+  for (const ControlTemplate& control : conversionDialogTemplate().controls) {
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(accessibleNameOf(child), *widened(accessibleName(control))) << control.id;
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(accessibleNameOf(window.preview()), *widened(kPreviewName));
 }
 
 TEST_F(Win32WindowTest, OpenProcessExportWritesWhatTheCommandLineWrites) {
@@ -300,10 +430,14 @@ TEST_F(Win32WindowTest, OpenProcessExportWritesWhatTheCommandLineWrites) {
 }
 
 // While a step runs its progress shows, the controls are held and clicks are dropped; Esc
-// cancels it and leaves the recording opened before. Once no step runs, Esc closes the window.
+// cancels it and leaves the recording opened before. An Esc just after a step ended, done or
+// cancelled, was meant for the step and leaves the window open; a later one closes it.
 TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
   answers = {path("walk.tmot")};
   run(IDC_OPEN);
+  press(VK_ESCAPE);
+  EXPECT_TRUE(::IsWindowVisible(window.handle()));
+
   put("reach.bin", twoSensorStream(kOrvantaItems));
   files.holdReads = true;
   files.close();
@@ -321,10 +455,13 @@ TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
   EXPECT_TRUE(::IsWindowVisible(window.handle()));
   files.open();
   waitUntilIdle();
+  press(VK_ESCAPE);
+  EXPECT_TRUE(::IsWindowVisible(window.handle()));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(window.title(), "walk.tmot");
   EXPECT_EQ(text(IDC_SENSORS), "3");
 
+  pumpFor(kEscGrace);
   press(VK_ESCAPE);
   EXPECT_FALSE(::IsWindowVisible(window.handle()));
 }
@@ -342,6 +479,63 @@ TEST_F(Win32WindowTest, EnterInTheRateBoxProcessesAndOnAButtonClicksIt) {
   focus(IDC_EXIT);
   press(VK_RETURN);
   EXPECT_FALSE(::IsWindowVisible(window.handle()));
+}
+
+// The picture of each sensor's path shows once a recording is processed, and goes once Export has
+// saved it.
+TEST_F(Win32WindowTest, ThePreviewShowsTheRecordingUntilItIsExported) {
+  answers = {path("walk.tmot"), path("window.c3d")};
+  run(IDC_OPEN);
+  std::vector<RGBQUAD> pixels = pixelsOf(window.preview());
+  ASSERT_FALSE(pixels.empty());
+  for (const Colour& axis : palette::kAxes) {
+    EXPECT_TRUE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
+  }
+
+  run(IDC_EXPORT);
+  ASSERT_EQ(window.title(), "Vantrel");
+  pixels = pixelsOf(window.preview());
+  ASSERT_FALSE(pixels.empty());
+  for (const Colour& axis : palette::kAxes) {
+    EXPECT_FALSE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
+  }
+}
+
+// Open starts in the folder used last, which the settings keep, and the system's choice while
+// there is none; Export starts in the recording's folder.
+TEST_F(Win32WindowTest, FileDialogsStartInTheFolderUsedLast) {
+  answers = {path("walk.tmot")};
+  run(IDC_OPEN);
+  click(IDC_EXPORT);
+  click(IDC_OPEN);
+  ASSERT_EQ(asked.size(), 3u);
+  const std::wstring folder = *widened(folderOf(path("walk.tmot")));
+  EXPECT_EQ(asked[0].initialFolder, std::nullopt);
+  EXPECT_EQ(asked[1].kind, FileDialogKind::Save);
+  EXPECT_EQ(asked[1].initialFolder, folder);
+  EXPECT_EQ(asked[2].initialFolder, folder);
+}
+
+// A setting is a UTF-16 text of the registry under the window's key, in any script, and the
+// next run reads it back; one never stored, or stored under another name, reads as none.
+TEST_F(Win32WindowTest, SettingsOutliveTheWindowInTheRegistry) {
+  EXPECT_EQ(window.storedSetting(kLastFolderSetting), std::nullopt);
+  const std::string folder = "Z:\\Messung ü 日本 Ελλάδα\\";
+  window.storeSetting(kLastFolderSetting, folder);
+  EXPECT_EQ(window.storedSetting("lastFile"), std::nullopt);
+
+  std::wstring stored(MAX_PATH, L'\0');
+  DWORD bytes = static_cast<DWORD>(stored.size() * sizeof(wchar_t));
+  DWORD type = REG_NONE;
+  ASSERT_EQ(
+      ::RegGetValueW(HKEY_CURRENT_USER, kTestSettingsKey, widened(kLastFolderSetting)->c_str(),
+                     RRF_RT_ANY, &type, stored.data(), &bytes),
+      ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(stored.c_str(), *widened(folder));
+
+  const Win32DialogWindow nextRun(conversionDialogTemplate(), kTestSettingsKey);
+  EXPECT_EQ(nextRun.storedSetting(kLastFolderSetting), folder);
 }
 
 TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {

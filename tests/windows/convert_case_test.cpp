@@ -17,7 +17,7 @@ std::vector<std::uint8_t> recording() {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < 5; ++frame) {
-    writer.record(at(1, static_cast<float>(frame))).record(at(2));
+    writer.record(test::unturned(at(1, static_cast<float>(frame)))).record(test::unturned(at(2)));
   }
   return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
 }

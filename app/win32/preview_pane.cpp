@@ -1,0 +1,172 @@
+#include "app/win32/preview_pane.h"
+
+#include <stdexcept>
+
+#include "app/dialog_template.h"
+#include "app/win32/gdi.h"
+#include "app/win32/scene_painter.h"
+#include "app/win32/wide_text.h"
+#include "files/windows/system_text.h"
+#include "picture/picture_layout.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VantrelPreview";
+// Between the pane's frame and the hint, in pixels at 100 %.
+constexpr int kHintMargin = 12;
+
+int widthOf(const RECT& area) {
+  return area.right - area.left;
+}
+
+int heightOf(const RECT& area) {
+  return area.bottom - area.top;
+}
+
+PictureLayout layoutFor(const RECT& area) {
+  return previewLayout(widthOf(area), heightOf(area));
+}
+
+}  // namespace
+
+void PreviewPane::registerClass() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  // No background brush: the pane paints every pixel itself, and an erase first would flicker.
+  ::RegisterClassExW(&windowClass);
+}
+
+void PreviewPane::unregisterClass() {
+  ::UnregisterClassW(kClassName, ::GetModuleHandleW(nullptr));
+}
+
+PreviewPane::PreviewPane(HWND dialog, const RECT& place) {
+  // WM_NCCREATE, sent from within the call, sets window_.
+  if (::CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top,
+                        widthOf(place), heightOf(place), dialog, nullptr,
+                        ::GetModuleHandleW(nullptr), this) == nullptr) {
+    throw std::runtime_error("cannot create the preview: " + lastWindowsFailure().reason);
+  }
+  ::SendMessageW(window_, WM_SETFONT, static_cast<WPARAM>(::SendMessageW(dialog, WM_GETFONT, 0, 0)),
+                 FALSE);
+}
+
+PreviewPane::~PreviewPane() {
+  if (window_ != nullptr) {
+    ::DestroyWindow(window_);
+  }
+}
+
+LRESULT CALLBACK PreviewPane::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* pane =
+        static_cast<PreviewPane*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
+    pane->window_ = window;
+  }
+  auto* pane = reinterpret_cast<PreviewPane*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  return pane == nullptr ? ::DefWindowProcW(window, message, wParam, lParam)
+                         : pane->onMessage(message, wParam, lParam);
+}
+
+LRESULT PreviewPane::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      onPaint();
+      return 0;
+    // Painting covers the whole pane.
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam) != 0) {
+        ::InvalidateRect(window_, nullptr, FALSE);
+      }
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_NCDESTROY: {
+      const HWND window = window_;
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+      return ::DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void PreviewPane::show(std::shared_ptr<const TrajectoryPicture> picture) {
+  picture_ = std::move(picture);
+  ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+RECT PreviewPane::area() const {
+  RECT inside{};
+  ::GetClientRect(window_, &inside);
+  return inside;
+}
+
+HGDIOBJ PreviewPane::font() const {
+  return font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT);
+}
+
+std::size_t PreviewPane::columns() const {
+  return plotColumns(layoutFor(area()));
+}
+
+// Drawn off screen and shown at once, so that the picture never flickers as it is built up.
+// Without the memory for that, it is drawn on screen.
+void PreviewPane::onPaint() {
+  PAINTSTRUCT painting;
+  const HDC screen = ::BeginPaint(window_, &painting);
+  const RECT inside = area();
+  const MemoryDc buffer(::CreateCompatibleDC(screen));
+  const GdiObject<HBITMAP> bitmap(
+      ::CreateCompatibleBitmap(screen, widthOf(inside), heightOf(inside)));
+  if (buffer && bitmap) {
+    const Selection selected(buffer.get(), bitmap.get());
+    paint(buffer.get(), inside);
+    ::BitBlt(screen, 0, 0, widthOf(inside), heightOf(inside), buffer.get(), 0, 0, SRCCOPY);
+  } else {
+    paint(screen, inside);
+  }
+  ::EndPaint(window_, &painting);
+}
+
+void PreviewPane::paint(HDC dc, const RECT& inside) const {
+  if (!picture_) {
+    paintHint(dc, inside);
+    return;
+  }
+  LOGFONTW face{};
+  ::GetObjectW(font(), sizeof face, &face);
+  paintScene(dc, drawPicture(*picture_, layoutFor(inside)), face);
+}
+
+// A frame, and the hint centred inside it in the dialog's font and colours.
+void PreviewPane::paintHint(HDC dc, const RECT& inside) const {
+  ::FillRect(dc, &inside, ::GetSysColorBrush(COLOR_3DFACE));
+  ::FrameRect(dc, &inside, ::GetSysColorBrush(COLOR_3DSHADOW));
+  const Selection selected(dc, font());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+  const int margin =
+      ::MulDiv(kHintMargin, static_cast<int>(::GetDpiForWindow(window_)), USER_DEFAULT_SCREEN_DPI);
+  RECT room{inside.left + margin, inside.top + margin, inside.right - margin,
+            inside.bottom - margin};
+  // The system centres a single line only: the wrapped lines are measured, then placed.
+  const std::wstring hint = wide(kPreviewHint);
+  RECT lines = room;
+  ::DrawTextW(dc, hint.c_str(), -1, &lines, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  room.top += (heightOf(room) - heightOf(lines)) / 2;
+  ::DrawTextW(dc, hint.c_str(), -1, &room, DT_CENTER | DT_WORDBREAK);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,50 @@
+// The preview beside the dialog's controls: the picture of the recording's analysis, drawn to
+// fit the pane whenever it is painted, or a hint while there is none.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "picture/trajectory_picture.h"
+
+namespace vantrel {
+
+class PreviewPane {
+ public:
+  // The pane's window class, which a process registers once before it makes any pane.
+  static void registerClass();
+  static void unregisterClass();
+
+  // A child of `dialog` at `place`, in pixels of the dialog's client area, set in the dialog's
+  // font. Throws std::runtime_error when the system cannot create it.
+  PreviewPane(HWND dialog, const RECT& place);
+  ~PreviewPane();
+  PreviewPane(const PreviewPane&) = delete;
+  PreviewPane& operator=(const PreviewPane&) = delete;
+
+  HWND handle() const { return window_; }
+  // Shows `picture` from now on; none empties the pane.
+  void show(std::shared_ptr<const TrajectoryPicture> picture);
+  // The pixel columns across the picture's plots at the pane's size.
+  std::size_t columns() const;
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  RECT area() const;
+  // The dialog's font, or the system's when the dialog gave none.
+  HGDIOBJ font() const;
+  void onPaint();
+  void paint(HDC dc, const RECT& inside) const;
+  void paintHint(HDC dc, const RECT& inside) const;
+
+  // Null once the system has destroyed the window, with its parent.
+  HWND window_ = nullptr;
+  // The dialog's, which the dialog owns.
+  HFONT font_ = nullptr;
+  std::shared_ptr<const TrajectoryPicture> picture_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,126 @@
+#include "app/win32/scene_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/win32/gdi.h"
+#include "app/win32/wide_text.h"
+
+namespace vantrel {
+
+namespace {
+
+// By Dash. The system dashes and dots one-pixel pens only, which is all the picture dashes.
+constexpr int kPenStyles[] = {PS_SOLID, PS_DASH, PS_DOT};
+// By Anchor: where the text's baseline starts, is centred or ends.
+constexpr UINT kTextAlignments[] = {TA_LEFT, TA_CENTER, TA_RIGHT};
+
+int pixel(double coordinate) {
+  return static_cast<int>(std::lround(coordinate));
+}
+
+POINT pixelPoint(const Point& point) {
+  return {pixel(point.x), pixel(point.y)};
+}
+
+COLORREF colourRef(Colour colour) {
+  return RGB(colour.red, colour.green, colour.blue);
+}
+
+int penWidth(const Pen& pen) {
+  return std::max(1, pixel(pen.width));
+}
+
+GdiObject<HPEN> gdiPen(const Pen& pen) {
+  return GdiObject<HPEN>(
+      ::CreatePen(kPenStyles[static_cast<int>(pen.dash)], penWidth(pen), colourRef(pen.colour)));
+}
+
+void fill(HDC dc, const RECT& area, Colour colour) {
+  const GdiObject<HBRUSH> brush(::CreateSolidBrush(colourRef(colour)));
+  ::FillRect(dc, &area, brush.get());
+}
+
+class ShapePainter {
+ public:
+  ShapePainter(HDC dc, const LOGFONTW& face) : dc_(dc), face_(face) {}
+
+  // The outline runs through the rectangle's far edges too, as it does in the other painters.
+  void operator()(const RectShape& rect) const {
+    const RECT area{pixel(rect.x), pixel(rect.y), pixel(rect.x + rect.width),
+                    pixel(rect.y + rect.height)};
+    if (rect.fill) {
+      fill(dc_, area, *rect.fill);
+    }
+    if (rect.outline) {
+      const GdiObject<HPEN> pen = gdiPen(*rect.outline);
+      const Selection selectedPen(dc_, pen.get());
+      const Selection hollow(dc_, ::GetStockObject(NULL_BRUSH));
+      ::Rectangle(dc_, area.left, area.top, area.right + 1, area.bottom + 1);
+    }
+  }
+
+  void operator()(const LineShape& line) const {
+    const GdiObject<HPEN> pen = gdiPen(line.pen);
+    const Selection selected(dc_, pen.get());
+    const POINT ends[] = {pixelPoint(line.from), pixelPoint(line.to)};
+    ::Polyline(dc_, ends, static_cast<int>(std::size(ends)));
+  }
+
+  void operator()(const PathShape& path) const {
+    const GdiObject<HPEN> pen = gdiPen(path.pen);
+    const Selection selected(dc_, pen.get());
+    std::vector<POINT> points;
+    for (const std::vector<Point>& run : path.runs) {
+      points.clear();
+      std::ranges::transform(run, std::back_inserter(points), pixelPoint);
+      // A run of one point is a stretch that holds one value: a dot as wide as the pen.
+      if (points.size() == 1) {
+        dot(points.front(), path.pen);
+      } else {
+        ::Polyline(dc_, points.data(), static_cast<int>(points.size()));
+      }
+    }
+  }
+
+  void operator()(const TextShape& text) const {
+    LOGFONTW sized = face_;
+    // Negative: the height of the characters, not of the cell.
+    sized.lfHeight = -std::max(1, pixel(text.size));
+    sized.lfWidth = 0;
+    const GdiObject<HFONT> font(::CreateFontIndirectW(&sized));
+    const Selection selected(dc_, font.get());
+    ::SetTextAlign(dc_, kTextAlignments[static_cast<int>(text.anchor)] | TA_BASELINE);
+    ::SetTextColor(dc_, colourRef(text.colour));
+    const std::wstring shown = wide(text.text);
+    const POINT at = pixelPoint(text.at);
+    ::TextOutW(dc_, at.x, at.y, shown.c_str(), static_cast<int>(shown.size()));
+  }
+
+ private:
+  void dot(POINT at, const Pen& pen) const {
+    const int width = penWidth(pen);
+    const int left = at.x - width / 2;
+    const int top = at.y - width / 2;
+    fill(dc_, {left, top, left + width, top + width}, pen.colour);
+  }
+
+  HDC dc_;
+  const LOGFONTW& face_;
+};
+
+}  // namespace
+
+void paintScene(HDC dc, const Scene& scene, const LOGFONTW& face) {
+  ::SetBkMode(dc, TRANSPARENT);
+  const ShapePainter painter(dc, face);
+  for (const Shape& shape : scene.shapes) {
+    std::visit(painter, shape);
+  }
+}
+
+}  // namespace vantrel
