@@ -321,10 +321,10 @@ void CVantrelDlg::OpenFile(const std::string& path) {
   auto opening = std::make_shared<Opening>();
   runStep(
       prompts::kOpening, printableName(fileNameOf(path)),
-      [this, path, opening, columns = window_.previewColumns()] {
+      [this, path, opening, area = window_.previewArea()] {
         readAndProcess(path, *opening);
         if (opening->settings) {
-          opening->preview = drawPreview(spare(), printableName(fileNameOf(path)), columns);
+          opening->preview = drawPreview(spare(), printableName(fileNameOf(path)), area);
         }
       },
       [this, path, opening] { finishOpen(path, *opening); });
@@ -474,10 +474,10 @@ void CVantrelDlg::OnProcess() {
   runStep(
       prompts::kProcessing, recordingName(),
       [this, &next, degrees, inches, rate, outcome, preview, name = recordingName(),
-       columns = window_.previewColumns()] {
+       area = window_.previewArea()] {
         *outcome = next.tryProcess(degrees, inches, rate);
         if (*outcome) {
-          *preview = drawPreview(next, name, columns);
+          *preview = drawPreview(next, name, area);
         }
       },
       [this, outcome, preview] { finishProcess(*outcome, *preview); });
@@ -531,13 +531,14 @@ void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePro
   }
 }
 
-// A preview of a hundred sensors in a hundred pixels would be unreadable anyway; the picture
-// draws the first few, and the walk over an hour's frames takes its origins alone.
+// The picture keeps as many columns and sensors as the preview has room for, and the walk over
+// an hour's frames takes their origins alone.
 std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const C3DStream& converter,
                                                                   const std::string& name,
-                                                                  std::size_t columns) {
+                                                                  const PictureLayout& area) {
   const Analysis analysis = converter.analysis();
-  auto picture = std::make_shared<TrajectoryPicture>(analysis, name, columns);
+  auto picture = std::make_shared<TrajectoryPicture>(analysis, name, plotColumns(area));
+  picture->keepSensors(panelsThatFit(*picture, area));
   if (!drawFrames(*picture, converter.stream(), analysis,
                   [this](double) { return !work_.stopRequested(); })) {
     return nullptr;

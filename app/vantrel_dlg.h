@@ -220,7 +220,7 @@ class CVantrelDlg : public DialogEvents {
   // the step was stopped.
   std::shared_ptr<const TrajectoryPicture> drawPreview(const C3DStream& converter,
                                                        const std::string& name,
-                                                       std::size_t columns);
+                                                       const PictureLayout& area);
   ShownSettings shownSettings() const;
   void showSettings(const ShownSettings& settings);
   void restoreStoredSettings();

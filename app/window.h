@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/dialog_template.h"
+#include "picture/picture_layout.h"
 #include "picture/trajectory_picture.h"
 
 namespace vantrel {
@@ -83,9 +84,9 @@ class DialogWindow {
   // A clock that never goes back, for what depends on how long ago something happened.
   virtual std::chrono::steady_clock::time_point now() const = 0;
 
-  // The preview beside the controls: the pixel columns across its plots, for a picture made to
-  // fit them, and the picture it shows from now on; none empties it.
-  virtual std::size_t previewColumns() const = 0;
+  // The preview beside the controls: the layout it draws pictures in, for a picture made to fit
+  // it, and the picture it shows from now on; none empties it.
+  virtual PictureLayout previewArea() const = 0;
   virtual void showPreview(std::shared_ptr<const TrajectoryPicture> picture) = 0;
 
   // Runs work.run on a thread of its own, then work.finished on the interface thread; returns

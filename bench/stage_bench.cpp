@@ -102,11 +102,12 @@ void drawPreview(benchmark::State& state, Orientation orientation, std::int64_t 
     return;
   }
   const Analysis analysis = converter.analysis();
-  const std::size_t columns = plotColumns(previewLayout(kPreviewWidth, kPreviewHeight));
+  const PictureLayout area = previewLayout(kPreviewWidth, kPreviewHeight);
   for (auto _ : state) {
-    TrajectoryPicture picture(analysis, "preview", columns);
+    TrajectoryPicture picture(analysis, "preview", plotColumns(area));
+    picture.keepSensors(panelsThatFit(picture, area));
     drawFrames(picture, converter.stream(), analysis);
-    benchmark::DoNotOptimize(drawPicture(picture, previewLayout(kPreviewWidth, kPreviewHeight)));
+    benchmark::DoNotOptimize(drawPicture(picture, area));
   }
   reportBytes(state, converter.stream().size());
 }

@@ -44,10 +44,10 @@ class FrameSource {
   // sensor frames. False when `progress` or `take` stopped it.
   template <typename Take>
   bool walk(Take&& take, const ProgressHook& progress = {});
-  // As walk, for sinks that take the origins alone: the tips are left 0, and the walk is spared
-  // the rotations.
+  // As walk, for sinks that take the origins alone, and of the first `sensors` sensors alone:
+  // the tips are left 0, and the walk is spared the rotations and the other sensors' samples.
   template <typename Take>
-  bool walkOrigins(Take&& take, const ProgressHook& progress = {});
+  bool walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress = {});
 
   // Each sensor's latest position and orientation sample after a walk: a place in the stream,
   // or null for a value the records lack.
@@ -59,7 +59,9 @@ class FrameSource {
   // record beforehand, mostly within the first frame, takes none.
   static constexpr WalkShare kFramesShare{0.0, 1.0};
 
-  template <OrientationForm form, typename Take>
+  // `someSensors`: hands out the first handedOut_ sensors alone. A template argument, so that
+  // the walks of every sensor test nothing.
+  template <OrientationForm form, bool someSensors, typename Take>
   bool walkFrames(Take& take, const ProgressHook& progress);
   bool prime(const ProgressHook& progress);
   void pointAtSlot(std::size_t sensor, const std::uint8_t* record, int slot);
@@ -72,6 +74,8 @@ class FrameSource {
   const Analysis& analysis_;
   std::vector<const std::uint8_t*> positions_;
   std::vector<const std::uint8_t*> orientations_;
+  // The sensors that a walk of some sensors hands out: the first ones, by index.
+  int handedOut_ = 0;
 };
 
 template <typename Take>
@@ -82,24 +86,25 @@ bool FrameSource::walk(Take&& take, const ProgressHook& progress) {
   // One walk per orientation form, so that the form is chosen once per walk, not per frame.
   switch (orientationForm(analysis_.layout)) {
     case OrientationForm::None:
-      return walkFrames<OrientationForm::None>(take, progress);
+      return walkFrames<OrientationForm::None, false>(take, progress);
     case OrientationForm::DirectionCosines:
-      return walkFrames<OrientationForm::DirectionCosines>(take, progress);
+      return walkFrames<OrientationForm::DirectionCosines, false>(take, progress);
     case OrientationForm::Quaternion:
-      return walkFrames<OrientationForm::Quaternion>(take, progress);
+      return walkFrames<OrientationForm::Quaternion, false>(take, progress);
     case OrientationForm::Euler:
       break;
   }
-  return walkFrames<OrientationForm::Euler>(take, progress);
+  return walkFrames<OrientationForm::Euler, false>(take, progress);
 }
 
 template <typename Take>
-bool FrameSource::walkOrigins(Take&& take, const ProgressHook& progress) {
-  return prime(progress) && walkFrames<OrientationForm::None>(take, progress);
+bool FrameSource::walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress) {
+  handedOut_ = static_cast<int>(std::min(sensors, analysis_.sensorNumbers.size()));
+  return prime(progress) && walkFrames<OrientationForm::None, true>(take, progress);
 }
 
 // The main walk: every record's sensor, after the held frames of the sensors it skips.
-template <OrientationForm form, typename Take>
+template <OrientationForm form, bool someSensors, typename Take>
 bool FrameSource::walkFrames(Take& take, const ProgressHook& progress) {
   bool goOn = true;
   FrameCursor cursor(analysis_.sensorNumbers);
@@ -117,10 +122,17 @@ bool FrameSource::walkFrames(Take& take, const ProgressHook& progress) {
       forEachSensorSlot(RecordStream{stream_, analysis_.layout}, progress, kFramesShare,
                         [&](const std::uint8_t* record, int slot, std::uint32_t number) {
                           cursor.passSensor(
-                              number, [&](int held) { put(held, false); },
+                              number,
+                              [&](int held) {
+                                if (!someSensors || held < handedOut_) {
+                                  put(held, false);
+                                }
+                              },
                               [&](int sensor) {
-                                pointAtSlot(static_cast<std::size_t>(sensor), record, slot);
-                                put(sensor, true);
+                                if (!someSensors || sensor < handedOut_) {
+                                  pointAtSlot(static_cast<std::size_t>(sensor), record, slot);
+                                  put(sensor, true);
+                                }
                               });
                           return goOn;
                         });

@@ -182,15 +182,16 @@ class Painter {
         font_(layout.fontSize),
         right_(layout.width - layout.right) {}
 
+  // The panels drawn: every sensor's, or as many as fit a layout of fixed height.
+  std::size_t panels() {
+    const std::size_t sensors = picture_.sensors().size();
+    return layout_.height > 0 ? std::min(sensors, panelsThatFit(roomForPanels())) : sensors;
+  }
+
   Scene paint() {
-    std::size_t panels = picture_.sensors().size();
-    double panelHeight = layout_.panelHeight;
-    if (layout_.height > 0) {
-      // Measured with the longest title, which says that only some sensors are drawn.
-      const double room = layout_.height - header(false, 0);
-      panels = std::min(panels, panelsThatFit(room));
-      panelHeight = sharedPanelHeight(room, panels);
-    }
+    const std::size_t panels = this->panels();
+    const double panelHeight =
+        layout_.height > 0 ? sharedPanelHeight(roomForPanels(), panels) : layout_.panelHeight;
     scene_.width = layout_.width;
     scene_.shapes.emplace_back(
         RectShape{0, 0, layout_.width, layout_.height, palette::kBackground, std::nullopt});
@@ -207,6 +208,9 @@ class Painter {
   }
 
  private:
+  // Measured with the longest title, which says that only some sensors are drawn.
+  double roomForPanels() { return layout_.height - header(false, 0); }
+
   // Room above a panel for its label, and below it for its time labels.
   double labelRoom() const { return font_ * kLineHeight; }
   double roomBelow(bool timeLabels) const {
@@ -413,6 +417,10 @@ std::size_t plotColumns(const PictureLayout& layout) {
 
 Scene drawPicture(const TrajectoryPicture& picture, const PictureLayout& layout) {
   return Painter(picture, layout).paint();
+}
+
+std::size_t panelsThatFit(const TrajectoryPicture& picture, const PictureLayout& layout) {
+  return Painter(picture, layout).panels();
 }
 
 }  // namespace vantrel

@@ -32,6 +32,10 @@ std::size_t plotColumns(const PictureLayout& layout);
 
 Scene drawPicture(const TrajectoryPicture& picture, const PictureLayout& layout);
 
+// How many of the picture's sensors get a panel in a layout of fixed height: a picture made for
+// it need keep no more.
+std::size_t panelsThatFit(const TrajectoryPicture& picture, const PictureLayout& layout);
+
 // The colours of the picture, which readers with any kind of colour blindness can tell apart.
 namespace palette {
 inline constexpr Colour kAxes[kAxisCount] = {{213, 94, 0}, {0, 158, 115}, {0, 114, 178}};

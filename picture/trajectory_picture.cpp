@@ -31,10 +31,18 @@ TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title
       columns_(std::min(static_cast<std::size_t>(frames_), columns)),
       series_(sensors_.size() * kAxisCount, std::vector<Column>(columns_)) {}
 
+void TrajectoryPicture::keepSensors(std::size_t most) {
+  if (most < sensors_.size()) {
+    sensors_.resize(most);
+    series_.resize(most * kAxisCount);
+  }
+}
+
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress) {
   return FrameSource(stream, analysis)
-      .walkOrigins([&](const SensorFrame& frame) { picture.add(frame); }, progress);
+      .walkOrigins([&](const SensorFrame& frame) { picture.add(frame); }, picture.sensors().size(),
+                   progress);
 }
 
 }  // namespace vantrel

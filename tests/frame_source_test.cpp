@@ -48,6 +48,36 @@ TEST(FrameSource, EverySensorOfEveryFrameInOrderHeldWhereItHasNoRecord) {
                                                  {3, 0, true, 13}}));
 }
 
+// The walk of the origins of the first sensors numbers the frames as the whole walk does.
+TEST(FrameSource, TheOriginsOfTheFirstSensorsComeInTheirFrames) {
+  RecordingWriter writer(kOrvanta, {ODATA_POS, ODATA_QTRN});
+  for (const auto& [station, x] : std::initializer_list<std::pair<std::uint32_t, float>>{
+           {1, 10}, {2, 20}, {3, 30}, {1, 11}, {3, 31}, {2, 22}, {3, 32}}) {
+    writer.record(test::unturned(at(station, x)));
+  }
+  Loaded loaded(writer, kOrvanta, {ODATA_POS, ODATA_QTRN});
+  ASSERT_TRUE(loaded.process());
+  const Analysis analysis = loaded.converter.analysis();
+  for (const std::size_t sensors : {std::size_t{2}, std::size_t{9}}) {
+    std::vector<Seen> seen;
+    EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis)
+                    .walkOrigins(
+                        [&](const SensorFrame& f) {
+                          EXPECT_EQ(f.tips[0][0], 0.0f);
+                          seen.push_back({f.frame, f.sensor, f.fresh, f.origin[0]});
+                        },
+                        sensors));
+    std::vector<Seen> expected = {{0, 0, true, 10},  {0, 1, true, 20},  {1, 0, true, 11},
+                                  {1, 1, false, 20}, {2, 0, false, 11}, {2, 1, true, 22}};
+    if (sensors > 2) {
+      expected = {{0, 0, true, 10},  {0, 1, true, 20},  {0, 2, true, 30},
+                  {1, 0, true, 11},  {1, 1, false, 20}, {1, 2, true, 31},
+                  {2, 0, false, 11}, {2, 1, true, 22},  {2, 2, true, 32}};
+    }
+    EXPECT_EQ(seen, expected) << sensors;
+  }
+}
+
 TEST(FrameSource, ASinkThatSaysStopEndsTheWalk) {
   RecordingWriter writer(kOrvanta, {ODATA_POS});
   for (int frame = 0; frame < 1000; ++frame) {

@@ -6,6 +6,7 @@
 
 #include "app/convert/trajectory_plot.h"
 #include "picture/picture_layout.h"
+#include "picture/svg.h"
 #include "tests/test_support.h"
 
 namespace vantrel {
@@ -139,6 +140,12 @@ TEST(Picture, ThePreviewFitsItsAreaWithAnyNumberOfSensors) {
       }
     }
     EXPECT_GE(panels, std::min<std::size_t>(sensors, 4));
+    // A picture that keeps only the sensors that fit draws the same, from fewer samples.
+    TrajectoryPicture kept(analysis, "rec.tmot", plotColumns(layout));
+    kept.keepSensors(panelsThatFit(kept, layout));
+    EXPECT_EQ(kept.sensors().size(), panels);
+    ASSERT_TRUE(drawFrames(kept, loaded.converter.stream(), analysis));
+    EXPECT_EQ(svgOf(drawPicture(kept, layout)), svgOf(scene));
     const bool allDrawn = panels == sensors;
     EXPECT_EQ(hasText(scene, "rec.tmot: " + std::to_string(sensors) + " sensor" +
                                  (sensors == 1 ? "" : "s") + ", 50 frames at 100 Hz"),

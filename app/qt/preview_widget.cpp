@@ -93,8 +93,8 @@ void PreviewWidget::show(std::shared_ptr<const TrajectoryPicture> picture) {
   update();
 }
 
-std::size_t PreviewWidget::columns() const {
-  return plotColumns(previewLayout(width(), height()));
+PictureLayout PreviewWidget::layout() const {
+  return previewLayout(width(), height());
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*) {
@@ -110,7 +110,7 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
         QString::fromUtf8(kPreviewHint.data(), static_cast<qsizetype>(kPreviewHint.size())));
     return;
   }
-  paintScene(painter, drawPicture(*picture_, previewLayout(width(), height())));
+  paintScene(painter, drawPicture(*picture_, layout()));
 }
 
 }  // namespace vantrel

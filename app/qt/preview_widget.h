@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "picture/picture_layout.h"
 #include "picture/scene.h"
 #include "picture/trajectory_picture.h"
 
@@ -21,8 +22,8 @@ class PreviewWidget : public QWidget {
 
   void show(std::shared_ptr<const TrajectoryPicture> picture);
   const TrajectoryPicture* picture() const { return picture_.get(); }
-  // The pixel columns across the picture's plots at the widget's size.
-  std::size_t columns() const;
+  // The layout of a picture at the widget's size.
+  PictureLayout layout() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

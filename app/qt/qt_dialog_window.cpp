@@ -346,8 +346,8 @@ std::chrono::steady_clock::time_point QtDialogWindow::now() const {
   return std::chrono::steady_clock::now();
 }
 
-std::size_t QtDialogWindow::previewColumns() const {
-  return preview_->columns();
+PictureLayout QtDialogWindow::previewArea() const {
+  return preview_->layout();
 }
 
 void QtDialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {

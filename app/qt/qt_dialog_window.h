@@ -63,7 +63,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   std::optional<std::string> storedSetting(std::string_view key) const override;
   void storeSetting(std::string_view key, const std::string& value) override;
   std::chrono::steady_clock::time_point now() const override;
-  std::size_t previewColumns() const override;
+  PictureLayout previewArea() const override;
   void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override;
   void runInBackground(BackgroundWork work) override;
   PreviewWidget& preview() { return *preview_; }

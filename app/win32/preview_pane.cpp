@@ -117,8 +117,8 @@ HGDIOBJ PreviewPane::font() const {
   return font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT);
 }
 
-std::size_t PreviewPane::columns() const {
-  return plotColumns(layoutFor(area()));
+PictureLayout PreviewPane::layout() const {
+  return layoutFor(area());
 }
 
 // Drawn off screen and shown at once, so that the picture never flickers as it is built up.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "picture/picture_layout.h"
 #include "picture/trajectory_picture.h"
 
 namespace vantrel {
@@ -27,8 +28,8 @@ class PreviewPane {
   HWND handle() const { return window_; }
   // Shows `picture` from now on; none empties the pane.
   void show(std::shared_ptr<const TrajectoryPicture> picture);
-  // The pixel columns across the picture's plots at the pane's size.
-  std::size_t columns() const;
+  // The layout of a picture at the pane's size.
+  PictureLayout layout() const;
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -488,8 +488,8 @@ std::chrono::steady_clock::time_point Win32DialogWindow::now() const {
   return std::chrono::steady_clock::now();
 }
 
-std::size_t Win32DialogWindow::previewColumns() const {
-  return preview_->columns();
+PictureLayout Win32DialogWindow::previewArea() const {
+  return preview_->layout();
 }
 
 void Win32DialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {

@@ -51,7 +51,8 @@ class FakeWindow : public DialogWindow {
   std::map<std::string, std::string, std::less<>> settings;
   // The clock stands still unless a test moves it.
   std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
-  std::size_t columns = 300;
+  // 300 pixel columns across the plots.
+  PictureLayout layout = previewLayout(352, 306);
   std::shared_ptr<const TrajectoryPicture> preview;
   int previewsShown = 0;
 
@@ -108,7 +109,7 @@ class FakeWindow : public DialogWindow {
     settings[std::string(key)] = value;
   }
   std::chrono::steady_clock::time_point now() const override { return clock; }
-  std::size_t previewColumns() const override { return columns; }
+  PictureLayout previewArea() const override { return layout; }
   void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override {
     preview = std::move(picture);
     ++previewsShown;
