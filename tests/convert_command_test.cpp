@@ -127,8 +127,8 @@ TEST(ConvertCommand, Failures) {
       {{"--items", "ODATA_NOTHING", "walk.tmot"}, kConvertUsage, "unknown output item"},
       {{"walk.tmot", "--rate"}, kConvertUsage, "needs a value"},
       {{"--rate", "0", "walk.tmot"}, kConvertUsage, "--rate '0' holds no frame rate above 0"},
-      {{"--rate=-60", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
-      {{"--rate", "fast", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
+      {{"--rate=-60", "walk.tmot"}, kConvertUsage, "is no frame rate"},
+      {{"--rate", "fast", "walk.tmot"}, kConvertUsage, "is no frame rate"},
       {{"--rate", "1e-50", "walk.tmot"}, kConvertUsage, "no frame rate above 0"},
       {{"--degrees", "--radians", "walk.tmot"}, kConvertUsage, "exclude each other"},
       {{"--radians=yes", "walk.tmot"}, kConvertUsage, "--radians takes no value"},
@@ -154,6 +154,99 @@ TEST(ConvertCommand, Failures) {
         << run.err;
   }
   EXPECT_EQ(files.files.size(), 3u);
+}
+
+// A rate is a decimal number and an optional hz, read as the window's box reads its number;
+// anything more is a usage error that says why.
+TEST(ConvertArguments, TheRateIsADecimalNumberAndNothingElse) {
+  const std::pair<std::string_view, float> taken[] = {
+      {"120", 120.0f},  {"29.97 Hz", 29.97f}, {"7.5e1hz", 75.0f},
+      {" +.5\t", 0.5f}, {"60.HZ", 60.0f},     {"1E+2 hz ", 100.0f},
+  };
+  for (const auto& [text, rate] : taken) {
+    std::ostringstream err;
+    const std::optional<ConvertOptions> options =
+        parseConvertArguments({"--rate", text, "walk.tmot"}, err);
+    ASSERT_TRUE(options) << text << ": " << err.str();
+    EXPECT_EQ(options->rate, rate) << text;
+  }
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"119,88", "--rate '119,88' has a decimal comma; write 119.88"},
+      {"240hz, max", "--rate '240hz, max' is no frame rate"},
+      {"120 fps", "is no frame rate"},
+      {"1e", "is no frame rate"},
+      {"inf", "is no frame rate"},
+      {"hz", "is no frame rate"},
+      {"", "is no frame rate"},
+      {"1e39", "holds no frame rate above 0"},
+      {"0.0", "holds no frame rate above 0"},
+  };
+  for (const auto& [text, reason] : refused) {
+    std::ostringstream err;
+    EXPECT_FALSE(parseConvertArguments({"--rate", text, "walk.tmot"}, err)) << text;
+    EXPECT_NE(err.str().find(reason), std::string::npos) << err.str();
+  }
+}
+
+// Names match in any case, and a near miss is answered with the name that was likely meant.
+TEST(ConvertArguments, NamesInAnyCaseAndSuggestionsForNearMisses) {
+  std::ostringstream err;
+  const std::optional<ConvertOptions> options = parseConvertArguments(
+      {"--tracker", "orvanta", "--items", "odata_pos,Odata_Qtrn", "raw.bin"}, err);
+  ASSERT_TRUE(options) << err.str();
+  EXPECT_EQ(options->tracker, kOrvanta);
+  EXPECT_EQ(options->items, (std::vector<OutputItemCode>{ODATA_POS, ODATA_QTRN}));
+  const std::pair<std::vector<std::string_view>, std::string_view> misses[] = {
+      {{"--tracker", "Orvnta", "raw.bin"}, "unknown tracker 'Orvnta'; did you mean 'Orvanta'?"},
+      {{"--tracker", "dunmer w", "raw.bin"},
+       "unknown tracker 'dunmer w'; did you mean 'Dunmere W'?"},
+      {{"--items", "ODATA_POS,ODATA_QTNR", "raw.bin"},
+       "unknown output item 'ODATA_QTNR'; did you mean 'ODATA_QTRN'?"},
+      {{"--trakcer", "Orvanta", "raw.bin"},
+       "unknown option '--trakcer'; did you mean '--tracker'?"},
+      {{"--tracker", "Nobody", "raw.bin"}, "unknown tracker 'Nobody'\n"},
+      {{"--list", "sensors"}, "--list takes trackers or items, not 'sensors'"},
+  };
+  for (const auto& [args, reason] : misses) {
+    std::ostringstream missed;
+    EXPECT_FALSE(parseConvertArguments(args, missed));
+    EXPECT_NE(missed.str().find(reason), std::string::npos) << missed.str();
+  }
+}
+
+TEST(ConvertCommand, ListsTheTrackersAndTheItems) {
+  MemoryFileSystem files;
+  const Outcome trackers = convert(files, {"--list", "trackers"});
+  EXPECT_EQ(trackers.status, kConvertOk);
+  EXPECT_TRUE(trackers.out.starts_with("Orvanta    0\nDunmere    1\n")) << trackers.out;
+  EXPECT_NE(trackers.out.find("\nDunmere W  4\nQ2         6\n"), std::string::npos);
+  EXPECT_EQ(std::count(trackers.out.begin(), trackers.out.end(), '\n'), kTrackerCount);
+  const Outcome items = convert(files, {"--list=Items"});
+  EXPECT_EQ(items.status, kConvertOk);
+  EXPECT_NE(items.out.find("\nODATA_QTRN        7\n"), std::string::npos) << items.out;
+  EXPECT_TRUE(items.out.ends_with("ODATA_WX_RPOS_EP  114\n"));
+  EXPECT_EQ(std::count(items.out.begin(), items.out.end(), '\n'), kOutputItemCount);
+}
+
+// A C3D file is no recording: said before anything else, unless --tracker says it holds one.
+TEST(ConvertCommand, AC3DFileGivenAsAnInputIsCalledSo) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["old.C3D"] = {1, 2, 3};
+  const Outcome single = convert(files, {"old.C3D"});
+  EXPECT_EQ(single.status, kConvertFailed);
+  EXPECT_EQ(single.err,
+            "vantrel-convert: 'old.C3D' is a C3D file, not a recording: give a .tmot recording "
+            "or, with --tracker, a raw record stream\n");
+  const Outcome batch = convert(files, {"-o", "out", "walk.tmot", "old.C3D"});
+  EXPECT_EQ(batch.status, kConvertFailed);
+  EXPECT_NE(batch.err.find("'old.C3D' is a C3D file"), std::string::npos) << batch.err;
+  EXPECT_TRUE(files.files.contains("out/walk.c3d"));
+  // Named as a raw stream, it is one: then its records are looked for.
+  const Outcome insisted = convert(files, {"--tracker", "Orvanta", "-o", "x.c3d", "old.C3D"});
+  EXPECT_EQ(insisted.status, kConvertFailed);
+  EXPECT_EQ(insisted.err.find("is a C3D file"), std::string::npos) << insisted.err;
+  EXPECT_EQ(files.files.at("old.C3D"), (Bytes{1, 2, 3}));
 }
 
 TEST(ConvertCommand, FailedWriteKeepsTheOldOutputAndSaysWhy) {
@@ -264,7 +357,7 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
   EXPECT_TRUE(help.out.starts_with("usage: vantrel-convert [OPTIONS] INPUT...\n")) << help.out;
   for (std::string_view option :
        {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--strict",
-        "--output", "--plot", "--jobs", "--version", "--", "Examples:"}) {
+        "--output", "--plot", "--jobs", "--list", "--version", "--", "Examples:"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(convert(files, {"-h"}).out, help.out);

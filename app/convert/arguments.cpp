@@ -1,12 +1,14 @@
 // The command line of vantrel-convert: options, their values and the inputs.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ostream>
+#include <span>
 #include <thread>
 
 #include "app/convert/convert_command.h"
 #include "app/file_names.h"
-#include "input/rate_text.h"
+#include "base/names.h"
 
 namespace vantrel {
 
@@ -26,7 +28,7 @@ std::optional<Integer> parseInteger(std::string_view text) {
 
 std::optional<int> trackerRowByArgument(std::string_view text) {
   for (int row = 0; row < kTrackerCount; ++row) {
-    if (trackerName(row) == text) {
+    if (sameName(trackerName(row), text)) {
       return row;
     }
   }
@@ -37,11 +39,37 @@ std::optional<int> trackerRowByArgument(std::string_view text) {
 
 std::optional<OutputItemCode> itemByArgument(std::string_view text) {
   for (int row = 0; row < kOutputItemCount; ++row) {
-    if (outputItemName(row) == text) {
+    if (sameName(outputItemName(row), text)) {
       return outputItemCode(row);
     }
   }
   return parseInteger<OutputItemCode>(text);
+}
+
+std::vector<std::string_view> trackerNames() {
+  std::vector<std::string_view> names;
+  for (int row = 0; row < kTrackerCount; ++row) {
+    names.push_back(trackerName(row));
+  }
+  return names;
+}
+
+std::vector<std::string_view> itemNames() {
+  std::vector<std::string_view> names;
+  for (int row = 0; row < kOutputItemCount; ++row) {
+    names.push_back(outputItemName(row));
+  }
+  return names;
+}
+
+// "unknown tracker 'Orvnta'; did you mean 'Orvanta'?"
+std::string unknown(std::string_view what, std::string_view typed,
+                    std::span<const std::string_view> known) {
+  std::string reason = "unknown " + std::string(what) + " '" + printableName(typed) + "'";
+  if (const std::optional<std::string_view> meant = nearestName(typed, known)) {
+    reason += "; did you mean '" + std::string(*meant) + "'?";
+  }
+  return reason;
 }
 
 // The items of a comma-separated list; on failure `bad` names the entry that is no item.
@@ -69,27 +97,119 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
 Reason setTracker(ConvertOptions& options, std::string_view value) {
   const std::optional<int> row = trackerRowByArgument(value);
   if (!row) {
-    return "unknown tracker '" + printableName(value) + "'";
+    return unknown("tracker", value, trackerNames());
   }
   options.tracker = trackerCode(*row);
   return std::nullopt;
 }
 
-// A rate of 0 would make a file that common readers cannot open.
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kRateUnit = "hz";
+
+std::string_view withoutBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+    ++end;
+  }
+  return end - at;
+}
+
+// The length of the decimal number at the start of the text: digits with an optional point, or
+// a point and digits, then an optional exponent with its digits; 0 where none begins.
+std::size_t decimalNumberLength(std::string_view text) {
+  std::size_t at = digitsAt(text, 0);
+  bool digits = at > 0;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t fraction = digitsAt(text, at + 1);
+    digits = digits || fraction > 0;
+    at += 1 + fraction;
+  }
+  if (!digits) {
+    return 0;
+  }
+  if (at < text.size() && lowerAscii(text[at]) == 'e') {
+    std::size_t exponent = at + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+      ++exponent;
+    }
+    const std::size_t exponentDigits = digitsAt(text, exponent);
+    if (exponentDigits == 0) {
+      return 0;
+    }
+    at = exponent + exponentDigits;
+  }
+  return at;
+}
+
+// The number of a rate as the command line takes it: blanks, an optional '+', a decimal number,
+// blanks and an optional "hz" in any case, and nothing else. A text such as "240hz, max", which
+// the window's box reads as 240, says more than a rate and is refused here.
+std::optional<std::string_view> rateNumber(std::string_view text) {
+  text = withoutBlanks(text);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  const std::size_t length = decimalNumberLength(text);
+  if (length == 0) {
+    return std::nullopt;
+  }
+  std::string_view rest = withoutBlanks(text.substr(length));
+  if (rest.size() >= kRateUnit.size() && sameName(rest.substr(0, kRateUnit.size()), kRateUnit)) {
+    rest.remove_prefix(kRateUnit.size());
+  }
+  if (!withoutBlanks(rest).empty()) {
+    return std::nullopt;
+  }
+  return text.substr(0, length);
+}
+
+// Read as the frame-rate box reads its number: into a 32-bit float. A rate of 0 would make a
+// file that common readers cannot open.
 Reason setRate(ConvertOptions& options, std::string_view value) {
-  const float rate = parseRateText(value);
-  if (!(rate > 0.0f)) {
+  const std::optional<std::string_view> number = rateNumber(value);
+  if (!number) {
+    std::string pointed(value);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    if (pointed != value && rateNumber(pointed)) {
+      return "--rate '" + printableName(value) + "' has a decimal comma; write " +
+             printableName(pointed);
+    }
+    return "--rate '" + printableName(value) +
+           "' is no frame rate: write a number, such as 120 or 29.97hz";
+  }
+  double parsed = 0;
+  std::from_chars(number->data(), number->data() + number->size(), parsed);
+  const auto rate = static_cast<float>(parsed);
+  if (!(std::isfinite(rate) && rate > 0.0f)) {
     return "--rate '" + printableName(value) + "' holds no frame rate above 0";
   }
   options.rate = rate;
   return std::nullopt;
 }
 
+// --list trackers or --list items.
+Reason setList(ConvertOptions& options, std::string_view value) {
+  constexpr std::string_view kLists[] = {"trackers", "items"};
+  constexpr ConvertAction kActions[] = {ConvertAction::ListTrackers, ConvertAction::ListItems};
+  for (std::size_t i = 0; i < std::size(kLists); ++i) {
+    if (sameName(value, kLists[i])) {
+      options.action = kActions[i];
+      return std::nullopt;
+    }
+  }
+  return "--list takes trackers or items, not '" + printableName(value) + "'";
+}
+
 Reason setItems(ConvertOptions& options, std::string_view value) {
   std::string bad;
   options.items = parseItems(value, bad);
   if (!options.items) {
-    return "unknown output item '" + printableName(bad) + "'";
+    return unknown("output item", bad, itemNames());
   }
   return std::nullopt;
 }
@@ -159,6 +279,7 @@ constexpr KnownOption kOptions[] = {
     {"--output", "-o", true, setOutput},
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
+    {"--list", "", true, setList},
     {"--help", "-h", false,
      [](ConvertOptions& o, std::string_view) -> Reason {
        o.action = ConvertAction::Help;
@@ -170,6 +291,14 @@ constexpr KnownOption kOptions[] = {
        return std::nullopt;
      }},
 };
+
+std::vector<std::string_view> optionNames() {
+  std::vector<std::string_view> names;
+  for (const KnownOption& option : kOptions) {
+    names.push_back(option.name);
+  }
+  return names;
+}
 
 const KnownOption* findOption(std::string_view name) {
   const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& known) {
@@ -194,9 +323,11 @@ stores, any other file as a raw record stream of the tracker named with --tracke
 samples look wrong for the settings, a warning on standard error names the setting to check.
 
 Options:
-  --tracker NAME|CODE   read INPUT as a raw record stream of this tracker
-  --rate TEXT           frames per second: the number at the start of TEXT ("240hz, max")
-  --items LIST          the output items of every record, such as ODATA_POS,ODATA_QTRN
+  --tracker NAME|CODE   read INPUT as a raw record stream of this tracker; names in any case
+  --rate RATE           frames per second: a decimal number with a point, and an optional
+                        hz (120, 29.97hz)
+  --items LIST          the output items of every record, such as ODATA_POS,ODATA_QTRN;
+                        names in any case
   --metric              the distances are centimetres, not inches
   --degrees, --radians  the Euler angles are in this unit; without either, the first
                         samples decide
@@ -209,6 +340,8 @@ Options:
                         inputs, the folder for the pictures
   -j, --jobs N          convert up to N recordings at once (default: the number of cores,
                         at most 64)
+  --list WHAT           list the names and codes of the trackers or of the output items:
+                        --list trackers, --list items
   -h, --help            show this help
   --version             show the version
   --                    take every argument after it as an INPUT
@@ -256,7 +389,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     const std::string_view name = arg.substr(0, equals);
     const KnownOption* option = findOption(name);
     if (option == nullptr) {
-      return reportUsage(err, "unknown option '" + printableName(name) + "'");
+      return reportUsage(err, unknown("option", name, optionNames()));
     }
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {

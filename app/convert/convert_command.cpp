@@ -15,6 +15,7 @@
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "base/counted.h"
+#include "base/names.h"
 #include "conversion/c3d_stream.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
@@ -25,6 +26,9 @@
 namespace vantrel {
 
 namespace {
+
+// The extension of the files written, and of a C3D file given as an input by mistake.
+constexpr std::string_view kC3DExtension = "c3d";
 
 // Shares of a conversion's work, as an hour-long recording takes its time: processing, then
 // building, then the rest of the save, of which the file's last flush tells nothing.
@@ -349,11 +353,24 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   }
 }
 
+// A C3D file given as an input is most likely a slip, and the save beside it would aim at the
+// file itself: it is said so before anything else. With --tracker the user insists that it holds
+// a raw stream.
+std::optional<std::string> refusal(const ConvertOptions& options, const std::vector<Job>& jobs,
+                                   std::size_t job, ClashCheck& clashes) {
+  const std::string& input = jobs[job].input;
+  if (!options.tracker && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
+    return quotedName(input) + " is a C3D file, not a recording: give a .tmot recording or, " +
+           "with --tracker, a raw record stream";
+  }
+  return clashes.refusal(job);
+}
+
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                   std::ostream& err, const ProgressDisplay& display) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front())};
   ClashCheck clashes(jobs, files);
-  if (const std::optional<std::string> refused = clashes.refusal(0)) {
+  if (const std::optional<std::string> refused = refusal(options, jobs, 0, clashes)) {
     return reportFailure(err, *refused);
   }
   const Job& job = jobs.front();
@@ -407,7 +424,7 @@ void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSy
   ClashCheck clashes(jobs, files);
   std::vector<std::optional<std::string>> refused;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    refused.push_back(clashes.refusal(i));
+    refused.push_back(refusal(options, jobs, i, clashes));
   }
   std::vector<std::optional<Conversion>> outcomes(jobs.size());
   std::mutex mutex;
@@ -478,17 +495,39 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
 
 std::string outputFor(const ConvertOptions& options, std::string_view input) {
   if (options.output.empty()) {
-    return withExtension(input, "c3d");
+    return withExtension(input, kC3DExtension);
   }
   if (severalInputs(options)) {
-    return inFolder(options.output, withExtension(fileNameOf(input), "c3d"));
+    return inFolder(options.output, withExtension(fileNameOf(input), kC3DExtension));
   }
   return options.output;
 }
 
+namespace {
+
+// A name and its code a line each, the codes in a column.
+template <typename Name, typename Code>
+void printNamesAndCodes(std::ostream& out, int rows, Name name, Code code) {
+  std::size_t width = 0;
+  for (int row = 0; row < rows; ++row) {
+    width = std::max(width, name(row).size());
+  }
+  for (int row = 0; row < rows; ++row) {
+    out << name(row) << std::string(width + 2 - name(row).size(), ' ') << code(row) << "\n";
+  }
+}
+
+}  // namespace
+
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                std::ostream& err, const ProgressDisplay& progress) {
   switch (options.action) {
+    case ConvertAction::ListTrackers:
+      printNamesAndCodes(out, kTrackerCount, trackerName, trackerCode);
+      return kConvertOk;
+    case ConvertAction::ListItems:
+      printNamesAndCodes(out, kOutputItemCount, outputItemName, outputItemCode);
+      return kConvertOk;
     case ConvertAction::Help:
       out << helpText();
       return kConvertOk;

@@ -13,7 +13,7 @@
 
 namespace vantrel {
 
-enum class ConvertAction { Convert, Help, Version };
+enum class ConvertAction { Convert, Help, Version, ListTrackers, ListItems };
 
 struct ConvertOptions {
   ConvertAction action = ConvertAction::Convert;

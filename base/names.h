@@ -1,0 +1,58 @@
+// Names as people type them: in any case, and at times misspelt.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+inline char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether two names are the same but for the case of their ASCII letters.
+inline bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
+}
+
+// The letters to insert, delete or replace to turn one name into the other, whatever their case.
+inline std::size_t editDistance(std::string_view from, std::string_view to) {
+  std::vector<std::size_t> previous(to.size() + 1);
+  std::iota(previous.begin(), previous.end(), std::size_t{0});
+  std::vector<std::size_t> current(to.size() + 1);
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const bool same = lowerAscii(from[i - 1]) == lowerAscii(to[j - 1]);
+      current[j] =
+          std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+    }
+    std::swap(previous, current);
+  }
+  return previous[to.size()];
+}
+
+// The known name nearest to a typed one, when it is near enough to be what was meant: a third
+// of its letters at most, and at least one, may differ.
+inline std::optional<std::string_view> nearestName(std::string_view typed,
+                                                   std::span<const std::string_view> known) {
+  std::optional<std::string_view> nearest;
+  std::size_t best = std::max<std::size_t>(1, typed.size() / 3) + 1;
+  for (const std::string_view name : known) {
+    const std::size_t distance = editDistance(typed, name);
+    if (distance < best) {
+      best = distance;
+      nearest = name;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace vantrel
