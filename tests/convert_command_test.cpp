@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "input/tmot_reader.h"
 #include "tests/c3d_reader.h"
 #include "tests/fake_files.h"
 #include "tests/test_support.h"
@@ -249,6 +250,95 @@ TEST(ConvertCommand, AC3DFileGivenAsAnInputIsCalledSo) {
   EXPECT_EQ(files.files.at("old.C3D"), (Bytes{1, 2, 3}));
 }
 
+// Two sensors over six frames at 120 Hz, sensor 1's stylus down in frame 1, the sync input
+// high from frame 2 on.
+Bytes withEvents() {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_STYLUS, ODATA_EXTSYNC};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < 6; ++frame) {
+    for (std::uint32_t sensor = 1; sensor <= 2; ++sensor) {
+      Sample sample = test::unturned(at(sensor, static_cast<float>(frame), 2, 3));
+      sample.stylus = sensor == 1 && frame == 1 ? 1 : 0;
+      sample.sync = frame >= 2 ? 1 : 0;
+      writer.record(sample);
+    }
+  }
+  return wrapTmot({.tracker = 0, .items = items, .unitFlags = tmot::kMetricFlag, .rateSelector = 3},
+                  writer.stream());
+}
+
+// --info reads each recording as a conversion would, writes nothing, and tells what it holds.
+TEST(ConvertCommand, InfoTellsWhatTheRecordingHoldsAndWritesNothing) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = withEvents();
+  const Outcome text = convert(files, {"--info", "walk.tmot"});
+  ASSERT_EQ(text.status, kConvertOk) << text.err;
+  EXPECT_EQ(text.out,
+            "walk.tmot\n"
+            "  tracker:      Orvanta (0)\n"
+            "  output items: ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_EXTSYNC\n"
+            "  frame rate:   120 Hz\n"
+            "  distances:    centimetres\n"
+            "  angles:       no Euler angles\n"
+            "  sensors:      2: 1, 2\n"
+            "  frames:       6 (0.05 s)\n"
+            "  events:       3\n"
+            "    0.00833333377 s  press, sensor 1\n"
+            "    0.0166666675 s  release, sensor 1\n"
+            "    0.0166666675 s  sync, sync input\n"
+            "  warnings:     none\n");
+  EXPECT_EQ(files.files.size(), 1u);
+}
+
+// One JSON document for the whole call, failures included, every name a valid JSON string.
+TEST(ConvertCommand, InfoAsJsonHoldsEveryInputAndItsFailure) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = withEvents();
+  const std::string odd = "a\"b\\c\x01\xff.bin";
+  files.files[odd] = rawStream();
+  const Outcome json = convert(
+      files, {"--info", "--json", "--items", "ODATA_QTRN,ODATA_POS,ODATA_STYLUS,ODATA_EXTSYNC",
+              "--rate", "60", "walk.tmot", odd});
+  EXPECT_EQ(json.status, kConvertFailed);
+  EXPECT_EQ(
+      json.out,
+      "[\n"
+      "  {\"input\": \"walk.tmot\",\n"
+      "   \"tracker\": {\"name\": \"Orvanta\", \"code\": 0},\n"
+      "   \"items\": [{\"name\": \"ODATA_QTRN\", \"code\": 7}, {\"name\": \"ODATA_POS\", "
+      "\"code\": 2}, {\"name\": \"ODATA_STYLUS\", \"code\": 10}, {\"name\": "
+      "\"ODATA_EXTSYNC\", \"code\": 12}],\n"
+      "   \"frameRate\": 60,\n"
+      "   \"distanceUnit\": \"cm\",\n"
+      "   \"angleUnit\": null,\n"
+      "   \"angleUnitGiven\": false,\n"
+      "   \"sensors\": [1, 2],\n"
+      "   \"frames\": 6,\n"
+      "   \"duration\": 0.1,\n"
+      "   \"events\": [{\"time\": 0.0166666675, \"source\": 1, \"kind\": \"press\"}, "
+      "{\"time\": 0.0333333351, \"source\": 1, \"kind\": \"release\"}, {\"time\": "
+      "0.0333333351, \"source\": 255, \"kind\": \"sync\"}],\n"
+      "   \"warnings\": [\"orientation values are not unit quaternions: check the output "
+      "items and their order\"]},\n"
+      "  {\"input\": \"a\\\"b\\\\c\\u0001\xef\xbf\xbd.bin\", \"error\": \"'a\\\"b\\\\c"
+      "\\\\x01\xef\xbf\xbd.bin' holds no usable tracker settings; name one with --tracker\"}\n"
+      "]\n")
+      << json.out;
+  EXPECT_EQ(std::count(json.err.begin(), json.err.end(), '\n'), 1) << json.err;
+  EXPECT_EQ(files.files.size(), 2u);
+}
+
+TEST(ConvertCommand, InfoAndJsonGoTogetherAndWriteNothing) {
+  MemoryFileSystem files;
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--json", "walk.tmot"},
+        {"--info", "-o", "out.c3d", "walk.tmot"},
+        {"--info", "--plot", "p.svg", "walk.tmot"},
+        {"--info"}}) {
+    EXPECT_EQ(convert(files, args).status, kConvertUsage);
+  }
+}
+
 TEST(ConvertCommand, FailedWriteKeepsTheOldOutputAndSaysWhy) {
   MemoryFileSystem files;
   files.files["walk.tmot"] = tmotRecording();
@@ -355,9 +445,9 @@ TEST(ConvertCommand, HelpVersionAndTheFormsOfOptions) {
   const Outcome help = convert(files, {"--help"});
   EXPECT_EQ(help.status, kConvertOk);
   EXPECT_TRUE(help.out.starts_with("usage: vantrel-convert [OPTIONS] INPUT...\n")) << help.out;
-  for (std::string_view option :
-       {"--tracker", "--rate", "--items", "--metric", "--degrees", "--radians", "--strict",
-        "--output", "--plot", "--jobs", "--list", "--version", "--", "Examples:"}) {
+  for (std::string_view option : {"--tracker", "--rate", "--items", "--metric", "--degrees",
+                                  "--radians", "--strict", "--output", "--plot", "--jobs", "--list",
+                                  "--info", "--json", "--version", "--", "Examples:"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(convert(files, {"-h"}).out, help.out);

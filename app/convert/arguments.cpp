@@ -280,6 +280,16 @@ constexpr KnownOption kOptions[] = {
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
     {"--list", "", true, setList},
+    {"--info", "", false,
+     [](ConvertOptions& o, std::string_view) -> Reason {
+       o.action = ConvertAction::Info;
+       return std::nullopt;
+     }},
+    {"--json", "", false,
+     [](ConvertOptions& o, std::string_view) -> Reason {
+       o.json = true;
+       return std::nullopt;
+     }},
     {"--help", "-h", false,
      [](ConvertOptions& o, std::string_view) -> Reason {
        o.action = ConvertAction::Help;
@@ -342,6 +352,9 @@ Options:
                         at most 64)
   --list WHAT           list the names and codes of the trackers or of the output items:
                         --list trackers, --list items
+  --info                write nothing, and print what each INPUT holds as the other options
+                        read it: settings, sensors, frames, events and warnings
+  --json                with --info, print it as one JSON document
   -h, --help            show this help
   --version             show the version
   --                    take every argument after it as an INPUT
@@ -352,6 +365,7 @@ Examples:
   vantrel-convert --plot walk.svg walk.tmot
   vantrel-convert --tracker Orvanta --rate 120 --items ODATA_POS,ODATA_QTRN raw.bin -o raw.c3d
   vantrel-convert -o converted --plot pictures session/*.tmot
+  vantrel-convert --info --json --tracker Orvanta --rate 120 raw.bin
 )";
 
 std::nullopt_t reportUsage(std::ostream& err, std::string_view reason) {
@@ -408,8 +422,15 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
       return reportUsage(err, *reason);
     }
   }
-  if (options.action != ConvertAction::Convert) {
+  const bool probing = options.action == ConvertAction::Info;
+  if (options.action != ConvertAction::Convert && !probing) {
     return options;
+  }
+  if (options.json && !probing) {
+    return reportUsage(err, "--json goes with --info");
+  }
+  if (probing && (!options.output.empty() || options.plot)) {
+    return reportUsage(err, "--info writes nothing; leave out -o and --plot");
   }
   if (options.inputs.empty()) {
     return reportUsage(err, "no INPUT given");

@@ -11,11 +11,12 @@
 #include <thread>
 
 #include "app/convert/clash_check.h"
+#include "app/convert/probe.h"
 #include "app/convert/progress_line.h"
+#include "app/convert/recording.h"
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "base/counted.h"
-#include "base/names.h"
 #include "conversion/c3d_stream.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
@@ -26,9 +27,6 @@
 namespace vantrel {
 
 namespace {
-
-// The extension of the files written, and of a C3D file given as an input by mistake.
-constexpr std::string_view kC3DExtension = "c3d";
 
 // Shares of a conversion's work, as an hour-long recording takes its time: processing, then
 // building, then the rest of the save, of which the file's last flush tells nothing.
@@ -95,93 +93,6 @@ bool goesToStandardOutput(const std::string& output, FileSystem& files) {
 
 std::string outputName(std::string_view output) {
   return isStandardOutput(output) ? "standard output" : quotedName(output);
-}
-
-// As the window's Open of a .tmot file: the stored settings are read and processed.
-Outcome openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
-  if (extensionOf(path) != "tmot") {
-    return {OutcomeKind::NoSettings};
-  }
-  return openWithStoredSettings(converter, input.data(), input.length());
-}
-
-// As choosing a tracker in the window and pressing Process.
-Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) {
-  const TrackerEntry& tracker = trackerOf(*options.tracker);
-  converter.trackerCode = tracker.code;
-  converter.outputItems = options.items.value_or(
-      std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
-  const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
-  return converter.tryProcess(options.degrees.value_or(true), !options.metric, rate);
-}
-
-// The angle unit is no override: it was forced before the recording was opened.
-bool overridesGiven(const ConvertOptions& options) {
-  return options.rate || options.items || options.metric;
-}
-
-// The stored settings are where opening left them: processing keeps the items and the unit,
-// and changes the frame rate only for trackers 7 and 8, which take it from the sensor count
-// whatever rate they are given.
-Outcome processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
-  if (options.items) {
-    converter.outputItems = *options.items;
-  }
-  return converter.tryProcess(converter.anglesInDegrees, !options.metric && converter.inchUnits,
-                              options.rate.value_or(converter.frameRate));
-}
-
-struct ProcessingFailure {
-  OutcomeKind kind;
-  std::string_view words;
-};
-
-constexpr ProcessingFailure kProcessingFailures[] = {
-    {OutcomeKind::NoRecordLayout, "the output item list describes no readable record in "},
-    {OutcomeKind::NoCompleteFrame, "no complete frame found in "},
-    {OutcomeKind::OutOfMemory, "not enough memory to convert "},
-};
-
-// Why processing `input` failed; the command line never stops a step.
-std::string processingFailure(const Outcome& outcome, std::string_view input) {
-  for (const ProcessingFailure& failure : kProcessingFailures) {
-    if (failure.kind == outcome.kind) {
-      return std::string(failure.words) + quotedName(input);
-    }
-  }
-  return "cannot convert " + quotedName(input);
-}
-
-// Processes the recording as the options say; the reason on failure.
-std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
-                                            const ConvertOptions& options, std::string_view path) {
-  const Outcome opened = openWithSettings(converter, input, path);
-  Outcome processed = opened;
-  if (options.tracker) {
-    if (!opened) {
-      converter.loadStream(input.data(), input.length());
-    }
-    if (*options.tracker == kUnknownTracker) {
-      return "the tracker 'Unknown' cannot be processed";
-    }
-    processed = processWithTracker(converter, options);
-  } else if (opened.kind == OutcomeKind::NoSettings) {
-    return quotedName(path) + " holds no usable tracker settings; name one with --tracker";
-  } else if (!opened) {
-    // Settings that the file stores may still be wrong for its records.
-    return processingFailure(opened, path) +
-           " under its stored settings; --tracker reads it as a raw stream";
-  } else if (overridesGiven(options)) {
-    processed = processWithOverrides(converter, options);
-  }
-  if (!processed) {
-    return processingFailure(processed, path);
-  }
-  // Common readers cannot open a file of 0 frames per second.
-  if (!(converter.frameRate > 0.0f)) {
-    return quotedName(path) + " has no frame rate above 0; give one with --rate";
-  }
-  return std::nullopt;
 }
 
 Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, FileSystem& files,
@@ -254,14 +165,6 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
     return "cannot write " + outputName(job.output) + ": " + (*file)->failure();
   }
   return std::nullopt;
-}
-
-std::string angleUnit(const C3DStream& converter, const ConvertOptions& options) {
-  if (!converter.recordLayout.hasEuler) {
-    return "no Euler angles";
-  }
-  return std::string(converter.anglesInDegrees ? "degrees" : "radians") +
-         (options.degrees ? " (as given)" : " (detected)");
 }
 
 // With --strict, samples that look wrong for the settings fail the recording.
@@ -353,15 +256,11 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   }
 }
 
-// A C3D file given as an input is most likely a slip, and the save beside it would aim at the
-// file itself: it is said so before anything else. With --tracker the user insists that it holds
-// a raw stream.
+// The clash check only for what is a recording at all.
 std::optional<std::string> refusal(const ConvertOptions& options, const std::vector<Job>& jobs,
                                    std::size_t job, ClashCheck& clashes) {
-  const std::string& input = jobs[job].input;
-  if (!options.tracker && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
-    return quotedName(input) + " is a C3D file, not a recording: give a .tmot recording or, " +
-           "with --tracker, a raw record stream";
+  if (std::optional<std::string> refused = notARecording(options, jobs[job].input)) {
+    return refused;
   }
   return clashes.refusal(job);
 }
@@ -534,6 +433,8 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
     case ConvertAction::Version:
       out << versionText();
       return kConvertOk;
+    case ConvertAction::Info:
+      return runProbe(options, files, out, err);
     case ConvertAction::Convert:
       break;
   }

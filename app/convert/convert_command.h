@@ -13,7 +13,8 @@
 
 namespace vantrel {
 
-enum class ConvertAction { Convert, Help, Version, ListTrackers, ListItems };
+// Info reads and processes the inputs as Convert does, and writes nothing.
+enum class ConvertAction { Convert, Info, Help, Version, ListTrackers, ListItems };
 
 struct ConvertOptions {
   ConvertAction action = ConvertAction::Convert;
@@ -30,8 +31,13 @@ struct ConvertOptions {
   // The picture of a single input, or the folder of the pictures of several.
   std::optional<std::string> plot;
   unsigned jobs = 1;
+  // --info as one JSON document.
+  bool json = false;
   std::vector<std::string> inputs;
 };
+
+// The extension of the files written, and of a C3D file given as an input by mistake.
+inline constexpr std::string_view kC3DExtension = "c3d";
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";

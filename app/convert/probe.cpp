@@ -1,0 +1,237 @@
+#include "app/convert/probe.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <ostream>
+#include <system_error>
+
+#include "app/convert/recording.h"
+#include "app/file_names.h"
+#include "base/counted.h"
+#include "base/utf8.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kEventKindNames[] = {"press", "release", "sync"};
+constexpr std::string_view kAngleUnitNames[] = {"radians", "degrees"};
+constexpr std::string_view kDistanceUnitNames[] = {"centimetres", "inches"};
+constexpr std::string_view kDistanceUnitSymbols[] = {"cm", "in"};
+
+// What one recording holds, or why it could not be read.
+struct Probed {
+  std::string input;
+  std::optional<std::string> failure;
+  Analysis analysis;
+  // Whether --degrees or --radians gave the angle unit.
+  bool anglesGiven = false;
+};
+
+Probed probe(const ConvertOptions& options, const std::string& input, FileSystem& files) {
+  Probed probed{input, notARecording(options, input), {}, options.degrees.has_value()};
+  if (probed.failure) {
+    return probed;
+  }
+  try {
+    Expected<InputBuffer> read = files.readWholeFile(input);
+    if (!read) {
+      probed.failure = "cannot read " + quotedName(input) + ": " + read.reason();
+      return probed;
+    }
+    C3DStream converter;
+    converter.forcedAnglesInDegrees = options.degrees;
+    probed.failure = processRecording(converter, *read, options, input);
+    // A file that changed while it was read explains any failure best.
+    if (const std::optional<Failure> damage = read->damage()) {
+      probed.failure = "cannot read " + quotedName(input) + ": " + damage->reason;
+    }
+    probed.analysis = converter.analysis();
+  } catch (const std::bad_alloc&) {
+    probed.failure = "not enough memory to read " + quotedName(input);
+  } catch (const std::system_error&) {
+    probed.failure = "not enough memory to read " + quotedName(input);
+  }
+  return probed;
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+double durationOf(const Analysis& analysis) {
+  return analysis.frameCount / static_cast<double>(analysis.frameRate);
+}
+
+std::string itemName(OutputItemCode code) {
+  const int row = outputItemRow(code);
+  return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
+}
+
+std::string trackerText(TrackerCode code) {
+  const int row = trackerRow(code);
+  const std::string name = row < 0 ? "no known tracker" : std::string(trackerName(row));
+  return name + " (" + std::to_string(code) + ")";
+}
+
+std::string angleText(const Probed& probed) {
+  if (!probed.analysis.layout.hasEuler) {
+    return "no Euler angles";
+  }
+  return std::string(kAngleUnitNames[probed.analysis.anglesInDegrees ? 1 : 0]) +
+         (probed.anglesGiven ? " (as given)" : " (detected)");
+}
+
+std::string eventSource(const Event& event) {
+  return event.kind == EventKind::SyncChanged ? "sync input"
+                                              : "sensor " + std::to_string(event.source);
+}
+
+void printText(const Probed& probed, std::ostream& out) {
+  const Analysis& a = probed.analysis;
+  out << printableName(probed.input) << "\n";
+  out << "  tracker:      " << trackerText(a.tracker) << "\n";
+  out << "  output items:";
+  for (const OutputItemCode item : a.items) {
+    out << " " << itemName(item);
+  }
+  out << "\n  frame rate:   " << number(a.frameRate) << " Hz\n";
+  out << "  distances:    " << kDistanceUnitNames[a.inchUnits ? 1 : 0] << "\n";
+  out << "  angles:       " << angleText(probed) << "\n";
+  out << "  sensors:      " << a.sensorNumbers.size();
+  for (std::size_t i = 0; i < a.sensorNumbers.size(); ++i) {
+    out << (i == 0 ? ": " : ", ") << a.sensorNumbers[i];
+  }
+  out << "\n  frames:       " << a.frameCount << " (" << number(durationOf(a)) << " s)\n";
+  out << "  events:       " << a.events.size() << "\n";
+  for (const Event& event : a.events) {
+    out << "    " << number(event.time) << " s  "
+        << kEventKindNames[static_cast<std::size_t>(event.kind)] << ", " << eventSource(event)
+        << "\n";
+  }
+  out << "  warnings:     "
+      << (a.warnings.empty() ? "none"
+                             : counted(static_cast<std::int64_t>(a.warnings.size()), "warning"))
+      << "\n";
+  for (const std::string& warning : a.warnings) {
+    out << "    " << warning << "\n";
+  }
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and bytes that are no
+// UTF-8 shown as the replacement character, since one such byte makes the whole document
+// unreadable.
+std::string jsonString(std::string_view text) {
+  std::string json = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '"' || byte == '\\') {
+      json.append("\\").push_back(text[i++]);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      json += escape;
+      ++i;
+    } else if (byte < 0x80) {
+      json.push_back(text[i++]);
+    } else if (const std::size_t length = utf8Length(text, i); length > 0) {
+      json.append(text.substr(i, length));
+      i += length;
+    } else {
+      json += kReplacementCharacter;
+      ++i;
+    }
+  }
+  return json + "\"";
+}
+
+// JSON has no infinities or NaN: such a value is null.
+std::string jsonNumber(double value) {
+  return std::isfinite(value) ? number(value) : "null";
+}
+
+template <typename Items, typename Each>
+std::string jsonArray(const Items& items, Each each) {
+  std::string json = "[";
+  for (const auto& item : items) {
+    json += (json.size() > 1 ? ", " : "") + each(item);
+  }
+  return json + "]";
+}
+
+std::string jsonNamed(std::optional<std::string_view> name, std::int64_t code) {
+  return "{\"name\": " + (name ? jsonString(*name) : std::string("null")) +
+         ", \"code\": " + std::to_string(code) + "}";
+}
+
+std::optional<std::string_view> knownItemName(OutputItemCode code) {
+  const int row = outputItemRow(code);
+  return row < 0 ? std::nullopt : std::optional(outputItemName(row));
+}
+
+std::optional<std::string_view> knownTrackerName(TrackerCode code) {
+  const int row = trackerRow(code);
+  return row < 0 ? std::nullopt : std::optional(trackerName(row));
+}
+
+std::string jsonObject(const Probed& probed) {
+  std::string json = "  {\"input\": " + jsonString(probed.input);
+  if (probed.failure) {
+    return json + ", \"error\": " + jsonString(*probed.failure) + "}";
+  }
+  const Analysis& a = probed.analysis;
+  const auto field = [&json](std::string_view name, const std::string& value) {
+    json.append(",\n   \"").append(name).append("\": ").append(value);
+  };
+  field("tracker", jsonNamed(knownTrackerName(a.tracker), a.tracker));
+  field("items", jsonArray(a.items, [](OutputItemCode item) {
+          return jsonNamed(knownItemName(item), item);
+        }));
+  field("frameRate", jsonNumber(a.frameRate));
+  field("distanceUnit", jsonString(kDistanceUnitSymbols[a.inchUnits ? 1 : 0]));
+  field("angleUnit", a.layout.hasEuler ? jsonString(kAngleUnitNames[a.anglesInDegrees ? 1 : 0])
+                                       : std::string("null"));
+  field("angleUnitGiven", probed.anglesGiven ? "true" : "false");
+  field("sensors", jsonArray(a.sensorNumbers, [](std::uint32_t n) { return std::to_string(n); }));
+  field("frames", std::to_string(a.frameCount));
+  field("duration", jsonNumber(durationOf(a)));
+  field("events", jsonArray(a.events, [](const Event& event) {
+          return "{\"time\": " + jsonNumber(event.time) +
+                 ", \"source\": " + std::to_string(event.source) + ", \"kind\": " +
+                 jsonString(kEventKindNames[static_cast<std::size_t>(event.kind)]) + "}";
+        }));
+  field("warnings", jsonArray(a.warnings, [](const std::string& w) { return jsonString(w); }));
+  return json + "}";
+}
+
+}  // namespace
+
+int runProbe(const ConvertOptions& options, FileSystem& files, std::ostream& out,
+             std::ostream& err) {
+  int status = kConvertOk;
+  if (options.json) {
+    out << "[\n";
+  }
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const Probed probed = probe(options, options.inputs[i], files);
+    if (probed.failure) {
+      status = kConvertFailed;
+      err << "vantrel-convert: " << *probed.failure << "\n";
+    }
+    if (options.json) {
+      out << jsonObject(probed) << (i + 1 < options.inputs.size() ? ",\n" : "\n");
+    } else if (!probed.failure) {
+      out << (i > 0 ? "\n" : "");
+      printText(probed, out);
+    }
+  }
+  if (options.json) {
+    out << "]\n";
+  }
+  return status;
+}
+
+}  // namespace vantrel

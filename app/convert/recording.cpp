@@ -1,0 +1,119 @@
+#include "app/convert/recording.h"
+
+#include "app/file_names.h"
+#include "base/names.h"
+#include "conversion/tmot_settings.h"
+#include "input/rate_text.h"
+
+namespace vantrel {
+
+namespace {
+
+// As the window's Open of a .tmot file: the stored settings are read and processed.
+Outcome openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
+  if (extensionOf(path) != "tmot") {
+    return {OutcomeKind::NoSettings};
+  }
+  return openWithStoredSettings(converter, input.data(), input.length());
+}
+
+// As choosing a tracker in the window and pressing Process.
+Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) {
+  const TrackerEntry& tracker = trackerOf(*options.tracker);
+  converter.trackerCode = tracker.code;
+  converter.outputItems = options.items.value_or(
+      std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
+  const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
+  return converter.tryProcess(options.degrees.value_or(true), !options.metric, rate);
+}
+
+// The angle unit is no override: it was forced before the recording was opened.
+bool overridesGiven(const ConvertOptions& options) {
+  return options.rate || options.items || options.metric;
+}
+
+// The stored settings are where opening left them: processing keeps the items and the unit,
+// and changes the frame rate only for trackers 7 and 8, which take it from the sensor count
+// whatever rate they are given.
+Outcome processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
+  if (options.items) {
+    converter.outputItems = *options.items;
+  }
+  return converter.tryProcess(converter.anglesInDegrees, !options.metric && converter.inchUnits,
+                              options.rate.value_or(converter.frameRate));
+}
+
+struct ProcessingFailure {
+  OutcomeKind kind;
+  std::string_view words;
+};
+
+constexpr ProcessingFailure kProcessingFailures[] = {
+    {OutcomeKind::NoRecordLayout, "the output item list describes no readable record in "},
+    {OutcomeKind::NoCompleteFrame, "no complete frame found in "},
+    {OutcomeKind::OutOfMemory, "not enough memory to convert "},
+};
+
+// Why processing `input` failed; the command line never stops a step.
+std::string processingFailure(const Outcome& outcome, std::string_view input) {
+  for (const ProcessingFailure& failure : kProcessingFailures) {
+    if (failure.kind == outcome.kind) {
+      return std::string(failure.words) + quotedName(input);
+    }
+  }
+  return "cannot convert " + quotedName(input);
+}
+
+}  // namespace
+
+std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
+                                            const ConvertOptions& options, std::string_view path) {
+  const Outcome opened = openWithSettings(converter, input, path);
+  Outcome processed = opened;
+  if (options.tracker) {
+    if (!opened) {
+      converter.loadStream(input.data(), input.length());
+    }
+    if (*options.tracker == kUnknownTracker) {
+      return "the tracker 'Unknown' cannot be processed";
+    }
+    processed = processWithTracker(converter, options);
+  } else if (opened.kind == OutcomeKind::NoSettings) {
+    return quotedName(path) + " holds no usable tracker settings; name one with --tracker";
+  } else if (!opened) {
+    // Settings that the file stores may still be wrong for its records.
+    return processingFailure(opened, path) +
+           " under its stored settings; --tracker reads it as a raw stream";
+  } else if (overridesGiven(options)) {
+    processed = processWithOverrides(converter, options);
+  }
+  if (!processed) {
+    return processingFailure(processed, path);
+  }
+  // Common readers cannot open a file of 0 frames per second.
+  if (!(converter.frameRate > 0.0f)) {
+    return quotedName(path) + " has no frame rate above 0; give one with --rate";
+  }
+  return std::nullopt;
+}
+
+// A C3D file given as an input is most likely a slip, and the save beside it would aim at the
+// file itself: it is said so before anything else. With --tracker the user insists that it holds
+// a raw stream.
+std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input) {
+  if (!options.tracker && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
+    return quotedName(input) + " is a C3D file, not a recording: give a .tmot recording or, " +
+           "with --tracker, a raw record stream";
+  }
+  return std::nullopt;
+}
+
+std::string angleUnit(const C3DStream& converter, const ConvertOptions& options) {
+  if (!converter.recordLayout.hasEuler) {
+    return "no Euler angles";
+  }
+  return std::string(converter.anglesInDegrees ? "degrees" : "radians") +
+         (options.degrees ? " (as given)" : " (detected)");
+}
+
+}  // namespace vantrel
