@@ -13,7 +13,7 @@ WINDOWS_TEST_DIR := build/windows-test
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package clean
+.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package package-check clean
 
 all: build
 
@@ -93,13 +93,23 @@ install: build
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 	@scripts/refresh-desktop $(PREFIX)
 
-# Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it.
+# Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it. The
+# programs are built with Debian's hardening flags, as Debian's own packages are.
+BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	@scripts/install-deps dpkg-dev file
-	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON \
+		-DCMAKE_CXX_FLAGS="$$($(BUILD_FLAGS) CPPFLAGS) $$($(BUILD_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(BUILD_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/vantrel_*.deb
 	cd $(PACKAGE_DIR) && cpack
 	cp $(PACKAGE_DIR)/vantrel_*.deb build/
+
+# Builds the package and fails when lintian finds an error in it; its warnings are printed.
+package-check: package
+	@scripts/install-deps lintian
+	lintian --fail-on error $(PACKAGE_DIR)/vantrel_*.deb
 
 clean:
 	rm -rf build
