@@ -28,6 +28,8 @@ struct FileIdentity {
 using IsInput = std::function<bool(const FileIdentity&)>;
 
 inline constexpr std::string_view kIsInputReason = "Is the recording being read";
+// Why a save that keeps existing files did not put its file in place.
+inline constexpr std::string_view kExistsReason = "The file exists";
 
 // The bytes of an input file, however they are held.
 class InputSource {
@@ -71,13 +73,19 @@ class OutputFile {
   virtual bool close() = 0;
   // Why the first write or close that failed did.
   const std::string& failure() const { return failure_; }
+  // From now on the file takes no existing file's place: close() fails with kExistsReason when
+  // its target exists by then, and the target stays as it was. A file written straight into,
+  // such as a device, replaces nothing and goes on being written.
+  void keepExisting() { keepExisting_ = true; }
 
  protected:
   // Keeps the first reason; returns false so that callers can return it.
   bool fail(Failure failure);
+  bool keepsExisting() const { return keepExisting_; }
 
  private:
   std::string failure_;
+  bool keepExisting_ = false;
 };
 
 class FileSystem {

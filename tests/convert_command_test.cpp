@@ -339,6 +339,31 @@ TEST(ConvertCommand, InfoAndJsonGoTogetherAndWriteNothing) {
   }
 }
 
+// --no-clobber refuses at once what is there, and the save refuses what appears meanwhile.
+TEST(ConvertCommand, NoClobberKeepsExistingFiles) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.files["raw.tmot"] = tmotRecording();
+  files.files["walk.c3d"] = {1};
+  files.files["pictures/raw.svg"] = {2};
+  const Outcome single = convert(files, {"-n", "walk.tmot"});
+  EXPECT_EQ(single.status, kConvertFailed);
+  EXPECT_EQ(single.err, "vantrel-convert: 'walk.c3d' exists, and --no-clobber keeps it\n");
+  const Outcome batch =
+      convert(files, {"--no-clobber", "-o", "out", "--plot", "pictures", "walk.tmot", "raw.tmot"});
+  EXPECT_EQ(batch.status, kConvertFailed);
+  EXPECT_NE(batch.err.find("'pictures/raw.svg' exists, and --no-clobber keeps it"),
+            std::string::npos)
+      << batch.err;
+  EXPECT_TRUE(files.files.contains("out/walk.c3d"));
+  EXPECT_FALSE(files.files.contains("out/raw.c3d"));
+  EXPECT_EQ(files.files.at("walk.c3d"), Bytes{1});
+  EXPECT_EQ(files.files.at("pictures/raw.svg"), Bytes{2});
+  // Without it, the file is replaced as ever.
+  EXPECT_EQ(convert(files, {"walk.tmot"}).status, kConvertOk);
+  EXPECT_GT(files.files.at("walk.c3d").size(), 512u);
+}
+
 TEST(ConvertCommand, FailedWriteKeepsTheOldOutputAndSaysWhy) {
   MemoryFileSystem files;
   files.files["walk.tmot"] = tmotRecording();

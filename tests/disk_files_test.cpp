@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -60,6 +61,29 @@ TEST_F(DiskFiles, ASaveReplacesItsTargetOnlyWhenWhole) {
   EXPECT_EQ(save("new.c3d", {4}), "");
   EXPECT_EQ(contentOf("new.c3d"), (Bytes{4}));
   EXPECT_EQ(entries(), (std::set<std::string>{"new.c3d", "out.c3d"}));
+}
+
+// A save that keeps existing files takes the place of none, also of one that appears while it
+// is written, and leaves nothing of its own behind.
+TEST_F(DiskFiles, ASaveThatKeepsExistingFilesReplacesNone) {
+  const auto keepingSave = [&](const std::string& name, const std::function<void()>& meanwhile) {
+    Expected<std::unique_ptr<OutputFile>> file =
+        diskFileSystem().createForWriting(path(name), noInput);
+    EXPECT_TRUE(file) << file.reason();
+    (*file)->keepExisting();
+    const Bytes bytes = {1, 2, 3};
+    EXPECT_TRUE((*file)->write(bytes.data(), bytes.size()));
+    meanwhile();
+    return (*file)->close() ? std::string() : (*file)->failure();
+  };
+  EXPECT_EQ(keepingSave("new.c3d", [] {}), "");
+  EXPECT_EQ(contentOf("new.c3d"), (Bytes{1, 2, 3}));
+  put("there.c3d", {9});
+  EXPECT_EQ(keepingSave("there.c3d", [] {}), kExistsReason);
+  EXPECT_EQ(keepingSave("late.c3d", [&] { put("late.c3d", {8}); }), kExistsReason);
+  EXPECT_EQ(contentOf("there.c3d"), (Bytes{9}));
+  EXPECT_EQ(contentOf("late.c3d"), (Bytes{8}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"late.c3d", "new.c3d", "there.c3d"}));
 }
 
 // A long file is flushed to disk from another thread while it is written.

@@ -92,12 +92,14 @@ class MemoryFileSystem : public FileSystem {
     }
     return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
         *this, full.contains(path),
-        [this, path](std::vector<std::uint8_t> b) { files[path] = std::move(b); }));
+        [this, path](std::vector<std::uint8_t> b) { files[path] = std::move(b); },
+        [this, path] { return files.contains(path); }));
   }
 
   Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput&) override {
     return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
-        *this, false, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); }));
+        *this, false, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); },
+        [] { return false; }));
   }
 
   std::optional<FileIdentity> identify(const std::string& name) override {
@@ -156,9 +158,12 @@ class MemoryFileSystem : public FileSystem {
     MemoryFileSystem& fs;
     bool isFull;
     std::function<void(std::vector<std::uint8_t>)> keep;
+    // Whether the target is a file that is there.
+    std::function<bool()> exists;
     std::vector<std::uint8_t> bytes;
-    Writer(MemoryFileSystem& f, bool full, std::function<void(std::vector<std::uint8_t>)> k)
-        : fs(f), isFull(full), keep(std::move(k)) {}
+    Writer(MemoryFileSystem& f, bool full, std::function<void(std::vector<std::uint8_t>)> k,
+           std::function<bool()> e)
+        : fs(f), isFull(full), keep(std::move(k)), exists(std::move(e)) {}
     bool write(const std::uint8_t* data, std::size_t count) override {
       const std::lock_guard lock(fs.mutex_);
       fs.writeSizes.push_back(count);
@@ -173,6 +178,9 @@ class MemoryFileSystem : public FileSystem {
         return false;
       }
       const std::lock_guard lock(fs.mutex_);
+      if (keepsExisting() && exists()) {
+        return fail({std::string(kExistsReason)});
+      }
       keep(std::move(bytes));
       return true;
     }

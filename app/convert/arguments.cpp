@@ -280,6 +280,11 @@ constexpr KnownOption kOptions[] = {
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
     {"--list", "", true, setList},
+    {"--no-clobber", "-n", false,
+     [](ConvertOptions& o, std::string_view) -> Reason {
+       o.noClobber = true;
+       return std::nullopt;
+     }},
     {"--info", "", false,
      [](ConvertOptions& o, std::string_view) -> Reason {
        o.action = ConvertAction::Info;
@@ -346,6 +351,8 @@ Options:
   -o, --output OUT      the C3D file, or - for standard output; with several inputs, the
                         folder for their files (made when missing); without it, each file
                         goes beside its input
+  -n, --no-clobber      replace no existing file: a conversion whose C3D file or picture
+                        is there already fails, and leaves it as it was
   --plot SVG            also draw each sensor's x, y and z over time into SVG; with several
                         inputs, the folder for the pictures
   -j, --jobs N          convert up to N recordings at once (default: the number of cores,

@@ -19,6 +19,8 @@ struct Job {
   // A path, or the name that stands for standard output.
   std::string output;
   std::optional<std::string> plot;
+  // --no-clobber: the files take no existing file's place.
+  bool keepExisting = false;
 };
 
 // What a save to a path would replace: the file it names now, through links, and the entry

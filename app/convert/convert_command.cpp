@@ -70,7 +70,7 @@ bool severalInputs(const ConvertOptions& options) {
 }
 
 Job jobFor(const ConvertOptions& options, const std::string& input) {
-  Job job{input, outputFor(options, input), options.plot};
+  Job job{input, outputFor(options, input), options.plot, options.noClobber};
   if (options.plot && severalInputs(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
@@ -112,16 +112,33 @@ ProgressHook stepProgress(const Progress& progress, double start, double share) 
   };
 }
 
-std::optional<std::string> savePlot(const TrajectoryPlot& plot, const std::string& path,
-                                    FileSystem& files, const IsInput& isInput) {
+// Why a file that --no-clobber keeps was not written.
+std::string keptByNoClobber(std::string_view name) {
+  return std::string(name) + " exists, and --no-clobber keeps it";
+}
+
+// Why a file could not be written; `name` as messages quote it.
+std::string cannotWrite(std::string_view name, std::string_view reason) {
+  if (reason == kExistsReason) {
+    return keptByNoClobber(name);
+  }
+  return "cannot write " + std::string(name) + ": " + std::string(reason);
+}
+
+std::optional<std::string> savePlot(const TrajectoryPlot& plot, const Job& job, FileSystem& files,
+                                    const IsInput& isInput) {
+  const std::string& path = *job.plot;
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
-    return "cannot write " + quotedName(path) + ": " + file.reason();
+    return cannotWrite(quotedName(path), file.reason());
+  }
+  if (job.keepExisting) {
+    (*file)->keepExisting();
   }
   const std::string svg = plot.svg();
   if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
       !(*file)->close()) {
-    return "cannot write " + quotedName(path) + ": " + (*file)->failure();
+    return cannotWrite(quotedName(path), (*file)->failure());
   }
   return std::nullopt;
 }
@@ -135,7 +152,10 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
                                         TrajectoryPlot* plot) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
-    return "cannot write " + outputName(job.output) + ": " + file.reason();
+    return cannotWrite(outputName(job.output), file.reason());
+  }
+  if (job.keepExisting) {
+    (*file)->keepExisting();
   }
   struct PlotSink {
     TrajectoryPlot* plot;
@@ -154,15 +174,15 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
   // The walk reports where each stretch of the stream begins, never its end.
   progress(kProcessingShare + kBuildingShare);
   if (!written) {
-    return "cannot write " + outputName(job.output) + ": " + written.reason;
+    return cannotWrite(outputName(job.output), written.reason);
   }
   if (plot != nullptr) {
-    if (std::optional<std::string> failed = savePlot(*plot, *job.plot, files, isInput)) {
+    if (std::optional<std::string> failed = savePlot(*plot, job, files, isInput)) {
       return failed;
     }
   }
   if (!(*file)->close()) {
-    return "cannot write " + outputName(job.output) + ": " + (*file)->failure();
+    return cannotWrite(outputName(job.output), (*file)->failure());
   }
   return std::nullopt;
 }
@@ -256,11 +276,29 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   }
 }
 
-// The clash check only for what is a recording at all.
+// A file that --no-clobber keeps, said before the conversion is spent on it; the save itself
+// still refuses one that appears meanwhile.
+std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
+  if (!job.keepExisting) {
+    return std::nullopt;
+  }
+  if (!isStandardOutput(job.output) && files.identify(job.output)) {
+    return keptByNoClobber(quotedName(job.output));
+  }
+  if (job.plot && files.identify(*job.plot)) {
+    return keptByNoClobber(quotedName(*job.plot));
+  }
+  return std::nullopt;
+}
+
+// The clash check only for what is a recording at all, and would be written.
 std::optional<std::string> refusal(const ConvertOptions& options, const std::vector<Job>& jobs,
-                                   std::size_t job, ClashCheck& clashes) {
+                                   std::size_t job, ClashCheck& clashes, FileSystem& files) {
   if (std::optional<std::string> refused = notARecording(options, jobs[job].input)) {
     return refused;
+  }
+  if (std::optional<std::string> kept = keptFile(jobs[job], files)) {
+    return kept;
   }
   return clashes.refusal(job);
 }
@@ -269,7 +307,7 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
                   std::ostream& err, const ProgressDisplay& display) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front())};
   ClashCheck clashes(jobs, files);
-  if (const std::optional<std::string> refused = refusal(options, jobs, 0, clashes)) {
+  if (const std::optional<std::string> refused = refusal(options, jobs, 0, clashes, files)) {
     return reportFailure(err, *refused);
   }
   const Job& job = jobs.front();
@@ -323,7 +361,7 @@ void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSy
   ClashCheck clashes(jobs, files);
   std::vector<std::optional<std::string>> refused;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    refused.push_back(refusal(options, jobs, i, clashes));
+    refused.push_back(refusal(options, jobs, i, clashes, files));
   }
   std::vector<std::optional<Conversion>> outcomes(jobs.size());
   std::mutex mutex;

@@ -33,6 +33,8 @@ struct ConvertOptions {
   unsigned jobs = 1;
   // --info as one JSON document.
   bool json = false;
+  // Replace no existing file.
+  bool noClobber = false;
   std::vector<std::string> inputs;
 };
 

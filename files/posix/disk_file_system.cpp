@@ -178,7 +178,12 @@ class PosixReplacingFile : public ReplacingFile {
     return failureUnless(::fsync(file_.descriptor()) == 0);
   }
   std::optional<Failure> closeFile() override { return failureUnless(file_.close()); }
-  std::optional<Failure> putInPlace() override { return failureUnless(file_.moveToTarget()); }
+  std::optional<Failure> putInPlace() override {
+    if (file_.moveToTarget(!keepsExisting())) {
+      return std::nullopt;
+    }
+    return errno == EEXIST ? Failure{std::string(kExistsReason)} : systemFailure(errno);
+  }
   void removeFile() override { file_.remove(); }
 
   TemporaryFile file_;

@@ -250,11 +250,26 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       file_(std::move(other.file_)),
       target_(std::move(other.target_)) {}
 
-bool TemporaryFile::moveToTarget() {
-  if (::renameat(folder_.get(), temporarySlots[slot_].name, folder_.get(), target_.c_str()) != 0) {
+bool TemporaryFile::moveToTarget(bool replace) {
+  const char* name = temporarySlots[slot_].name;
+  const bool moved = replace ? ::renameat(folder_.get(), name, folder_.get(), target_.c_str()) == 0
+                             : moveBesideNothing(name);
+  if (!moved) {
     return false;
   }
   releaseSlot();
+  return true;
+}
+
+// File systems that cannot rename without replacing still link only where no file is.
+bool TemporaryFile::moveBesideNothing(const char* name) {
+  if (::renameat2(folder_.get(), name, folder_.get(), target_.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL || ::linkat(folder_.get(), name, folder_.get(), target_.c_str(), 0) != 0) {
+    return false;
+  }
+  ::unlinkat(folder_.get(), name, 0);
   return true;
 }
 

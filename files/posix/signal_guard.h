@@ -50,8 +50,9 @@ class TemporaryFile {
   int descriptor() const { return file_.get(); }
   // Closes the file; false with errno set when closing reported an error.
   bool close() { return file_.reset(); }
-  // Puts the file in its target's place; false with errno set when that failed.
-  bool moveToTarget();
+  // Puts the file in its target's place, or with `replace` false only where no file is;
+  // false with errno set when that failed, EEXIST for a target that is there.
+  bool moveToTarget(bool replace);
   // Closes and removes the file when it is still this program's.
   void remove();
 
@@ -59,6 +60,7 @@ class TemporaryFile {
   TemporaryFile(int slot, FileDescriptor folder, FileDescriptor file, std::string target);
   // The file is no longer this program's to remove.
   void releaseSlot();
+  bool moveBesideNothing(const char* name);
 
   int slot_;
   FileDescriptor folder_;

@@ -224,11 +224,20 @@ class WindowsReplacingFile : public ReplacingFile {
 
   std::optional<Failure> putInPlace() override {
     const DWORD error = putTemporaryFileInPlace(temporary_, [this] { return move(); });
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      return Failure{std::string(kExistsReason)};
+    }
     return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
   }
 
-  // A file that is there keeps its attributes, its security and its creation time.
+  // A file that is there keeps its attributes, its security and its creation time. Keeping
+  // existing files, the move fails where a file is.
   DWORD move() const {
+    if (keepsExisting()) {
+      return ::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)
+                 ? ERROR_SUCCESS
+                 : ::GetLastError();
+    }
     const BOOL moved = targetExists_
                            ? ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
