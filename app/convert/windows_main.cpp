@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/convert/program.h"
+#include "app/convert/windows_arguments.h"
 #include "files/file_system.h"
 #include "files/windows/system_text.h"
 
@@ -54,5 +55,6 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     args.push_back(vantrel::narrowed(argv[i]));
   }
-  return vantrel::runConvertProgram(args, console.progressShown() ? &std::cerr : nullptr);
+  return vantrel::runConvertProgram(vantrel::windowsArguments(args),
+                                    console.progressShown() ? &std::cerr : nullptr);
 }
