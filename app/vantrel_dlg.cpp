@@ -139,11 +139,6 @@ AnalysisTexts analysisTexts(const C3DStream& converter) {
           std::to_string(converter.sensorCount), std::to_string(converter.eventCount)};
 }
 
-std::string outputItemText(OutputItemCode code) {
-  const int row = outputItemRow(code);
-  return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
-}
-
 // What Open's step found, handed from its thread to the interface thread.
 struct CVantrelDlg::Opening {
   Expected<InputBuffer> read = Failure{};
@@ -552,12 +547,17 @@ ShownSettings CVantrelDlg::shownSettings() const {
           !shown.anglesInDegrees, !shown.inchUnits};
 }
 
-void CVantrelDlg::showSettings(const ShownSettings& settings) {
-  trackerList_.select(trackerRow(settings.tracker));
+void CVantrelDlg::showTrackerAndItems(TrackerCode tracker,
+                                      const std::vector<OutputItemCode>& items) {
+  trackerList_.select(trackerRow(tracker));
   outputList_.clear();
-  for (std::size_t i = 0; i < settings.items.size(); ++i) {
-    outputList_.insertRow(static_cast<int>(i), outputItemText(settings.items[i]));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    outputList_.insertRow(static_cast<int>(i), outputItemText(items[i]));
   }
+}
+
+void CVantrelDlg::showSettings(const ShownSettings& settings) {
+  showTrackerAndItems(settings.tracker, settings.items);
   frameRateBox_.setText(settings.frameRate);
   radians_.setChecked(settings.radians);
   metric_.setChecked(settings.metric);
@@ -582,11 +582,7 @@ void CVantrelDlg::restoreStoredSettings() {
 
 void CVantrelDlg::ShowAnalysis() {
   const C3DStream& converter = current();
-  trackerList_.select(trackerRow(converter.trackerCode));
-  outputList_.clear();
-  for (std::size_t i = 0; i < converter.outputItems.size(); ++i) {
-    outputList_.insertRow(static_cast<int>(i), outputItemText(converter.outputItems[i]));
-  }
+  showTrackerAndItems(converter.trackerCode, converter.outputItems);
   const AnalysisTexts texts = analysisTexts(converter);
   radians_.setChecked(!converter.anglesInDegrees);
   metric_.setChecked(!converter.inchUnits);

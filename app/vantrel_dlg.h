@@ -100,10 +100,6 @@ struct AnalysisTexts {
 };
 AnalysisTexts analysisTexts(const C3DStream& converter);
 
-// How the output list box shows an item: its catalogue name, or its number when the catalogue
-// has no row for it.
-std::string outputItemText(OutputItemCode code);
-
 // The settings as the window shows them.
 struct ShownSettings {
   TrackerCode tracker;
@@ -222,6 +218,8 @@ class CVantrelDlg : public DialogEvents {
                                                        const std::string& name,
                                                        const PictureLayout& area);
   ShownSettings shownSettings() const;
+  // Selects the tracker's row and lists the items, as the analysis and the settings show them.
+  void showTrackerAndItems(TrackerCode tracker, const std::vector<OutputItemCode>& items);
   void showSettings(const ShownSettings& settings);
   void restoreStoredSettings();
   void rememberFolderOf(const std::string& path);

@@ -149,6 +149,11 @@ TrackerCode trackerCode(int row) {
   return kTrackers[row].code;
 }
 
+std::string outputItemText(OutputItemCode code) {
+  const int row = outputItemRow(code);
+  return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
+}
+
 int outputItemRow(OutputItemCode code) {
   return rowOf(kOutputItems, code);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -104,6 +105,10 @@ std::string_view outputItemName(int row);
 OutputItemCode outputItemCode(int row);
 std::string_view trackerName(int row);
 TrackerCode trackerCode(int row);
+
+// How an item is shown to the user: its catalogue name, or its number when the catalogue has no
+// row for it.
+std::string outputItemText(OutputItemCode code);
 
 // Row of the first entry with this code, or -1.
 int outputItemRow(OutputItemCode code);

@@ -66,11 +66,6 @@ double durationOf(const Analysis& analysis) {
   return analysis.frameCount / static_cast<double>(analysis.frameRate);
 }
 
-std::string itemName(OutputItemCode code) {
-  const int row = outputItemRow(code);
-  return row < 0 ? std::to_string(code) : std::string(outputItemName(row));
-}
-
 std::string trackerText(TrackerCode code) {
   const int row = trackerRow(code);
   const std::string name = row < 0 ? "no known tracker" : std::string(trackerName(row));
@@ -96,7 +91,7 @@ void printText(const Probed& probed, std::ostream& out) {
   out << "  tracker:      " << trackerText(a.tracker) << "\n";
   out << "  output items:";
   for (const OutputItemCode item : a.items) {
-    out << " " << itemName(item);
+    out << " " << outputItemText(item);
   }
   out << "\n  frame rate:   " << number(a.frameRate) << " Hz\n";
   out << "  distances:    " << kDistanceUnitNames[a.inchUnits ? 1 : 0] << "\n";
