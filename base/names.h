@@ -22,18 +22,26 @@ inline bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
-// The letters to insert, delete or replace to turn one name into the other, whatever their case.
+// The letters to insert, delete or replace, and the neighbours to swap, to turn one name into
+// the other, whatever their case: "cvs" is one step from "csv".
 inline std::size_t editDistance(std::string_view from, std::string_view to) {
+  const auto same = [&](std::size_t i, std::size_t j) {
+    return lowerAscii(from[i]) == lowerAscii(to[j]);
+  };
+  std::vector<std::size_t> beforePrevious(to.size() + 1);
   std::vector<std::size_t> previous(to.size() + 1);
   std::iota(previous.begin(), previous.end(), std::size_t{0});
   std::vector<std::size_t> current(to.size() + 1);
   for (std::size_t i = 1; i <= from.size(); ++i) {
     current[0] = i;
     for (std::size_t j = 1; j <= to.size(); ++j) {
-      const bool same = lowerAscii(from[i - 1]) == lowerAscii(to[j - 1]);
-      current[j] =
-          std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+      current[j] = std::min(
+          {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) {
+        current[j] = std::min(current[j], beforePrevious[j - 2] + 1);
+      }
     }
+    std::swap(beforePrevious, previous);
     std::swap(previous, current);
   }
   return previous[to.size()];

@@ -159,6 +159,42 @@ void windowExport(benchmark::State& state, Orientation orientation, std::int64_t
   state.counters[kCommandLinePeakCounter] = static_cast<double>(commandLinePeak);
 }
 
+// vantrel-convert's CSV or TRC table of the recording, with its C3D conversion in the same
+// iteration, in turns that alternate which runs first: the table's time is the benchmark's, the
+// C3D file's a counter.
+void tableExport(benchmark::State& state, Orientation orientation, std::int64_t frames,
+                 std::filesystem::path scratch, std::string_view format) {
+  const std::string c3dOutput = (scratch / "converted.c3d").string();
+  const std::string output = (scratch / ("table." + std::string(format))).string();
+  const ConvertFiles& files = convertFiles(orientation, frames, scratch, c3dOutput);
+  if (files.input.empty()) {
+    state.SkipWithError("cannot convert the recording");
+    return;
+  }
+  double commandLineSeconds = 0;
+  bool tableFirst = false;
+  for (auto _ : state) {
+    ChildRun runs[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool table = (turn == 0) == tableFirst;
+      // Neither write starts with the other's unwritten pages in the page cache.
+      ::unlink(output.c_str());
+      ::unlink(c3dOutput.c_str());
+      runs[table ? 0 : 1] = runConverter(files.input, table ? output : c3dOutput);
+    }
+    tableFirst = !tableFirst;
+    if (!runs[0].ok || !runs[1].ok) {
+      state.SkipWithError("a conversion failed");
+      break;
+    }
+    state.SetIterationTime(runs[0].seconds);
+    commandLineSeconds += runs[1].seconds;
+  }
+  ::unlink(output.c_str());
+  state.counters[kCommandLineCounter] =
+      commandLineSeconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 }  // namespace
 
 void registerConvertBenchmarks(const BenchSetup& setup) {
@@ -178,6 +214,15 @@ void registerConvertBenchmarks(const BenchSetup& setup) {
           ->Iterations(1)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
+      for (const std::string_view format : kTableFormats) {
+        benchmark::RegisterBenchmark(benchName(format, orientation, frames).c_str(), tableExport,
+                                     orientation, frames, setup.scratch, format)
+            ->Repetitions(setup.repetitions)
+            ->ReportAggregatesOnly()
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 }

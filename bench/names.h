@@ -22,6 +22,9 @@ inline std::string benchName(std::string_view stage, Orientation orientation, st
 inline constexpr double kPreviewWidth = 375;
 inline constexpr double kPreviewHeight = 306;
 
+// The text tables timed next to the C3D conversion, by their extension.
+inline constexpr std::string_view kTableFormats[] = {"csv", "trc"};
+
 // Counters that the ratio report reads.
 inline constexpr const char* kBytesCounter = "bytes";
 // Seconds that plain I/O of the same input and output took next to each conversion.

@@ -145,6 +145,9 @@ constexpr double kPreviewLimit = 0.3;
 constexpr double kWindowExportTimeLimit = 1.25;
 constexpr double kWindowExportPeakLimit = 1.1;
 
+// A text table next to the C3D conversion of the same recording.
+constexpr double kTableTimeLimit = 1.5;
+
 // Time per frame at the largest number of frames over that at kGrowthBase frames.
 constexpr double kGrowthLimit = 1.2;
 
@@ -230,6 +233,15 @@ void checkConversions(const Medians& medians, const std::vector<std::int64_t>& c
                     counters.at(kPeakCounter) / counters.at(kCommandLinePeakCounter),
                     kWindowExportPeakLimit, "x vantrel-convert's");
     }
+    for (Orientation orientation : kOrientations) {
+      for (const std::string_view format : kTableFormats) {
+        const std::string name = benchName(format, orientation, frames);
+        if (const Median* table = find(medians, name)) {
+          targets.check(name, table->seconds / table->counters.at(kCommandLineCounter),
+                        kTableTimeLimit, "x the C3D conversion");
+        }
+      }
+    }
   }
 }
 
@@ -294,6 +306,17 @@ void printConvertRows(const Medians& medians, const std::vector<std::int64_t>& c
                     m->counters.at(kPeakCounter) / 1e6,
                     m->counters.at(kCommandLinePeakCounter) / 1e6);
       out << line;
+    }
+    for (Orientation orientation : kOrientations) {
+      for (const std::string_view format : kTableFormats) {
+        const std::string name = benchName(format, orientation, frames);
+        if (const Median* m = find(medians, name)) {
+          char line[200];
+          std::snprintf(line, sizeof line, "  %-32s %12.3f   C3D conversion %.3f ms\n",
+                        name.c_str(), m->seconds * 1e3, m->counters.at(kCommandLineCounter) * 1e3);
+          out << line;
+        }
+      }
     }
   }
 }

@@ -1,10 +1,22 @@
 // Fixed-width texts of the C3D file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace vantrel {
+
+// The labels of one sensor's points: origin, then the three axis tips.
+inline constexpr const char* kPointLabelFormats[] = {"S%uO", "S%uX", "S%uY", "S%uZ"};
+
+// A point's label in full, as the text tables name the point; the C3D file cuts it to the
+// width of its labels.
+inline std::string pointLabel(std::uint32_t sensorNumber, int point) {
+  char text[24];
+  const int length = std::snprintf(text, sizeof text, kPointLabelFormats[point], sensorNumber);
+  return {text, static_cast<std::size_t>(length)};
+}
 
 // printf-style text cut or padded with spaces to exactly `width` characters.
 template <typename... Args>

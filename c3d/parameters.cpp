@@ -37,8 +37,7 @@ constexpr std::size_t kTypeBytes = 1;
 constexpr std::size_t kDimensionCountBytes = 1;
 constexpr std::size_t kDescriptionLengthBytes = 1;
 
-// The four texts of one sensor's points: origin, then the three axis tips.
-constexpr const char* kLabelFormats[] = {"S%uO", "S%uX", "S%uY", "S%uZ"};
+// The four descriptions of one sensor's points: origin, then the three axis tips.
 constexpr const char* kDescriptionFormats[] = {"Sensor %u Origin", "Sensor %u Orientation X",
                                                "Sensor %u Orientation Y",
                                                "Sensor %u Orientation Z"};
@@ -158,7 +157,7 @@ std::int32_t writeLabels(std::vector<std::uint8_t>& out, const Analysis& analysi
   return writeParameterRecord(
       out, "LABELS", kPointGroup, kUnlocked, ParameterType::Character,
       {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(analysis.pointCount())},
-      pointTexts(analysis, kLabelFormats, kLabelWidth), "Point labels");
+      pointTexts(analysis, kPointLabelFormats, kLabelWidth), "Point labels");
 }
 
 std::int32_t writeDescriptions(std::vector<std::uint8_t>& out, const Analysis& analysis) {

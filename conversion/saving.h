@@ -54,35 +54,48 @@ BufferedWriter& copyToArchive(BufferedWriter& archive, C3DStream& converter);
 Outcome saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
                 const IsInput& isInput);
 
-// Builds the C3D file of the analysis of `stream` while it writes it into `file`: the system
-// copies each piece into the file while the next is worked out, and the whole file is never in
-// memory. Each sensor frame goes to the other sinks too, each with add(const SensorFrame&).
-// Done once the file is whole, but not yet in its target's place: the caller closes it. Stopped
-// when `progress` stopped it, or a FileFailure with the system's reason; dropped unclosed, the
-// file then leaves its target as it was.
-template <typename... Sinks>
-Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
-                 const ProgressHook& progress, Sinks&... sinks) {
+// Writes the file that `makeWriter` makes of the analysis of `stream` into `file` while the frame
+// source hands out the frames: the system copies each piece into the file while the next is
+// worked out, and the whole file is never in memory. makeWriter(receiver) returns a writer with
+// add(const SensorFrame&) and finish() that hands its bytes to the receiver. Each sensor frame
+// goes to the other sinks too, each with add(const SensorFrame&). Done once the file is whole,
+// but not yet in its target's place: the caller closes it. Stopped when `progress` stopped it,
+// or a FileFailure with the system's reason; dropped unclosed, the file then leaves its target
+// as it was.
+template <typename MakeWriter, typename... Sinks>
+Outcome writeFile(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
+                  const ProgressHook& progress, MakeWriter makeWriter, Sinks&... sinks) {
   WriteBehindFile behind(file);
   BufferedWriter writer(behind);
-  std::vector<std::uint8_t> piece;
-  C3DFileWriter c3d(analysis, piece,
-                    [&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
+  auto made = makeWriter([&](std::span<const std::uint8_t> bytes) { writer.write(bytes); });
   const bool walked = FrameSource(stream, analysis)
                           .walk(
                               [&](const SensorFrame& frame) {
-                                c3d.add(frame);
+                                made.add(frame);
                                 (sinks.add(frame), ...);
                               },
                               progress);
   if (!walked) {
     return {OutcomeKind::Stopped};
   }
-  c3d.finish();
+  made.finish();
   if (!writer.makeWhole()) {
     return {OutcomeKind::FileFailure, behind.failure()};
   }
   return {};
+}
+
+// writeFile for the C3D file of the analysis.
+template <typename... Sinks>
+Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
+                 const ProgressHook& progress, Sinks&... sinks) {
+  std::vector<std::uint8_t> piece;
+  return writeFile(
+      stream, analysis, file, progress,
+      [&](C3DFileWriter::Receiver receiver) {
+        return C3DFileWriter(analysis, piece, std::move(receiver));
+      },
+      sinks...);
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/catalogue.h"
@@ -16,6 +17,12 @@ namespace vantrel {
 inline constexpr std::int32_t kSyncEventSource = 255;
 
 enum class EventKind : std::uint8_t { Pressed, Released, SyncChanged };
+
+// The kind's name, as the command line's outputs write it.
+inline std::string_view eventKindName(EventKind kind) {
+  constexpr std::string_view kNames[] = {"press", "release", "sync"};
+  return kNames[static_cast<std::size_t>(kind)];
+}
 
 struct Event {
   // Seconds from the first frame.

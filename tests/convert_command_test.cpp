@@ -215,6 +215,108 @@ TEST(ConvertArguments, NamesInAnyCaseAndSuggestionsForNearMisses) {
   }
 }
 
+TEST(ConvertArguments, FormatAndUnitMistakesAreUsageErrors) {
+  const std::pair<std::vector<std::string_view>, std::string_view> mistakes[] = {
+      {{"--format", "cvs", "walk.tmot"}, "unknown format 'cvs'; did you mean 'csv'?"},
+      {{"--format", "trc", "-o", "walk.csv", "walk.tmot"},
+       "-o walk.csv names a csv file, but --format asks for trc"},
+      {{"--units", "m", "walk.tmot"},
+       "--units converts the distances of a CSV or TRC table; a C3D file keeps the recording's "
+       "unit"},
+      {{"--units", "m", "-o", "walk.c3d", "walk.tmot"}, "--units converts the distances"},
+      {{"--units", "cn", "-o", "walk.csv", "walk.tmot"}, "unknown unit 'cn'; did you mean 'cm'?"},
+      {{"--info", "--format", "csv", "walk.tmot"},
+       "--info writes nothing; leave out -o, --plot, --format and --units"},
+  };
+  for (const auto& [args, reason] : mistakes) {
+    std::ostringstream err;
+    EXPECT_FALSE(parseConvertArguments(args, err));
+    EXPECT_NE(err.str().find(reason), std::string::npos) << err.str();
+  }
+}
+
+// A recording whose sensor 1 presses its button in frame 2 and lets go in frame 4.
+Bytes pressingRecording() {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_STYLUS};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < 6; ++frame) {
+    writer.record(test::withStylus(test::unturned(at(1, 1, 2, 3)), frame >= 2 && frame < 4))
+        .record(test::unturned(at(2, 4, 5, 6)));
+  }
+  return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
+}
+
+TEST(ConvertCommand, TablesByFormatOrByTheOutputsExtension) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = pressingRecording();
+  files.files["reach.tmot"] = pressingRecording();
+  const struct {
+    std::vector<std::string_view> args;
+    const char* table;
+    const char* firstLine;
+    const char* events;
+  } cases[] = {
+      {{"-o", "walk.csv", "walk.tmot"}, "walk.csv", "time_s,S1O_X_in,S1O_Y_in,", "walk.events.csv"},
+      {{"--format", "CSV", "--units", "MM", "walk.tmot"},
+       "walk.csv",
+       "time_s,S1O_X_mm,",
+       "walk.events.csv"},
+      {{"-o", "out.TRC", "walk.tmot"}, "out.TRC", "PathFileType\t4\t(X/Y/Z)\tout.TRC", nullptr},
+      {{"--format", "trc", "-o", "tables", "walk.tmot", "reach.tmot"},
+       "tables/reach.trc",
+       "PathFileType\t4\t(X/Y/Z)\treach.trc",
+       nullptr},
+      {{"--format", "csv", "--units", "m", "-o", "tables", "walk.tmot", "reach.tmot"},
+       "tables/reach.csv",
+       "time_s,S1O_X_m,",
+       "tables/reach.events.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Outcome run = convert(files, c.args);
+    ASSERT_EQ(run.status, kConvertOk) << run.err;
+    const Bytes& table = files.files.at(c.table);
+    EXPECT_TRUE(std::string(table.begin(), table.end()).starts_with(c.firstLine));
+    if (c.events != nullptr) {
+      const Bytes& events = files.files.at(c.events);
+      EXPECT_EQ(std::string(events.begin(), events.end()),
+                "time_s,source,kind\n0.016666668,1,press\n0.033333335,1,release\n");
+      EXPECT_NE(run.out.find(c.events), std::string::npos) << run.out;
+    }
+  }
+  EXPECT_FALSE(files.files.contains("walk.c3d"));
+  EXPECT_FALSE(files.files.contains("tables/walk.events.csv.trc"));
+}
+
+TEST(ConvertCommand, TheEventsOfATableAreKeptOrWarnedOf) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = pressingRecording();
+  // Standard output takes the table alone.
+  const Outcome piped = convert(files, {"--format", "csv", "-o", "-", "walk.tmot"});
+  ASSERT_EQ(piped.status, kConvertOk) << piped.err;
+  EXPECT_TRUE(std::string(files.standardOutputBytes.begin(), files.standardOutputBytes.end())
+                  .starts_with("time_s,"));
+  EXPECT_NE(piped.err.find("vantrel-convert: warning: walk.tmot: 2 events not written: a table "
+                           "on standard output has no events table beside it; name a file with "
+                           "-o to get one"),
+            std::string::npos)
+      << piped.err;
+  // --no-clobber keeps an events table as it keeps the table, and writes neither.
+  files.files["walk.events.csv"] = {7};
+  const Outcome kept = convert(files, {"-n", "-o", "walk.csv", "walk.tmot"});
+  EXPECT_EQ(kept.status, kConvertFailed);
+  EXPECT_EQ(kept.err, "vantrel-convert: 'walk.events.csv' exists, and --no-clobber keeps it\n");
+  EXPECT_FALSE(files.files.contains("walk.csv"));
+  // An events table that would replace the input is refused before anything is written.
+  files.files["walk.events.csv"] = pressingRecording();
+  const Outcome clash = convert(files, {"-o", "walk.csv", "walk.events.csv"});
+  EXPECT_EQ(clash.status, kConvertFailed);
+  EXPECT_EQ(clash.err,
+            "vantrel-convert: the events table 'walk.events.csv' is the input itself; name "
+            "another with -o\n");
+  EXPECT_FALSE(files.files.contains("walk.csv"));
+}
+
 TEST(ConvertCommand, ListsTheTrackersAndTheItems) {
   MemoryFileSystem files;
   const Outcome trackers = convert(files, {"--list", "trackers"});

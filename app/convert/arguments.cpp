@@ -242,6 +242,39 @@ Reason setOutput(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
+constexpr OutputFormat kFormats[] = {OutputFormat::C3D, OutputFormat::Csv, OutputFormat::Trc};
+
+std::vector<std::string_view> formatNames() {
+  std::vector<std::string_view> names;
+  for (const OutputFormat format : kFormats) {
+    names.push_back(formatName(format));
+  }
+  return names;
+}
+
+std::optional<OutputFormat> formatByName(std::string_view name) {
+  const auto found =
+      std::find_if(std::begin(kFormats), std::end(kFormats),
+                   [&](OutputFormat format) { return sameName(formatName(format), name); });
+  return found == std::end(kFormats) ? std::nullopt : std::optional(*found);
+}
+
+Reason setFormat(ConvertOptions& options, std::string_view value) {
+  options.format = formatByName(value);
+  if (!options.format) {
+    return unknown("format", value, formatNames());
+  }
+  return std::nullopt;
+}
+
+Reason setUnits(ConvertOptions& options, std::string_view value) {
+  options.units = unitOfSymbol(value);
+  if (!options.units) {
+    return unknown("unit", value, unitSymbols());
+  }
+  return std::nullopt;
+}
+
 // The picture is a file of its own: standard output takes the C3D file at most.
 Reason setPlot(ConvertOptions& options, std::string_view value) {
   if (value.empty() || value == kStandardOutputName) {
@@ -277,6 +310,8 @@ constexpr KnownOption kOptions[] = {
        return std::nullopt;
      }},
     {"--output", "-o", true, setOutput},
+    {"--format", "", true, setFormat},
+    {"--units", "", true, setUnits},
     {"--plot", "", true, setPlot},
     {"--jobs", "-j", true, setJobs},
     {"--list", "", true, setList},
@@ -333,9 +368,10 @@ unsigned defaultJobs() {
 
 constexpr std::string_view kHelp = R"(usage: vantrel-convert [OPTIONS] INPUT...
 
-Converts motion-tracker recordings into C3D files: a .tmot recording with the settings it
-stores, any other file as a raw record stream of the tracker named with --tracker. Where the
-samples look wrong for the settings, a warning on standard error names the setting to check.
+Converts motion-tracker recordings into C3D files, or CSV or TRC tables: a .tmot recording
+with the settings it stores, any other file as a raw record stream of the tracker named with
+--tracker. Where the samples look wrong for the settings, a warning on standard error names
+the setting to check.
 
 Options:
   --tracker NAME|CODE   read INPUT as a raw record stream of this tracker; names in any case
@@ -348,11 +384,16 @@ Options:
                         samples decide
   --strict              fail a recording whose samples look wrong for its settings, as
                         the warnings tell, instead of converting it with a warning
-  -o, --output OUT      the C3D file, or - for standard output; with several inputs, the
+  -o, --output OUT      the file, or - for standard output; with several inputs, the
                         folder for their files (made when missing); without it, each file
                         goes beside its input
-  -n, --no-clobber      replace no existing file: a conversion whose C3D file or picture
-                        is there already fails, and leaves it as it was
+  --format FORMAT       c3d (the default), csv (a table, with the events in NAME.events.csv
+                        beside it) or trc (OpenSim's marker table); a single output's
+                        extension chooses it too: -o walk.trc
+  --units UNIT          the distances of a csv or trc table in mm, cm, m or in; without it,
+                        the recording's own unit
+  -n, --no-clobber      replace no existing file: a conversion whose file, events table or
+                        picture is there already fails, and leaves it as it was
   --plot SVG            also draw each sensor's x, y and z over time into SVG; with several
                         inputs, the folder for the pictures
   -j, --jobs N          convert up to N recordings at once (default: the number of cores,
@@ -372,8 +413,26 @@ Examples:
   vantrel-convert --plot walk.svg walk.tmot
   vantrel-convert --tracker Orvanta --rate 120 --items ODATA_POS,ODATA_QTRN raw.bin -o raw.c3d
   vantrel-convert -o converted --plot pictures session/*.tmot
+  vantrel-convert --units m -o walk.trc walk.tmot
   vantrel-convert --info --json --tracker Orvanta --rate 120 raw.bin
 )";
+
+// A single output's extension names its format when --format does not, and may not name
+// another: "-o walk.csv" writes CSV, "--format trc -o walk.csv" is a mistake.
+Reason settleFormat(ConvertOptions& options) {
+  if (options.inputs.size() != 1 || options.output.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<OutputFormat> named = formatByName(extensionOf(fileNameOf(options.output)));
+  if (named && options.format && *named != *options.format) {
+    return "-o " + printableName(options.output) + " names a " + std::string(formatName(*named)) +
+           " file, but --format asks for " + std::string(formatName(*options.format));
+  }
+  if (!options.format) {
+    options.format = named;
+  }
+  return std::nullopt;
+}
 
 std::nullopt_t reportUsage(std::ostream& err, std::string_view reason) {
   err << "vantrel-convert: " << reason << "\n"
@@ -382,6 +441,11 @@ std::nullopt_t reportUsage(std::ostream& err, std::string_view reason) {
 }
 
 }  // namespace
+
+std::string_view formatName(OutputFormat format) {
+  constexpr std::string_view kNames[] = {"c3d", "csv", "trc"};
+  return kNames[static_cast<std::size_t>(format)];
+}
 
 std::string_view helpText() {
   return kHelp;
@@ -436,14 +500,22 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
   if (options.json && !probing) {
     return reportUsage(err, "--json goes with --info");
   }
-  if (probing && (!options.output.empty() || options.plot)) {
-    return reportUsage(err, "--info writes nothing; leave out -o and --plot");
+  if (probing && (!options.output.empty() || options.plot || options.format || options.units)) {
+    return reportUsage(err, "--info writes nothing; leave out -o, --plot, --format and --units");
   }
   if (options.inputs.empty()) {
     return reportUsage(err, "no INPUT given");
   }
   if (options.inputs.size() > 1 && options.output == kStandardOutputName) {
     return reportUsage(err, "-o - takes a single INPUT; name a folder for several");
+  }
+  if (const Reason reason = settleFormat(options)) {
+    return reportUsage(err, *reason);
+  }
+  if (options.units && outputFormat(options) == OutputFormat::C3D) {
+    return reportUsage(err,
+                       "--units converts the distances of a CSV or TRC table; a C3D file keeps "
+                       "the recording's unit");
   }
   return options;
 }

@@ -47,6 +47,9 @@ std::vector<WrittenFile> writtenFiles(const Job& job) {
   if (job.plot) {
     written.push_back({"plot", "--plot", *job.plot});
   }
+  if (job.events) {
+    written.push_back({"events table", "-o", *job.events});
+  }
   return written;
 }
 

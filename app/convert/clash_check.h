@@ -19,6 +19,8 @@ struct Job {
   // A path, or the name that stands for standard output.
   std::string output;
   std::optional<std::string> plot;
+  // The events table beside a CSV table.
+  std::optional<std::string> events;
   // --no-clobber: the files take no existing file's place.
   bool keepExisting = false;
 };

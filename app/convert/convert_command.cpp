@@ -23,6 +23,7 @@
 #include "files/paths.h"
 #include "input/frame_source.h"
 #include "input/rate_text.h"
+#include "table/table_writer.h"
 
 namespace vantrel {
 
@@ -69,16 +70,19 @@ bool severalInputs(const ConvertOptions& options) {
   return options.inputs.size() > 1;
 }
 
+bool isStandardOutput(std::string_view output) {
+  return output == kStandardOutputName;
+}
+
 Job jobFor(const ConvertOptions& options, const std::string& input) {
-  Job job{input, outputFor(options, input), options.plot, options.noClobber};
+  Job job{input, outputFor(options, input), options.plot, std::nullopt, options.noClobber};
   if (options.plot && severalInputs(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
+  if (outputFormat(options) == OutputFormat::Csv && !isStandardOutput(job.output)) {
+    job.events = withExtension(job.output, kEventsExtension);
+  }
   return job;
-}
-
-bool isStandardOutput(std::string_view output) {
-  return output == kStandardOutputName;
 }
 
 // Whether the file goes where standard output does, by "-" or by a name such as /dev/stdout:
@@ -125,9 +129,9 @@ std::string cannotWrite(std::string_view name, std::string_view reason) {
   return "cannot write " + std::string(name) + ": " + std::string(reason);
 }
 
-std::optional<std::string> savePlot(const TrajectoryPlot& plot, const Job& job, FileSystem& files,
-                                    const IsInput& isInput) {
-  const std::string& path = *job.plot;
+// Saves a file that is small enough to be made whole first: the picture, the events table.
+std::optional<std::string> saveText(const std::string& path, const std::string& text,
+                                    const Job& job, FileSystem& files, const IsInput& isInput) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
     return cannotWrite(quotedName(path), file.reason());
@@ -135,21 +139,44 @@ std::optional<std::string> savePlot(const TrajectoryPlot& plot, const Job& job, 
   if (job.keepExisting) {
     (*file)->keepExisting();
   }
-  const std::string svg = plot.svg();
-  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()) ||
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ||
       !(*file)->close()) {
     return cannotWrite(quotedName(path), (*file)->failure());
   }
   return std::nullopt;
 }
 
+// The name a TRC table gives itself: its file's, or the recording's on standard output.
+std::string tableName(const Job& job) {
+  return std::string(fileNameOf(isStandardOutput(job.output) ? job.input : job.output));
+}
+
+// Writes the file of the format the options ask for; every frame goes to `sink` too.
+template <typename Sink>
+Outcome writeOutput(const ConvertOptions& options, const Job& job,
+                    std::span<const std::uint8_t> stream, const Analysis& analysis,
+                    OutputFile& file, const ProgressHook& progress, Sink& sink) {
+  const OutputFormat format = outputFormat(options);
+  if (format == OutputFormat::C3D) {
+    return writeC3D(stream, analysis, file, progress, sink);
+  }
+  const TableSettings settings{format == OutputFormat::Csv ? TableFormat::Csv : TableFormat::Trc,
+                               options.units.value_or(recordingUnit(analysis)), tableName(job)};
+  return writeFile(
+      stream, analysis, file, progress,
+      [&](TableWriter::Receiver receiver) {
+        return TableWriter(analysis, settings, std::move(receiver));
+      },
+      sink);
+}
+
 // The file is written while it is built, and the picture takes the same frames. The file
-// replaces its target only once the picture is saved too, so a failure of either leaves the
-// target as it was.
-std::optional<std::string> buildAndSave(const C3DStream& converter, const Analysis& analysis,
-                                        const InputBuffer& input, const Job& job, FileSystem& files,
-                                        const IsInput& isInput, const Progress& progress,
-                                        TrajectoryPlot* plot) {
+// replaces its target only once the picture and the events table are saved too, so a failure
+// of any leaves the target as it was.
+std::optional<std::string> buildAndSave(const ConvertOptions& options, const C3DStream& converter,
+                                        const Analysis& analysis, const InputBuffer& input,
+                                        const Job& job, FileSystem& files, const IsInput& isInput,
+                                        const Progress& progress, TrajectoryPlot* plot) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
     return cannotWrite(outputName(job.output), file.reason());
@@ -166,8 +193,8 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
     }
   } picture{plot};
   const Outcome written =
-      writeC3D(converter.stream(), analysis, **file,
-               stepProgress(progress, kProcessingShare, kBuildingShare), picture);
+      writeOutput(options, job, converter.stream(), analysis, **file,
+                  stepProgress(progress, kProcessingShare, kBuildingShare), picture);
   if (const std::optional<Failure> damage = input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
@@ -177,7 +204,13 @@ std::optional<std::string> buildAndSave(const C3DStream& converter, const Analys
     return cannotWrite(outputName(job.output), written.reason);
   }
   if (plot != nullptr) {
-    if (std::optional<std::string> failed = savePlot(*plot, job, files, isInput)) {
+    if (std::optional<std::string> failed = saveText(*job.plot, plot->svg(), job, files, isInput)) {
+      return failed;
+    }
+  }
+  if (job.events) {
+    if (std::optional<std::string> failed =
+            saveText(*job.events, eventsTable(analysis), job, files, isInput)) {
       return failed;
     }
   }
@@ -222,6 +255,11 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   }
   warnings = converter.warnings;
   const Analysis analysis = converter.analysis();
+  if (outputFormat(options) == OutputFormat::Csv && !job.events && !analysis.events.empty()) {
+    warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
+                       " not written: a table on standard output has no events table beside "
+                       "it; name a file with -o to get one");
+  }
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
     plot.emplace(analysis, printableName(fileNameOf(job.input)));
@@ -230,8 +268,9 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   const IsInput isInput = [&](const FileIdentity& file) {
     return file == input->identity() || otherInputs(file);
   };
-  if (const std::optional<std::string> failed = buildAndSave(
-          converter, analysis, *input, job, files, isInput, progress, plot ? &*plot : nullptr)) {
+  if (const std::optional<std::string> failed =
+          buildAndSave(options, converter, analysis, *input, job, files, isInput, progress,
+                       plot ? &*plot : nullptr)) {
     return Failure{*failed};
   }
   return Summary{converter.frameRate, converter.sensorCount, converter.eventCount,
@@ -271,6 +310,9 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
       << "angles: " << summary.angles << "\n"
       << "written: "
       << (isStandardOutput(job.output) ? "standard output" : printableName(job.output)) << "\n";
+  if (job.events) {
+    out << "events table: " << printableName(*job.events) << "\n";
+  }
   if (job.plot) {
     out << "plot: " << printableName(*job.plot) << "\n";
   }
@@ -285,8 +327,10 @@ std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
   if (!isStandardOutput(job.output) && files.identify(job.output)) {
     return keptByNoClobber(quotedName(job.output));
   }
-  if (job.plot && files.identify(*job.plot)) {
-    return keptByNoClobber(quotedName(*job.plot));
+  for (const std::optional<std::string>& other : {job.plot, job.events}) {
+    if (other && files.identify(*other)) {
+      return keptByNoClobber(quotedName(*other));
+    }
   }
   return std::nullopt;
 }
@@ -334,6 +378,9 @@ void printLine(const Summary& summary, const Job& job, std::ostream& out) {
       << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
       << counted(summary.events, "event") << ", " << summary.frameRate
       << " Hz, angles: " << summary.angles;
+  if (job.events) {
+    out << ", events " << printableName(*job.events);
+  }
   if (job.plot) {
     out << ", plot " << printableName(*job.plot);
   }
@@ -430,12 +477,17 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
 
 }  // namespace
 
+OutputFormat outputFormat(const ConvertOptions& options) {
+  return options.format.value_or(OutputFormat::C3D);
+}
+
 std::string outputFor(const ConvertOptions& options, std::string_view input) {
+  const std::string_view extension = formatName(outputFormat(options));
   if (options.output.empty()) {
-    return withExtension(input, kC3DExtension);
+    return withExtension(input, extension);
   }
   if (severalInputs(options)) {
-    return inFolder(options.output, withExtension(fileNameOf(input), kC3DExtension));
+    return inFolder(options.output, withExtension(fileNameOf(input), extension));
   }
   return options.output;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,8 +11,15 @@
 
 #include "files/file_system.h"
 #include "input/catalogue.h"
+#include "table/distance_unit.h"
 
 namespace vantrel {
+
+// The kinds of file a conversion writes: the C3D file, or a text table.
+enum class OutputFormat : std::uint8_t { C3D, Csv, Trc };
+
+// The format's name, as --format takes it, which is also the extension of its files.
+std::string_view formatName(OutputFormat format);
 
 // Info reads and processes the inputs as Convert does, and writes nothing.
 enum class ConvertAction { Convert, Info, Help, Version, ListTrackers, ListItems };
@@ -26,8 +34,13 @@ struct ConvertOptions {
   bool metric = false;
   // Samples that look wrong for the settings fail the recording instead of warning.
   bool strict = false;
-  // The C3D file of a single input, or the folder of several; beside each input when empty.
+  // The file of a single input, or the folder of several; beside each input when empty.
   std::string output;
+  // What the files are: by --format, or else by the extension of a single output; C3D when
+  // neither says.
+  std::optional<OutputFormat> format;
+  // The distance unit of a text table; the recording's own when unset.
+  std::optional<DistanceUnit> units;
   // The picture of a single input, or the folder of the pictures of several.
   std::optional<std::string> plot;
   unsigned jobs = 1;
@@ -38,8 +51,11 @@ struct ConvertOptions {
   std::vector<std::string> inputs;
 };
 
-// The extension of the files written, and of a C3D file given as an input by mistake.
+// The extension of a C3D file given as an input by mistake.
 inline constexpr std::string_view kC3DExtension = "c3d";
+
+// The second extension of the events table beside a CSV table: walk.csv, walk.events.csv.
+inline constexpr std::string_view kEventsExtension = "events.csv";
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
@@ -60,7 +76,10 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
 std::string_view helpText();
 std::string_view versionText();
 
-// Where the C3D file of `input` goes.
+// What the files are made as.
+OutputFormat outputFormat(const ConvertOptions& options);
+
+// Where the file of `input` goes.
 std::string outputFor(const ConvertOptions& options, std::string_view input);
 
 // How far the conversions have come is shown on `terminal`, when there is one, once they have

@@ -15,7 +15,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kEventKindNames[] = {"press", "release", "sync"};
 constexpr std::string_view kAngleUnitNames[] = {"radians", "degrees"};
 constexpr std::string_view kDistanceUnitNames[] = {"centimetres", "inches"};
 constexpr std::string_view kDistanceUnitSymbols[] = {"cm", "in"};
@@ -103,9 +102,8 @@ void printText(const Probed& probed, std::ostream& out) {
   out << "\n  frames:       " << a.frameCount << " (" << number(durationOf(a)) << " s)\n";
   out << "  events:       " << a.events.size() << "\n";
   for (const Event& event : a.events) {
-    out << "    " << number(event.time) << " s  "
-        << kEventKindNames[static_cast<std::size_t>(event.kind)] << ", " << eventSource(event)
-        << "\n";
+    out << "    " << number(event.time) << " s  " << eventKindName(event.kind) << ", "
+        << eventSource(event) << "\n";
   }
   out << "  warnings:     "
       << (a.warnings.empty() ? "none"
@@ -195,8 +193,8 @@ std::string jsonObject(const Probed& probed) {
   field("duration", jsonNumber(durationOf(a)));
   field("events", jsonArray(a.events, [](const Event& event) {
           return "{\"time\": " + jsonNumber(event.time) +
-                 ", \"source\": " + std::to_string(event.source) + ", \"kind\": " +
-                 jsonString(kEventKindNames[static_cast<std::size_t>(event.kind)]) + "}";
+                 ", \"source\": " + std::to_string(event.source) +
+                 ", \"kind\": " + jsonString(eventKindName(event.kind)) + "}";
         }));
   field("warnings", jsonArray(a.warnings, [](const std::string& w) { return jsonString(w); }));
   return json + "}";

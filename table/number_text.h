@@ -1,0 +1,24 @@
+// Numbers as the text tables write them, fast: an hour's table holds over a hundred million.
+#pragma once
+
+#include <cstddef>
+
+namespace vantrel {
+
+// The most characters that putNumber and putDecimal write.
+inline constexpr std::size_t kMostNumberChars = 32;
+
+// The most decimals that putDecimal writes.
+inline constexpr int kMostDecimals = 9;
+
+// The shortest text that reads back as `value`; NaN and the infinities as "NaN", "Inf" and
+// "-Inf", which spreadsheets, MATLAB, pandas and OpenSim all read. Returns the end.
+char* putNumber(char* out, double value);
+char* putNumber(char* out, float value);
+
+// `value` rounded to `decimals` (at most kMostDecimals) decimals, half away from 0, without
+// the zeros that would end it: "12.5", "-0.0031", "7". Values too large for that many decimals
+// in 15 digits take the shortest form instead. Returns the end.
+char* putDecimal(char* out, double value, int decimals);
+
+}  // namespace vantrel
