@@ -233,21 +233,12 @@ std::string strictFailure(std::string_view input, const std::vector<std::string>
 Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
                                    const IsInput& otherInputs, const Progress& progress,
                                    std::vector<std::string>& warnings) {
-  Expected<InputBuffer> input = files.readWholeFile(job.input);
-  if (!input) {
-    return Failure{"cannot read " + quotedName(job.input) + ": " + input.reason()};
-  }
+  InputBuffer input;
   C3DStream converter;
-  converter.forcedAnglesInDegrees = options.degrees;
-  converter.progress = stepProgress(progress, 0, kProcessingShare);
-  const std::optional<std::string> processingFailed =
-      processRecording(converter, *input, options, job.input);
-  // A file that changed under the conversion explains any failure best.
-  if (const std::optional<Failure> damage = input->damage()) {
-    return Failure{"cannot read " + quotedName(job.input) + ": " + damage->reason};
-  }
-  if (processingFailed) {
-    return Failure{*processingFailed};
+  if (const std::optional<std::string> failed =
+          openRecording(options, job.input, files, input, converter,
+                        stepProgress(progress, 0, kProcessingShare))) {
+    return Failure{*failed};
   }
   // Before anything is written, so that a strict run leaves no file behind.
   if (options.strict && !converter.warnings.empty()) {
@@ -266,10 +257,10 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   }
   // The recording as it was opened is the file no save may touch, whatever its path names now.
   const IsInput isInput = [&](const FileIdentity& file) {
-    return file == input->identity() || otherInputs(file);
+    return file == input.identity() || otherInputs(file);
   };
   if (const std::optional<std::string> failed =
-          buildAndSave(options, converter, analysis, *input, job, files, isInput, progress,
+          buildAndSave(options, converter, analysis, input, job, files, isInput, progress,
                        plot ? &*plot : nullptr)) {
     return Failure{*failed};
   }

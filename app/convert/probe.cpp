@@ -29,23 +29,11 @@ struct Probed {
 };
 
 Probed probe(const ConvertOptions& options, const std::string& input, FileSystem& files) {
-  Probed probed{input, notARecording(options, input), {}, options.degrees.has_value()};
-  if (probed.failure) {
-    return probed;
-  }
+  Probed probed{input, std::nullopt, {}, options.degrees.has_value()};
   try {
-    Expected<InputBuffer> read = files.readWholeFile(input);
-    if (!read) {
-      probed.failure = "cannot read " + quotedName(input) + ": " + read.reason();
-      return probed;
-    }
+    InputBuffer read;
     C3DStream converter;
-    converter.forcedAnglesInDegrees = options.degrees;
-    probed.failure = processRecording(converter, *read, options, input);
-    // A file that changed while it was read explains any failure best.
-    if (const std::optional<Failure> damage = read->damage()) {
-      probed.failure = "cannot read " + quotedName(input) + ": " + damage->reason;
-    }
+    probed.failure = openRecording(options, input, files, read, converter);
     probed.analysis = converter.analysis();
   } catch (const std::bad_alloc&) {
     probed.failure = "not enough memory to read " + quotedName(input);

@@ -97,6 +97,27 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
   return std::nullopt;
 }
 
+std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
+                                         FileSystem& files, InputBuffer& input,
+                                         C3DStream& converter, const ProgressHook& progress) {
+  if (std::optional<std::string> refused = notARecording(options, path)) {
+    return refused;
+  }
+  Expected<InputBuffer> read = files.readWholeFile(path);
+  if (!read) {
+    return "cannot read " + quotedName(path) + ": " + read.reason();
+  }
+  input = std::move(*read);
+  converter.forcedAnglesInDegrees = options.degrees;
+  converter.progress = progress;
+  const std::optional<std::string> failed = processRecording(converter, input, options, path);
+  // A file that changed while it was read explains any failure best.
+  if (const std::optional<Failure> damage = input.damage()) {
+    return "cannot read " + quotedName(path) + ": " + damage->reason;
+  }
+  return failed;
+}
+
 // A C3D file given as an input is most likely a slip, and the save beside it would aim at the
 // file itself: it is said so before anything else. With --tracker the user insists that it holds
 // a raw stream.
