@@ -12,8 +12,11 @@ WINDOWS_DIR := build/windows
 WINDOWS_TEST_DIR := build/windows-test
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
+PYTHON_DIR := build/python
+# Debian's own Python, which Debian's python3-numpy and python3-pytest belong to.
+PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package package-check clean
+.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package package-check python python-test clean
 
 all: build
 
@@ -41,6 +44,17 @@ test: deps
 		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) python-test
+
+# The Python module, `import vantrel`: build/python/python/vantrel.*.so. The core is built again
+# there, as position-independent code without the sanitizers, which Python cannot load.
+python: deps
+	cmake -S . -B $(PYTHON_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF \
+		-DVANTREL_MANUAL=OFF -DVANTREL_PYTHON=ON -DVANTREL_WERROR=ON -DPython3_EXECUTABLE=$(PYTHON)
+	cmake --build $(PYTHON_DIR) -j $(JOBS) --target vantrel_python
+
+python-test: python
+	cd python && PYTHONPATH=$(CURDIR)/$(PYTHON_DIR)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests
 
 # The quick loop for everyday edits: the core, command-line and dialog-logic tests, without Qt,
 # Wine, the Windows cross-build, the sanitizers or the system-call fault sweep. make test stays
@@ -68,13 +82,16 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target vantrel-bench
 	cd $(BENCH_DIR) && bench/vantrel-bench $(BENCH_ARGS)
 
-# Renders the window, with the bundled walk.tmot opened, on Linux and under Wine, and the
-# trajectory picture of walk.tmot to the pictures that the README and docs/ show.
+# Renders the window, with the bundled walk.tmot opened, on Linux and under Wine, the trajectory
+# picture of walk.tmot and its plot from Python to the pictures that the README and docs/ show.
 picture: build windows
 	@scripts/install-deps imagemagick xdotool
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/app/vantrel-picture docs/vantrel-window.png samples/walk.tmot
 	scripts/render-windows-window $(WINDOWS_DIR)/vantrel.exe docs/vantrel-window-windows.png samples/walk.tmot
 	$(RELEASE_DIR)/app/vantrel-convert --plot docs/walk-trajectory.svg -o build/sample.c3d samples/walk.tmot
+	$(MAKE) python
+	@scripts/install-deps python3-matplotlib
+	PYTHONPATH=$(PYTHON_DIR)/python $(PYTHON) python/examples/plot_recording.py samples/walk.tmot docs/walk-python.png
 
 # Draws the Windows program's icon file anew with the code that draws the Linux icon.
 icon: build
@@ -87,10 +104,12 @@ samples: build
 run: build
 	@scripts/run-vantrel $(RELEASE_DIR)
 
-# Installs both programs, the icon, the menu entry and the .tmot file type under PREFIX, then
+# Installs both programs, the icon, the menu entry, the .tmot file type and the Python module under
+# PREFIX (the module where Debian's python3 looks under it), then
 # refreshes the desktop's caches so that a double-click on a recording opens it in Vantrel.
-install: build
+install: build python
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	install -D -m 644 -t "$$($(PYTHON) scripts/python-module-dir $(PREFIX))" $(PYTHON_DIR)/python/vantrel.*.so
 	@scripts/refresh-desktop $(PREFIX)
 
 # Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it. The

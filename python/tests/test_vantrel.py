@@ -1,0 +1,89 @@
+"""The vantrel module as a lab's script uses it: read a recording, check it, convert it."""
+import pathlib
+import warnings
+
+import numpy as np
+import pytest
+
+import vantrel
+
+SAMPLES = pathlib.Path(__file__).resolve().parents[2] / "samples"
+WALK = str(SAMPLES / "walk.tmot")
+REACH = str(SAMPLES / "reach.bin")
+
+
+def test_read_gives_the_points_and_what_the_recording_holds():
+    walk = vantrel.read(WALK)
+    assert walk.points.shape == (240, 12, 3)
+    assert walk.points.dtype == np.float32
+    assert walk.points.flags["C_CONTIGUOUS"]
+    assert walk.labels[:5] == ["S1O", "S1X", "S1Y", "S1Z", "S2O"]
+    assert walk.rate == 120.0 and walk.frames == 240
+    assert walk.sensors == [1, 2, 3]
+    assert [(e.time, e.source, e.kind) for e in walk.events] == [
+        (0.5, 1, "press"), (0.75, 1, "release"), (1.25, 1, "press"),
+        (pytest.approx(1.4166666), 1, "release")]
+    assert walk.warnings == []
+    assert walk.unit == "cm"
+    assert walk.settings["tracker"] == "Orvanta"
+    assert walk.settings["items"][:2] == ["ODATA_POS", "ODATA_ORI"]
+    assert walk.settings["angle_unit"] == "degrees"
+    np.testing.assert_allclose(walk.times[:3], [0, 1 / 120, 2 / 120])
+    # The axis tips lie one unit from their origin.
+    tips = walk.points[:, 1:4, :] - walk.points[:, :1, :]
+    np.testing.assert_allclose(np.linalg.norm(tips, axis=2), 1, atol=1e-5)
+
+
+def test_the_points_are_the_tables_points_in_any_unit(tmp_path):
+    table = tmp_path / "walk.csv"
+    assert vantrel.convert(WALK, str(table)) == str(table)
+    columns = np.loadtxt(table, delimiter=",", skiprows=1)
+    walk = vantrel.read(WALK)
+    np.testing.assert_allclose(columns[:, 0], walk.times, atol=1e-6)
+    np.testing.assert_allclose(columns[:, 1:], walk.points.reshape(240, -1), atol=0.5e-4)
+    metres = vantrel.read(WALK, units="m")
+    assert metres.unit == "m"
+    np.testing.assert_allclose(metres.points, walk.points / 100, rtol=1e-6)
+
+
+def test_a_raw_stream_with_named_settings():
+    reach = vantrel.read(REACH, tracker="orvanta", rate="120 Hz", items="ODATA_POS,ODATA_ORI,ODATA_CRLF")
+    same = vantrel.read(REACH, tracker=0, rate=120, items=["ODATA_POS", "ODATA_ORI", 1])
+    assert reach.points.shape == (120, 8, 3)
+    np.testing.assert_array_equal(reach.points, same.points)
+    assert reach.settings["tracker"] == "Orvanta" and reach.unit == "in"
+
+
+@pytest.mark.parametrize("call, reason", [
+    (lambda: vantrel.read(REACH), "holds no usable tracker settings"),
+    (lambda: vantrel.read("no-such-file.tmot"), "cannot read 'no-such-file.tmot'"),
+    (lambda: vantrel.read(REACH, tracker="Orvnta"), "did you mean 'Orvanta'?"),
+    (lambda: vantrel.read(REACH, tracker="Orvanta", rate="119,88"), "decimal comma"),
+    (lambda: vantrel.read(WALK, units="furlong"), "unknown unit 'furlong'"),
+    (lambda: vantrel.convert(WALK, "walk.csv", format="trc"), "names a csv file"),
+])
+def test_errors_say_why(call, reason):
+    with pytest.raises(vantrel.Error, match=reason):
+        call()
+
+
+def test_convert_writes_every_format_and_keeps_what_it_must(tmp_path):
+    for name in ["walk.c3d", "walk.trc", "walk.csv"]:
+        written = vantrel.convert(WALK, str(tmp_path / name), units=None)
+        assert pathlib.Path(written).stat().st_size > 0
+    assert (tmp_path / "walk.events.csv").read_text().startswith("time_s,source,kind\n0.5,1,press\n")
+    assert (tmp_path / "walk.c3d").read_bytes()[1] == 0x50
+    kept = (tmp_path / "walk.trc").read_bytes()
+    with pytest.raises(vantrel.Error, match="exists, and --no-clobber keeps it"):
+        vantrel.convert(WALK, str(tmp_path / "walk.trc"), no_clobber=True)
+    assert (tmp_path / "walk.trc").read_bytes() == kept
+
+
+def test_wrong_settings_warn_and_strict_fails(tmp_path):
+    wrong = dict(tracker="Orvanta", rate=120, items=["ODATA_ORI", "ODATA_POS", "ODATA_CRLF"])
+    assert vantrel.read(REACH, **wrong).warnings
+    with pytest.warns(vantrel.Warning, match="check the"):
+        vantrel.convert(REACH, str(tmp_path / "reach.c3d"), **wrong)
+    with pytest.raises(vantrel.Error, match="looks wrong for its settings"):
+        vantrel.convert(REACH, str(tmp_path / "strict.c3d"), strict=True, **wrong)
+    assert not (tmp_path / "strict.c3d").exists()
