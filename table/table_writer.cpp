@@ -176,11 +176,8 @@ std::string_view TableWriter::writeRows(std::size_t first, std::size_t end,
       *out++ = separator_;
     }
     out = putDecimal(out, frame / frameRate_, kTimeDecimals);
-    const float* values = &values_[row * valuesPerRow_];
-    for (std::size_t i = 0; i < valuesPerRow_; ++i) {
-      *out++ = separator_;
-      out = putDecimal(out, values[i] * factor_, decimals_);
-    }
+    out = putDecimals(out, {&values_[row * valuesPerRow_], valuesPerRow_}, factor_, decimals_,
+                      separator_);
     *out++ = '\n';
   }
   return {text.data(), static_cast<std::size_t>(out - text.data())};

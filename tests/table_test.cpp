@@ -208,6 +208,50 @@ TEST(TextTables, NumbersAsTheTablesWriteThem) {
   }
 }
 
+// Any value, in any decimals, is read back within half its last decimal, in the fewest
+// characters: no zeros ending the decimals, none leading the whole part; and a run of values is
+// written as each alone.
+TEST(TextTables, DecimalsReadBackWithinHalfTheirLastDigit) {
+  std::mt19937 bits(16122026);
+  std::uniform_real_distribution<double> exponent(-8, 10);
+  std::vector<float> run;
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::pow(10.0, exponent(bits));
+    const double value = (bits() % 2 == 0 ? -1 : 1) * magnitude;
+    const int decimals = static_cast<int>(bits() % (kMostDecimals + 1));
+    char text[kMostNumberChars];
+    const std::string written(text, putDecimal(text, value, decimals));
+    const double read = std::strtod(written.c_str(), nullptr);
+    if (std::abs(value) * std::pow(10.0, decimals) < 1e15) {
+      // Half the last decimal, and the rounding of a double's last bits.
+      ASSERT_LE(std::abs(read - value), 0.5 * std::pow(10.0, -decimals) + std::abs(value) * 1e-15)
+          << value << " in " << decimals << " decimals: " << written;
+      const std::size_t point = written.find('.');
+      if (point != std::string::npos) {
+        ASSERT_LE(written.size() - point - 1, static_cast<std::size_t>(decimals)) << written;
+        ASSERT_NE(written.back(), '0') << written;
+      }
+      const std::size_t first = written.find_first_not_of('-');
+      ASSERT_FALSE(written[first] == '0' && first + 1 < written.size() && written[first + 1] != '.')
+          << written;
+    } else {
+      ASSERT_EQ(read, value) << written;
+    }
+    run.push_back(static_cast<float>(value));
+  }
+  run.insert(run.end(), {std::numeric_limits<float>::quiet_NaN(), 1e30f, -0.0f, 99999.99f});
+  for (const int decimals : {3, 4, 5, 6, 9}) {
+    std::string each;
+    for (const float value : run) {
+      char text[kMostNumberChars];
+      each += ";" + std::string(text, putDecimal(text, value * 2.54, decimals));
+    }
+    std::vector<char> together(run.size() * (kMostNumberChars + 1));
+    char* end = putDecimals(together.data(), run, 2.54, decimals, ';');
+    ASSERT_EQ(std::string(together.data(), end), each) << decimals << " decimals";
+  }
+}
+
 // A small recording whose tables are kept as files: they show, and pin, each format's every
 // line. Sensor 1 presses its button in frame 1 and lets go in frame 2.
 TEST(TextTables, GoldenFiles) {
