@@ -16,7 +16,7 @@ PYTHON_DIR := build/python
 # Debian's own Python, which Debian's python3-numpy and python3-pytest belong to.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps build windows test check format-check picture icon samples fuzz bench run install package package-check python python-test clean
+.PHONY: all deps build windows windows-installer test check format-check picture icon samples fuzz bench run install package package-check python python-test clean
 
 all: build
 
@@ -33,6 +33,11 @@ windows: deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 		-DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The Windows installer and the portable zip beside it, made on Linux with msitools:
+# build/windows/vantrel-VERSION-x64.msi and build/windows/vantrel-VERSION-x64.zip.
+windows-installer: windows
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target installer
 
 # The Windows build of the tests and programs, in a tree of its own, runs under Wine among the
 # Linux build's tests.
