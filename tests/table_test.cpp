@@ -244,7 +244,7 @@ TEST(TextTables, DecimalsReadBackWithinHalfTheirLastDigit) {
     std::string each;
     for (const float value : run) {
       char text[kMostNumberChars];
-      each += ";" + std::string(text, putDecimal(text, value * 2.54, decimals));
+      each.append(";").append(text, putDecimal(text, value * 2.54, decimals));
     }
     std::vector<char> together(run.size() * (kMostNumberChars + 1));
     char* end = putDecimals(together.data(), run, 2.54, decimals, ';');
