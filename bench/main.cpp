@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(setup.scratch);
   vantrel::bench::registerStageBenchmarks(setup);
   vantrel::bench::registerConvertBenchmarks(setup);
+  vantrel::bench::registerDetectionBenchmarks(setup);
   vantrel::bench::MedianCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   vantrel::bench::printRatios(collector.medians(), setup.frameCounts,
                               vantrel::bench::convertedFrameCounts(setup), std::cout);
+  vantrel::bench::printDetectionCorpus(std::cout);
   std::filesystem::remove_all(setup.scratch);
   benchmark::Shutdown();
   return 0;

@@ -138,8 +138,10 @@ constexpr ConvertTarget kConvertTargets[] = {
     {Orientation::DirectionCosines, 1.25},
 };
 
-// Seconds the window's preview may take to draw a recording at least an hour long.
+// Seconds the window's preview may take to draw a recording at least an hour long, and the
+// detection of its settings: well under a second.
 constexpr double kPreviewLimit = 0.3;
+constexpr double kDetectionLimit = 0.5;
 
 // The window's Export next to vantrel-convert on the same recording.
 constexpr double kWindowExportTimeLimit = 1.25;
@@ -245,12 +247,16 @@ void checkConversions(const Medians& medians, const std::vector<std::int64_t>& c
   }
 }
 
-// The preview is drawn once per processing: what counts is its time on an hour's recording.
+// The preview is drawn once per processing, and the settings are detected once per opening:
+// what counts is their time on an hour's recording.
 void checkPreview(const Medians& medians, TargetList& targets) {
   for (Orientation orientation : kOrientations) {
-    const std::string name = benchName("preview", orientation, kHourFrames);
-    if (const Median* drawn = find(medians, name)) {
-      targets.check(name, drawn->seconds, kPreviewLimit, "s");
+    for (const auto& [stage, limit] :
+         {std::pair{"preview", kPreviewLimit}, std::pair{"detect", kDetectionLimit}}) {
+      const std::string name = benchName(stage, orientation, kHourFrames);
+      if (const Median* drawn = find(medians, name)) {
+        targets.check(name, drawn->seconds, limit, "s");
+      }
     }
   }
 }

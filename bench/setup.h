@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <vector>
 
 namespace vantrel::bench {
@@ -18,6 +19,9 @@ struct BenchSetup {
 
 void registerStageBenchmarks(const BenchSetup& setup);
 void registerConvertBenchmarks(const BenchSetup& setup);
+void registerDetectionBenchmarks(const BenchSetup& setup);
+// The table of how often detection is right over the whole corpus.
+void printDetectionCorpus(std::ostream& out);
 // The lengths of the recordings whose whole conversion is timed.
 std::vector<std::int64_t> convertedFrameCounts(const BenchSetup& setup);
 

@@ -47,23 +47,6 @@ bool nearUnitLength(double squaredLength) {
   return std::abs(std::sqrt(squaredLength) - 1.0) <= kUnitTolerance;
 }
 
-bool isUnitQuaternion(const double* q) {
-  return nearUnitLength(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-}
-
-// Rows of unit length at right angles to each other.
-bool isOrthonormal(const double* cosines) {
-  const double* rows[kAxes] = {cosines, cosines + kAxes, cosines + 2 * kAxes};
-  for (int i = 0; i < kAxes; ++i) {
-    const double* next = rows[(i + 1) % kAxes];
-    if (!nearUnitLength(dot(rows[i], rows[i])) ||
-        !(std::abs(dot(rows[i], next)) <= kUnitTolerance)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool withinTurn(const double* angles, double turn) {
   return std::all_of(angles, angles + kAxes, [turn](double a) { return std::abs(a) <= turn; });
 }
@@ -337,6 +320,22 @@ std::string filledIn(std::string_view text, std::span<const Placeholder> placeho
 }
 
 }  // namespace
+
+bool isUnitQuaternion(const double* q) {
+  return nearUnitLength(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+}
+
+bool isOrthonormal(const double* cosines) {
+  const double* rows[kAxes] = {cosines, cosines + kAxes, cosines + 2 * kAxes};
+  for (int i = 0; i < kAxes; ++i) {
+    const double* next = rows[(i + 1) % kAxes];
+    if (!nearUnitLength(dot(rows[i], rows[i])) ||
+        !(std::abs(dot(rows[i], next)) <= kUnitTolerance)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool failsMost(const CheckTally& tally) {
   return tally.checked >= kFewestJudgedSamples && tally.failed > tally.checked / 2;

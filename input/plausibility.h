@@ -60,6 +60,11 @@ inline constexpr std::size_t kWindowRecords = 128;
 // A check judges once it has checked this many samples: fewer could all be a dropout.
 inline constexpr std::uint32_t kFewestJudgedSamples = 10;
 
+// A quaternion of unit length, and direction cosines whose rows are of unit length and at right
+// angles to each other, within the checks' tolerance; NaN fails.
+bool isUnitQuaternion(const double* q);
+bool isOrthonormal(const double* cosines);
+
 // True when the check failed more than half of enough samples: a dropout or a few garbage
 // records are no wrong setting.
 bool failsMost(const CheckTally& tally);

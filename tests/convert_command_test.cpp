@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
@@ -317,6 +319,54 @@ TEST(ConvertCommand, TheEventsOfATableAreKeptOrWarnedOf) {
   EXPECT_FALSE(files.files.contains("walk.csv"));
 }
 
+Bytes sampleFile(const std::string& name) {
+  std::ifstream file(std::string(VANTREL_SAMPLES_DIR) + "/" + name, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
+  MemoryFileSystem files;
+  files.files["reach.bin"] = sampleFile("reach.bin");
+  files.files["alike.bin"] = rawStream();
+  const Outcome unnamed = convert(files, {"reach.bin"});
+  EXPECT_EQ(unnamed.status, kConvertFailed);
+  EXPECT_EQ(unnamed.err,
+            "vantrel-convert: 'reach.bin' holds no usable tracker settings; name one with "
+            "--tracker, or try --detect (the data suggest Orvanta, ODATA_POS ODATA_ORI "
+            "ODATA_CRLF)\n");
+
+  const Outcome detected = convert(files, {"--detect", "--rate", "120", "reach.bin"});
+  ASSERT_EQ(detected.status, kConvertOk) << detected.err;
+  EXPECT_TRUE(detected.out.starts_with(
+      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the rate is not in the data"))
+      << detected.out;
+  EXPECT_NE(detected.out.find("frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 120\n"),
+            std::string::npos)
+      << detected.out;
+  EXPECT_EQ(C3DFile(files.files.at("reach.c3d")).headerWord(5), 120);
+
+  const Outcome listed = convert(files, {"--info", "--detect", "reach.bin"});
+  EXPECT_EQ(listed.status, kConvertOk);
+  EXPECT_NE(listed.out.find("  detection:    clear\n    1. "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("  tracker:      Orvanta (0)\n"), std::string::npos);
+  const Outcome json = convert(files, {"--info", "--detect", "--json", "reach.bin"});
+  EXPECT_NE(json.out.find("\"detection\": {\"clear\": true, \"proposals\": [{\"tracker\": "
+                          "{\"name\": \"Orvanta\", \"code\": 0}"),
+            std::string::npos)
+      << json.out;
+
+  // Ten records of two sensors at rest: their values are positions or angles alike.
+  const Outcome alike = convert(files, {"--detect", "alike.bin"});
+  EXPECT_EQ(alike.status, kConvertFailed);
+  EXPECT_NE(alike.err.find("the data of 'alike.bin' fit more than one reading, best first: "),
+            std::string::npos)
+      << alike.err;
+  EXPECT_FALSE(files.files.contains("alike.c3d"));
+  std::ostringstream err;
+  EXPECT_FALSE(parseConvertArguments({"--detect", "--tracker", "Orvanta", "alike.bin"}, err));
+  EXPECT_NE(err.str().find("--detect and --tracker exclude each other"), std::string::npos);
+}
+
 TEST(ConvertCommand, ListsTheTrackersAndTheItems) {
   MemoryFileSystem files;
   const Outcome trackers = convert(files, {"--list", "trackers"});
@@ -423,7 +473,9 @@ TEST(ConvertCommand, InfoAsJsonHoldsEveryInputAndItsFailure) {
       "   \"warnings\": [\"orientation values are not unit quaternions: check the output "
       "items and their order\"]},\n"
       "  {\"input\": \"a\\\"b\\\\c\\u0001\xef\xbf\xbd.bin\", \"error\": \"'a\\\"b\\\\c"
-      "\\\\x01\xef\xbf\xbd.bin' holds no usable tracker settings; name one with --tracker\"}\n"
+      "\\\\x01\xef\xbf\xbd.bin' holds no usable tracker settings; name one with --tracker, or "
+      "try --detect (the data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI "
+      "ODATA_CRLF)\"}\n"
       "]\n")
       << json.out;
   EXPECT_EQ(std::count(json.err.begin(), json.err.end(), '\n'), 1) << json.err;
@@ -698,7 +750,8 @@ TEST(ConvertCommand, SeveralInputsEachConvertOnTheirOwnAndReportInOrder) {
       "converted 2 of 4 recordings\n";
   const std::string errors =
       "vantrel-convert: 'raw.bin' failed: 'raw.bin' holds no usable tracker settings; name one "
-      "with --tracker\n"
+      "with --tracker, or try --detect (the data fit more than one reading, such as Orvanta, "
+      "ODATA_POS ODATA_ORI ODATA_CRLF)\n"
       "vantrel-convert: 'missing.tmot' failed: cannot read 'missing.tmot': No such file or "
       "directory\n";
   for (std::string_view jobs : {"1", "4"}) {

@@ -320,6 +320,11 @@ constexpr KnownOption kOptions[] = {
        o.noClobber = true;
        return std::nullopt;
      }},
+    {"--detect", "", false,
+     [](ConvertOptions& o, std::string_view) -> Reason {
+       o.detect = true;
+       return std::nullopt;
+     }},
     {"--info", "", false,
      [](ConvertOptions& o, std::string_view) -> Reason {
        o.action = ConvertAction::Info;
@@ -375,6 +380,8 @@ the setting to check.
 
 Options:
   --tracker NAME|CODE   read INPUT as a raw record stream of this tracker; names in any case
+  --detect              read a raw record stream with the settings its data suggest; with
+                        --info, list the proposals with their scores and evidence
   --rate RATE           frames per second: a decimal number with a point, and an optional
                         hz (120, 29.97hz)
   --items LIST          the output items of every record, such as ODATA_POS,ODATA_QTRN;
@@ -499,6 +506,9 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
   }
   if (options.json && !probing) {
     return reportUsage(err, "--json goes with --info");
+  }
+  if (options.detect && options.tracker) {
+    return reportUsage(err, "--detect and --tracker exclude each other");
   }
   if (probing && (!options.output.empty() || options.plot || options.format || options.units)) {
     return reportUsage(err, "--info writes nothing; leave out -o, --plot, --format and --units");

@@ -43,6 +43,8 @@ struct Summary {
   std::int32_t events;
   std::int32_t frames;
   std::string angles;
+  // With --detect, the settings that the data suggested and what they could not tell.
+  std::string detected;
 };
 
 // What a conversion ends with: its summary or why it failed, and where its samples look wrong
@@ -235,9 +237,10 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
                                    std::vector<std::string>& warnings) {
   InputBuffer input;
   C3DStream converter;
+  std::string detected;
   if (const std::optional<std::string> failed =
           openRecording(options, job.input, files, input, converter,
-                        stepProgress(progress, 0, kProcessingShare))) {
+                        stepProgress(progress, 0, kProcessingShare), &detected)) {
     return Failure{*failed};
   }
   // Before anything is written, so that a strict run leaves no file behind.
@@ -264,8 +267,8 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
                        plot ? &*plot : nullptr)) {
     return Failure{*failed};
   }
-  return Summary{converter.frameRate, converter.sensorCount, converter.eventCount,
-                 converter.frameCount, angleUnit(converter, options)};
+  return Summary{converter.frameRate,  converter.sensorCount,         converter.eventCount,
+                 converter.frameCount, angleUnit(converter, options), detected};
 }
 
 // A thread that cannot start is one more way of running out of memory.
@@ -294,6 +297,9 @@ int reportFailure(std::ostream& err, const std::string& message) {
 }
 
 void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
+  if (!summary.detected.empty()) {
+    out << "detected: " << summary.detected << "\n";
+  }
   out << "frame rate: " << summary.frameRate << " Hz\n"
       << "sensors: " << summary.sensors << "\n"
       << "events: " << summary.events << "\n"
@@ -369,6 +375,9 @@ void printLine(const Summary& summary, const Job& job, std::ostream& out) {
       << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
       << counted(summary.events, "event") << ", " << summary.frameRate
       << " Hz, angles: " << summary.angles;
+  if (!summary.detected.empty()) {
+    out << ", detected: " << summary.detected;
+  }
   if (job.events) {
     out << ", events " << printableName(*job.events);
   }

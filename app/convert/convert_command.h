@@ -48,6 +48,8 @@ struct ConvertOptions {
   bool json = false;
   // Replace no existing file.
   bool noClobber = false;
+  // Read a raw stream without --tracker with the settings its data suggest.
+  bool detect = false;
   std::vector<std::string> inputs;
 };
 

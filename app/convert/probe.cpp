@@ -1,5 +1,6 @@
 #include "app/convert/probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -10,6 +11,7 @@
 #include "app/file_names.h"
 #include "base/counted.h"
 #include "base/utf8.h"
+#include "input/detection.h"
 
 namespace vantrel {
 
@@ -26,15 +28,24 @@ struct Probed {
   Analysis analysis;
   // Whether --degrees or --radians gave the angle unit.
   bool anglesGiven = false;
+  // With --detect: what the data suggest, and the settings the recording was read with.
+  std::optional<Detection> detection;
+  std::string detected;
 };
 
 Probed probe(const ConvertOptions& options, const std::string& input, FileSystem& files) {
-  Probed probed{input, std::nullopt, {}, options.degrees.has_value()};
+  Probed probed{input, std::nullopt, {}, options.degrees.has_value(), std::nullopt, ""};
   try {
     InputBuffer read;
     C3DStream converter;
-    probed.failure = openRecording(options, input, files, read, converter);
+    probed.failure = openRecording(options, input, files, read, converter, {}, &probed.detected);
     probed.analysis = converter.analysis();
+    if (options.detect && read.length() > 0) {
+      // A .tmot recording's records, or the whole file of a raw stream.
+      const std::span<const std::uint8_t> stream =
+          converter.stream().empty() ? std::span(read.data(), read.length()) : converter.stream();
+      probed.detection = detectSettings(stream);
+    }
   } catch (const std::bad_alloc&) {
     probed.failure = "not enough memory to read " + quotedName(input);
   } catch (const std::system_error&) {
@@ -72,9 +83,47 @@ std::string eventSource(const Event& event) {
                                               : "sensor " + std::to_string(event.source);
 }
 
+std::string scoreText(double score) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3f", score);
+  return text;
+}
+
+std::string proposalUnits(const SettingsProposal& proposal) {
+  return std::string(kDistanceUnitNames[proposal.inchUnits ? 1 : 0]) +
+         (proposal.tracker == kHubTracker || std::find(proposal.items.begin(), proposal.items.end(),
+                                                       ODATA_ORI) != proposal.items.end()
+              ? std::string(", ") + std::string(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0])
+              : "") +
+         ", " + number(proposal.rate) + " Hz";
+}
+
+void printDetection(const Detection& detection, std::ostream& out) {
+  out << "  detection:    "
+      << (detection.proposals.empty() ? "no records of any tracker found"
+          : detection.clear           ? "clear"
+                                      : "not clear: the data fit more than one reading")
+      << "\n";
+  for (std::size_t i = 0; i < detection.proposals.size(); ++i) {
+    const SettingsProposal& proposal = detection.proposals[i];
+    out << "    " << i + 1 << ". " << scoreText(proposal.score) << "  " << proposalText(proposal)
+        << " (" << proposalUnits(proposal) << ")\n"
+        << "       " << proposal.evidence << "\n";
+  }
+  for (const std::string& unknown : detection.unknowns) {
+    out << "    " << unknown << "\n";
+  }
+}
+
 void printText(const Probed& probed, std::ostream& out) {
   const Analysis& a = probed.analysis;
   out << printableName(probed.input) << "\n";
+  if (probed.detection) {
+    printDetection(*probed.detection, out);
+  }
+  if (probed.failure) {
+    return;
+  }
   out << "  tracker:      " << trackerText(a.tracker) << "\n";
   out << "  output items:";
   for (const OutputItemCode item : a.items) {
@@ -158,8 +207,29 @@ std::optional<std::string_view> knownTrackerName(TrackerCode code) {
   return row < 0 ? std::nullopt : std::optional(trackerName(row));
 }
 
+std::string jsonProposal(const SettingsProposal& proposal) {
+  return "{\"tracker\": " + jsonNamed(knownTrackerName(proposal.tracker), proposal.tracker) +
+         ", \"items\": " +
+         jsonArray(proposal.items,
+                   [](OutputItemCode item) { return jsonNamed(knownItemName(item), item); }) +
+         ", \"angleUnit\": " + jsonString(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0]) +
+         ", \"distanceUnit\": " + jsonString(kDistanceUnitSymbols[proposal.inchUnits ? 1 : 0]) +
+         ", \"frameRate\": " + jsonNumber(proposal.rate) +
+         ", \"score\": " + jsonNumber(proposal.score) +
+         ", \"evidence\": " + jsonString(proposal.evidence) + "}";
+}
+
+std::string jsonDetection(const Detection& detection) {
+  return "{\"clear\": " + std::string(detection.clear ? "true" : "false") +
+         ", \"proposals\": " + jsonArray(detection.proposals, jsonProposal) + ", \"unknowns\": " +
+         jsonArray(detection.unknowns, [](const std::string& u) { return jsonString(u); }) + "}";
+}
+
 std::string jsonObject(const Probed& probed) {
   std::string json = "  {\"input\": " + jsonString(probed.input);
+  if (probed.detection) {
+    json += ",\n   \"detection\": " + jsonDetection(*probed.detection);
+  }
   if (probed.failure) {
     return json + ", \"error\": " + jsonString(*probed.failure) + "}";
   }
@@ -204,7 +274,7 @@ int runProbe(const ConvertOptions& options, FileSystem& files, std::ostream& out
     }
     if (options.json) {
       out << jsonObject(probed) << (i + 1 < options.inputs.size() ? ",\n" : "\n");
-    } else if (!probed.failure) {
+    } else if (!probed.failure || probed.detection) {
       out << (i > 0 ? "\n" : "");
       printText(probed, out);
     }

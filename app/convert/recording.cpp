@@ -1,13 +1,19 @@
 #include "app/convert/recording.h"
 
+#include <cstdio>
+
 #include "app/file_names.h"
 #include "base/names.h"
 #include "conversion/tmot_settings.h"
+#include "input/detection.h"
 #include "input/rate_text.h"
 
 namespace vantrel {
 
 namespace {
+
+// The proposals a failure names at most.
+constexpr std::size_t kListedProposals = 3;
 
 // As the window's Open of a .tmot file: the stored settings are read and processed.
 Outcome openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
@@ -25,6 +31,60 @@ Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) 
       std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
   const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
   return converter.tryProcess(options.degrees.value_or(true), !options.metric, rate);
+}
+
+// What --detect would do with a raw stream, for the reason it fails without.
+std::string detectionHint(const InputBuffer& input) {
+  const Detection detection = detectSettings({input.data(), input.length()});
+  if (detection.proposals.empty()) {
+    return "";
+  }
+  return std::string(", or try --detect") +
+         (detection.clear ? " (the data suggest "
+                          : " (the data fit more than one reading, such as ") +
+         proposalText(detection.proposals.front()) + ")";
+}
+
+// The proposals that can be told apart, and why the data cannot tell, in one line.
+std::string proposalsText(const Detection& detection) {
+  std::string text;
+  for (std::size_t i = 0; i < detection.proposals.size() && i < kListedProposals; ++i) {
+    char score[16];
+    std::snprintf(score, sizeof score, " (%.2f)", detection.proposals[i].score);
+    text += (i == 0 ? "" : "; ") + proposalText(detection.proposals[i]) + score;
+  }
+  return text;
+}
+
+// The settings its data suggest, or why none can be told; `detected`, when given, names them.
+Expected<SettingsProposal> detectedSettings(std::span<const std::uint8_t> stream,
+                                            std::string_view path, std::string* detected) {
+  const Detection detection = detectSettings(stream);
+  if (detection.proposals.empty()) {
+    return Failure{quotedName(path) + " holds no records of any tracker that Vantrel knows"};
+  }
+  if (!detection.clear) {
+    return Failure{"the data of " + quotedName(path) + " fit more than one reading, best first: " +
+                   proposalsText(detection) + "; name the settings with --tracker and --items"};
+  }
+  const SettingsProposal& best = detection.proposals.front();
+  if (detected != nullptr) {
+    *detected = proposalText(best);
+    for (const std::string& unknown : detection.unknowns) {
+      *detected += "; " + unknown;
+    }
+  }
+  return best;
+}
+
+// As choosing the detected tracker and items in the window and pressing Process; what the
+// options name takes the place of what was detected.
+Outcome processWithDetected(C3DStream& converter, const ConvertOptions& options,
+                            const SettingsProposal& detected) {
+  converter.trackerCode = detected.tracker;
+  converter.outputItems = options.items.value_or(detected.items);
+  return converter.tryProcess(options.degrees.value_or(detected.anglesInDegrees), !options.metric,
+                              options.rate.value_or(detected.rate));
 }
 
 // The angle unit is no override: it was forced before the recording was opened.
@@ -67,10 +127,19 @@ std::string processingFailure(const Outcome& outcome, std::string_view input) {
 }  // namespace
 
 std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
-                                            const ConvertOptions& options, std::string_view path) {
+                                            const ConvertOptions& options, std::string_view path,
+                                            std::string* detected) {
   const Outcome opened = openWithSettings(converter, input, path);
   Outcome processed = opened;
-  if (options.tracker) {
+  if (options.detect && opened.kind == OutcomeKind::NoSettings) {
+    converter.loadStream(input.data(), input.length());
+    const Expected<SettingsProposal> settings =
+        detectedSettings(converter.stream(), path, detected);
+    if (!settings) {
+      return settings.reason();
+    }
+    processed = processWithDetected(converter, options, *settings);
+  } else if (options.tracker) {
     if (!opened) {
       converter.loadStream(input.data(), input.length());
     }
@@ -79,7 +148,8 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
     }
     processed = processWithTracker(converter, options);
   } else if (opened.kind == OutcomeKind::NoSettings) {
-    return quotedName(path) + " holds no usable tracker settings; name one with --tracker";
+    return quotedName(path) + " holds no usable tracker settings; name one with --tracker" +
+           detectionHint(input);
   } else if (!opened) {
     // Settings that the file stores may still be wrong for its records.
     return processingFailure(opened, path) +
@@ -99,7 +169,8 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
 
 std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
                                          FileSystem& files, InputBuffer& input,
-                                         C3DStream& converter, const ProgressHook& progress) {
+                                         C3DStream& converter, const ProgressHook& progress,
+                                         std::string* detected) {
   if (std::optional<std::string> refused = notARecording(options, path)) {
     return refused;
   }
@@ -110,7 +181,8 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
   input = std::move(*read);
   converter.forcedAnglesInDegrees = options.degrees;
   converter.progress = progress;
-  const std::optional<std::string> failed = processRecording(converter, input, options, path);
+  const std::optional<std::string> failed =
+      processRecording(converter, input, options, path, detected);
   // A file that changed while it was read explains any failure best.
   if (const std::optional<Failure> damage = input.damage()) {
     return "cannot read " + quotedName(path) + ": " + damage->reason;

@@ -12,16 +12,19 @@
 
 namespace vantrel {
 
-// Processes the recording as the options say; the reason on failure.
+// Processes the recording as the options say; the reason on failure. With --detect, a raw
+// stream is read with the settings its data suggest, which `detected`, when given, then names.
 std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
-                                            const ConvertOptions& options, std::string_view path);
+                                            const ConvertOptions& options, std::string_view path,
+                                            std::string* detected = nullptr);
 
 // Reads the recording at `path` into `input` and processes it into `converter` as the options
 // say, telling `progress` how far processing has come; the reason on failure, as the command
 // line words it. The converter refers to the bytes of `input` from then on.
 std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
                                          FileSystem& files, InputBuffer& input,
-                                         C3DStream& converter, const ProgressHook& progress = {});
+                                         C3DStream& converter, const ProgressHook& progress = {},
+                                         std::string* detected = nullptr);
 
 // Why the input cannot be a recording, when the options leave no doubt.
 std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input);

@@ -1,0 +1,64 @@
+// Settings from the data: the time detection takes on hour-long recordings, and how often it is
+// right over the whole corpus of trackers and item lists.
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+
+#include "bench/names.h"
+#include "bench/recordings.h"
+#include "bench/setup.h"
+#include "conversion/c3d_stream.h"
+#include "conversion/tmot_settings.h"
+#include "input/detection.h"
+#include "recording_writer/detection_corpus.h"
+
+namespace vantrel::bench {
+
+namespace {
+
+// Variants of each tracker and item list in the corpus, and the frames of each.
+constexpr int kCorpusVariants = 24;
+constexpr int kCorpusFrames = 2400;
+
+void detect(benchmark::State& state, Orientation orientation, std::int64_t frames) {
+  const std::vector<std::uint8_t>& file = recording(orientation, frames);
+  C3DStream converter;
+  if (!openWithStoredSettings(converter, file.data(), file.size()).done()) {
+    state.SkipWithError("the recording does not open");
+    return;
+  }
+  // The record stream alone, as a raw stream would hold it.
+  for (auto _ : state) {
+    const Detection detection = detectSettings(converter.stream());
+    if (!detection.clear) {
+      state.SkipWithError("no clear proposal for the recording");
+      break;
+    }
+    benchmark::DoNotOptimize(detection.proposals.data());
+  }
+}
+
+}  // namespace
+
+void registerDetectionBenchmarks(const BenchSetup& setup) {
+  if (!setup.hour) {
+    return;
+  }
+  for (Orientation orientation : kOrientations) {
+    benchmark::RegisterBenchmark(benchName("detect", orientation, kHourFrames).c_str(), detect,
+                                 orientation, kHourFrames)
+        ->Repetitions(setup.repetitions)
+        ->ReportAggregatesOnly()
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+void printDetectionCorpus(std::ostream& out) {
+  const std::vector<CorpusRecording> corpus = detectionCorpus(kCorpusVariants, kCorpusFrames);
+  out << "\nSettings told from the data, over " << corpus.size() << " recordings of "
+      << kCorpusFrames << " frames\n\n"
+      << detectionTable(measureDetection(corpus));
+}
+
+}  // namespace vantrel::bench
