@@ -13,6 +13,7 @@
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 #include "files/paths.h"
+#include "input/detection.h"
 #include "input/rate_text.h"
 #include "picture/picture_layout.h"
 
@@ -101,6 +102,17 @@ std::string couldNotSave(std::string_view name, std::string_view reason) {
   return failurePrompt("save", name, reason, kTryExportAgain);
 }
 
+std::string settingsDetected(std::string_view settings) {
+  std::string prompt = "Settings detected: ";
+  return prompt.append(settings).append(" (rate not in the data: check it). Click 'Process'.");
+}
+
+std::string settingsUnclear(std::string_view best) {
+  std::string prompt = "The data fit more than one reading, such as ";
+  return prompt.append(best).append(
+      ": choose the tracker, the output items and the frame rate, then click 'Process'.");
+}
+
 std::string storedSettingsReplaced(std::string_view stored, std::string_view chosen) {
   std::string prompt(stored);
   prompt.append("'s stored settings were replaced with ").append(chosen);
@@ -142,8 +154,11 @@ AnalysisTexts analysisTexts(const C3DStream& converter) {
 // What Open's step found, handed from its thread to the interface thread.
 struct CVantrelDlg::Opening {
   Expected<InputBuffer> read = Failure{};
-  // Opened as a raw stream unless the stored settings were read and processed.
+  // Opened as a raw stream unless the stored settings, or those its data suggest, were read
+  // and processed.
   Outcome settings{OutcomeKind::NoSettings};
+  // What the data of a raw stream suggest.
+  std::optional<Detection> detection;
   std::shared_ptr<const TrajectoryPicture> preview;
 };
 
@@ -328,10 +343,26 @@ void CVantrelDlg::OpenFile(const std::string& path) {
 // On the step's thread: the recording opened before stays in the other converter meanwhile.
 void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
   opening.read = readFile(path);
-  if (!opening.read || extensionOf(fileNameOf(path)) != kSettingsExtension) {
+  if (!opening.read) {
     return;
   }
-  opening.settings = openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
+  if (extensionOf(fileNameOf(path)) == kSettingsExtension) {
+    opening.settings =
+        openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
+    if (opening.settings.kind != OutcomeKind::NoSettings) {
+      return;
+    }
+  }
+  // A raw stream is processed at once with the settings its data suggest, when they are clear.
+  opening.detection = detectSettings({opening.read->data(), opening.read->length()});
+  if (opening.detection->clear) {
+    const SettingsProposal& best = opening.detection->proposals.front();
+    C3DStream& next = spare();
+    next.loadStream(opening.read->data(), opening.read->length());
+    next.trackerCode = best.tracker;
+    next.outputItems = best.items;
+    opening.settings = next.tryProcess(best.anglesInDegrees, best.inchUnits, best.rate);
+  }
 }
 
 // Whatever keeps the file from opening leaves the recording opened before, and the window
@@ -364,13 +395,19 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   window_.setTitle(std::string(fileName));
   window_.showPreview(opening.preview);
   stored_.reset();
-  if (opening.settings) {
+  if (opening.settings && opening.detection) {
+    ShowAnalysis();
+    setPrompt(prompts::settingsDetected(proposalText(opening.detection->proposals.front())));
+  } else if (opening.settings) {
     ShowAnalysis();
     stored_ = shownSettings();
     analysedWithStored_ = true;
     showProcessed(opening.settings, prompts::kSettingsFound);
   } else if (opening.settings.kind == OutcomeKind::OutOfMemory) {
     setPrompt(prompts::couldNotProcess(name, kNotEnoughMemory));
+  } else if (opening.detection && !opening.detection->proposals.empty() &&
+             !opening.detection->clear) {
+    setPrompt(prompts::settingsUnclear(proposalText(opening.detection->proposals.front())));
   } else {
     setPrompt(prompts::kRawStream);
   }

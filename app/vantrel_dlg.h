@@ -51,6 +51,12 @@ inline constexpr std::string_view kProcessFirst =
 inline constexpr std::string_view kStoredSettingsBack =
     "The recording's stored settings are back.  Click 'Process', then 'Export'.";
 
+// "Settings detected: Orvanta, ODATA_POS ODATA_QTRN ODATA_CRLF (rate not in the data: check
+// it). Click 'Process'."
+std::string settingsDetected(std::string_view settings);
+// "The data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI: choose ..."
+std::string settingsUnclear(std::string_view best);
+
 // "Orvanta's stored settings were replaced with Dunmere's defaults; choose Orvanta to get them
 // back."
 std::string storedSettingsReplaced(std::string_view stored, std::string_view chosen);

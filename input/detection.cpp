@@ -56,6 +56,11 @@ constexpr double kLargestRadian = std::numbers::pi + 0.01;
 constexpr float kLargestDistance = 1000.0f;
 constexpr float kFullTurnDegrees = 360.5f;
 constexpr std::uint32_t kLargestDigitalInputs = 0xFFFF;
+// A flag pressed in a sensor's record differs from the next sensor's of the same frame in most
+// records where either is set; the sync input is the same in every record of a frame.
+constexpr std::size_t kFewestFlagComparisons = 2;
+constexpr double kLeastStylusShare = 0.3;
+constexpr double kMostSyncShare = 0.1;
 
 enum class Kind : std::uint8_t {
   Position,
@@ -263,6 +268,34 @@ class ItemSearch {
     return most;
   }
 
+  // What a flag at `offset` is: a stylus button is pressed in one sensor's records and not in
+  // the next sensor's, while the sync input is the same in every sensor's records of a frame.
+  // Where nothing is pressed, or one sensor alone is recorded, the values do not tell.
+  std::vector<OutputItemCode> flagItems(std::uint32_t offset) const {
+    std::size_t compared = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 1 < framing_.records.size(); ++i) {
+      const std::uint8_t* a = bytes_.data() + framing_.records[i];
+      const std::uint8_t* b = bytes_.data() + framing_.records[i + 1];
+      const std::uint32_t va = loadU32(a + itemsBegin_ + offset);
+      const std::uint32_t vb = loadU32(b + itemsBegin_ + offset);
+      // Two records of one frame: the stations of a frame come in ascending order.
+      if (a[stationAt()] < b[stationAt()] && (va != 0 || vb != 0)) {
+        ++compared;
+        differing += va != vb ? 1u : 0u;
+      }
+    }
+    if (compared < kFewestFlagComparisons) {
+      return {ODATA_STYLUS, ODATA_EXTSYNC};
+    }
+    const double share = static_cast<double>(differing) / static_cast<double>(compared);
+    if (share >= kLeastStylusShare) {
+      return {ODATA_STYLUS};
+    }
+    return share <= kMostSyncShare ? std::vector<OutputItemCode>{ODATA_EXTSYNC}
+                                   : std::vector<OutputItemCode>{ODATA_STYLUS, ODATA_EXTSYNC};
+  }
+
   // Every item list that fits the whole payload, depth first, in a bounded number of steps.
   std::vector<std::vector<Kind>> lists() {
     std::vector<std::vector<Kind>> found;
@@ -339,6 +372,9 @@ class ItemSearch {
     });
   }
 
+  // Where a record holds its station.
+  std::uint32_t stationAt() const { return form_ == RecordForm::CharacterHeader ? 1u : 2u; }
+
   std::span<const std::uint8_t> bytes_;
   const Framing& framing_;
   RecordForm form_;
@@ -346,17 +382,32 @@ class ItemSearch {
   std::map<std::pair<std::uint32_t, Kind>, double> fits_;
 };
 
-// A button and a sync input look alike: the first flag is taken as the button, the next as the
-// sync input.
-std::vector<OutputItemCode> itemsOf(const std::vector<Kind>& list) {
-  std::vector<OutputItemCode> items;
-  bool button = false;
+// The item lists of a list of kinds. A flag is a stylus button or the sync input: each its own
+// where the values tell, and both ways where they do not.
+std::vector<std::vector<OutputItemCode>> itemListsOf(ItemSearch& search,
+                                                     const std::vector<Kind>& list) {
+  std::vector<std::vector<OutputItemCode>> lists(1);
+  std::uint32_t offset = 0;
   for (const Kind kind : list) {
-    const bool sync = kind == Kind::Flag && button;
-    button = button || kind == Kind::Flag;
-    items.push_back(sync ? ODATA_EXTSYNC : rowOf(kind).item);
+    if (kind != Kind::Flag) {
+      for (std::vector<OutputItemCode>& items : lists) {
+        items.push_back(rowOf(kind).item);
+      }
+    } else {
+      std::vector<std::vector<OutputItemCode>> both;
+      for (const OutputItemCode flag : search.flagItems(offset)) {
+        for (std::vector<OutputItemCode> items : lists) {
+          if (std::find(items.begin(), items.end(), flag) == items.end()) {
+            items.push_back(flag);
+            both.push_back(std::move(items));
+          }
+        }
+      }
+      lists = std::move(both);
+    }
+    offset += rowOf(kind).size;
   }
-  return items;
+  return lists;
 }
 
 double meanFit(ItemSearch& search, const std::vector<Kind>& list) {
@@ -546,7 +597,9 @@ std::vector<SettingsProposal> proposalsFor(std::span<const std::uint8_t> bytes,
     });
     found.resize(std::min(found.size(), kMostCheckedLists));
     for (const std::vector<Kind>& list : found) {
-      lists.push_back({itemsOf(list), candidateOf(search, list)});
+      for (std::vector<OutputItemCode>& items : itemListsOf(search, list)) {
+        lists.push_back({std::move(items), candidateOf(search, list)});
+      }
     }
   }
   std::vector<SettingsProposal> proposals;

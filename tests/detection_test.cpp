@@ -14,7 +14,7 @@ namespace {
 // A sample of the corpus that the benchmark measures whole: every tracker and item list, a few
 // motions each. A clear proposal is never wrong, and the right settings are always among the
 // first three; what cannot be told apart is a record of one item of three values, positions
-// or angles alike.
+// or angles alike, and a button of a single sensor, which may as well be the sync input.
 TEST(Detection, TellsTheSettingsOfEveryTrackerAndItemList) {
   const std::vector<CorpusRecording> corpus = detectionCorpus(3, 300);
   const std::vector<DetectionTally> tallies = measureDetection(corpus);
@@ -23,7 +23,8 @@ TEST(Detection, TellsTheSettingsOfEveryTrackerAndItemList) {
     SCOPED_TRACE(detectionTable(tallies));
     EXPECT_EQ(t.confidentWrong, 0) << trackerOf(t.tracker).name;
     EXPECT_EQ(t.firstRight, t.toldApart) << trackerOf(t.tracker).name;
-    EXPECT_GE(t.toldApart * 10, t.recordings * 9) << trackerOf(t.tracker).name;
+    EXPECT_GE(t.toldApart * 4, t.recordings * 3) << trackerOf(t.tracker).name;
+    EXPECT_EQ(t.amongThree, t.recordings) << trackerOf(t.tracker).name;
   }
 }
 

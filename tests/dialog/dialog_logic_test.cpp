@@ -171,7 +171,7 @@ const TrackerCase kTrackerCases[] = {
 };
 
 TEST_F(DialogTest, TrackerChoiceSetsRateMaskAndDefaultItems) {
-  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  open("/data/reach.bin", undecidedStream());
   for (const TrackerCase& c : kTrackerCases) {
     SCOPED_TRACE(c.row);
     // Leftovers of the previous choice must go.
@@ -262,7 +262,7 @@ TEST_F(DialogTest, ThePreviewFollowsEachAnalysis) {
   EXPECT_EQ(window.preview->columns(), 6u);
   EXPECT_EQ(window.preview->series(1, Axis::X)[3].lowest, 20.0f);
 
-  open("/d/reach.bin", twoSensorStream(kOrvantaItems));
+  open("/d/reach.bin", undecidedStream());
   EXPECT_EQ(window.preview, nullptr);
   window.userSelects(dialog, IDC_TRACKER_LIST, 0);
   click(IDC_PROCESS);
@@ -277,7 +277,9 @@ TEST_F(DialogTest, ThePreviewFollowsEachAnalysis) {
 }
 
 // Only a file named exactly *.tmot whose settings read and process is a settings open.
-TEST_F(DialogTest, OtherOpensLoadARawStreamAndWaitForATracker) {
+// Any other open is of a raw stream: processed at once with the settings its data suggest, when
+// they are clear, and otherwise waiting for a tracker.
+TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
   std::vector<std::uint8_t> brokenSettings = walkRecording();
   brokenSettings[tmot::kSettingsLengthOffset] ^= 0x40;
   const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
@@ -285,20 +287,37 @@ TEST_F(DialogTest, OtherOpensLoadARawStreamAndWaitForATracker) {
       {"/d/walk.tmot.bin", walkRecording()},
       {"/d/walk", walkRecording()},
       {"/d/broken.tmot", brokenSettings},
-      {"/d/raw.tmot", twoSensorStream(kOrvantaItems)},
+      {"/d/raw.tmot", twoSensorStream(kWalkItems)},
   };
   for (const auto& [path, bytes] : cases) {
     SCOPED_TRACE(path);
     open(path, bytes);
-    EXPECT_EQ(prompt(), prompts::kRawStream);
+    EXPECT_EQ(prompt(),
+              prompts::settingsDetected("Orvanta, ODATA_POS ODATA_ORI ODATA_EXTSYNC ODATA_CRLF"));
     EXPECT_EQ(window.windowTitle, path.substr(3));
-    EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
-    EXPECT_EQ(dialog.converter().streamLength, bytes.size());
-    EXPECT_EQ(enabledMask(), kAllControls);
-    click(IDC_PROCESS);  // no tracker yet
-    EXPECT_EQ(prompt(), prompts::kChooseTracker);
-    EXPECT_EQ(text(IDC_FRAMES), " ");
+    EXPECT_EQ(dialog.converter().trackerCode, kOrvanta);
+    EXPECT_EQ(rows(IDC_OUTPUT_LIST),
+              (std::vector<std::string>{"ODATA_POS", "ODATA_ORI", "ODATA_EXTSYNC", "ODATA_CRLF"}));
+    // The rate is the tracker's usual one, for the user to check; the preview shows the rest.
+    EXPECT_EQ(text(IDC_FRAME_RATE), "240hz");
+    EXPECT_EQ(text(IDC_FRAMES), "6");
+    EXPECT_EQ(text(IDC_EVENTS), "2");
+    ASSERT_NE(window.preview, nullptr);
+    EXPECT_EQ(window.preview->events().size(), 2u);
   }
+
+  open("/d/raw.bin", undecidedStream());
+  EXPECT_EQ(prompt(), prompts::settingsUnclear("Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF"));
+  EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
+  EXPECT_EQ(dialog.converter().streamLength, undecidedStream().size());
+  EXPECT_EQ(enabledMask(), kAllControls);
+  EXPECT_EQ(window.preview, nullptr);
+  click(IDC_PROCESS);  // no tracker yet
+  EXPECT_EQ(prompt(), prompts::kChooseTracker);
+  EXPECT_EQ(text(IDC_FRAMES), " ");
+
+  open("/d/noise.bin", std::vector<std::uint8_t>(5000, 0x5A));
+  EXPECT_EQ(prompt(), prompts::kRawStream);
 }
 
 TEST_F(DialogTest, ProcessReadsTheBoxesAndShowsWhatProcessingDecided) {
@@ -345,7 +364,7 @@ TEST_F(DialogTest, ProcessWithoutAUsableRateSaysWhatToType) {
 }
 
 TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
-  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  open("/data/reach.bin", undecidedStream());
   click(IDC_PROCESS);
   EXPECT_EQ(prompt(), prompts::kChooseTracker);
   window.userSelects(dialog, IDC_TRACKER_LIST, 8);
@@ -376,7 +395,7 @@ TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
 }
 
 TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
-  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  open("/data/reach.bin", undecidedStream());
   window.userSelects(dialog, IDC_TRACKER_LIST, 0);
   click(IDC_ADD);     // nothing chosen in the catalogue
   click(IDC_REMOVE);  // nothing chosen in the output list
@@ -678,7 +697,7 @@ TEST_F(DialogTest, DeselectedTrackerListChangesNothing) {
 }
 
 TEST_F(DialogTest, EnterInTheRateBoxProcessesAndNoOtherEnterCloses) {
-  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  open("/data/reach.bin", undecidedStream());
   window.userSelects(dialog, IDC_TRACKER_LIST, 0);
   for (ControlId focus : {IDC_TRACKER_LIST, IDC_OUTPUT_LIST, IDC_RADIANS, IDC_STATIC}) {
     window.focused = focus;

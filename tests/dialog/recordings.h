@@ -30,6 +30,23 @@ inline std::vector<std::uint8_t> twoSensorStream(const std::vector<OutputItemCod
   return writer.stream();
 }
 
+// A raw stream whose values read as well as positions then angles as the other way round: its
+// settings cannot be told from its data, and the window waits for them to be chosen.
+inline std::vector<std::uint8_t> undecidedStream() {
+  RecordingWriter writer(kOrvanta, {ODATA_POS, ODATA_ORI, ODATA_CRLF});
+  for (int frame = 0; frame < 6; ++frame) {
+    for (std::uint32_t station = 1; station <= 2; ++station) {
+      Sample sample;
+      sample.station = station;
+      const float step = 0.1f * static_cast<float>(frame);
+      sample.position = {0.5f * static_cast<float>(station), 0.2f + step, 0.5f};
+      sample.orientation = {0.3f, step, 0.2f};
+      writer.record(sample);
+    }
+  }
+  return writer.stream();
+}
+
 inline const std::vector<OutputItemCode> kWalkItems = {ODATA_POS, ODATA_ORI, ODATA_EXTSYNC,
                                                        ODATA_CRLF};
 // The items that choosing "Orvanta" sets up.
