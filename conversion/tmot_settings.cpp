@@ -1,8 +1,27 @@
 #include "conversion/tmot_settings.h"
 
+#include "input/detection.h"
 #include "input/tmot_reader.h"
 
 namespace vantrel {
+
+namespace {
+
+// The stored settings hold, and the data only warn when they clearly read otherwise.
+void warnOfOtherSettings(C3DStream& converter) {
+  const Detection detection = detectSettings(converter.stream());
+  if (!detection.clear) {
+    return;
+  }
+  const SettingsProposal& best = detection.proposals.front();
+  if (!readsAs(converter.stream(), best, converter.trackerCode, converter.outputItems,
+               converter.anglesInDegrees)) {
+    converter.warnings.push_back("the data read better as " + proposalText(best) +
+                                 ": check the stored settings");
+  }
+}
+
+}  // namespace
 
 bool readTmotSettings(C3DStream& converter, const std::uint8_t* file, std::uint64_t size) {
   std::optional<StoredSettings> settings = readStoredSettings(file, size);
@@ -22,7 +41,12 @@ Outcome openWithStoredSettings(C3DStream& converter, const std::uint8_t* file, s
   if (!readTmotSettings(converter, file, size)) {
     return {OutcomeKind::NoSettings};
   }
-  return converter.tryProcess(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+  const Outcome processed =
+      converter.tryProcess(converter.anglesInDegrees, converter.inchUnits, converter.frameRate);
+  if (processed) {
+    warnOfOtherSettings(converter);
+  }
+  return processed;
 }
 
 }  // namespace vantrel

@@ -15,6 +15,7 @@
 #include "conversion/c3d_stream.h"
 #include "conversion/tmot_settings.h"
 #include "fuzz/c3d_invariants.h"
+#include "input/detection.h"
 #include "input/rate_text.h"
 
 namespace vantrel::fuzz {
@@ -131,11 +132,32 @@ inline Outcome runTmotInput(const std::uint8_t* data, std::size_t size) {
   return {true, checkBuild(converter)};
 }
 
+// What the data of any stream suggest stays within its bounds: a few proposals, scores from 0
+// to 1, and a clear one only when it is well borne out.
+inline std::string checkDetection(std::span<const std::uint8_t> stream) {
+  const Detection detection = detectSettings(stream);
+  if (detection.proposals.size() > kMostProposals) {
+    return "detection made too many proposals";
+  }
+  for (const SettingsProposal& proposal : detection.proposals) {
+    if (!(proposal.score >= 0.0 && proposal.score <= 1.0)) {
+      return "a proposal's score lies outside 0 to 1";
+    }
+  }
+  if (detection.clear && detection.proposals.empty()) {
+    return "detection is clear without a proposal";
+  }
+  return "";
+}
+
 // A raw stream with the user's choices taken from the input's first bytes.
 inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<RawInput> input = RawInput::parse({data, size});
   if (!input) {
     return {};
+  }
+  if (const std::string fault = checkDetection(input->stream); !fault.empty()) {
+    return {true, fault};
   }
   C3DStream converter;
   converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));

@@ -6,7 +6,9 @@
 #include <iterator>
 #include <random>
 
+#include "conversion/tmot_settings.h"
 #include "recording_writer/detection_corpus.h"
+#include "recording_writer/recording_writer.h"
 
 namespace vantrel {
 namespace {
@@ -43,6 +45,37 @@ TEST(Detection, TheSampleStreamAndTheEvidence) {
       << best.evidence;
   EXPECT_EQ(detection.unknowns.front(),
             "the rate is not in the data: Orvanta's usual 240 Hz is assumed");
+}
+
+// A .tmot recording keeps its stored settings; the data only warn where they clearly read
+// otherwise: here a flag that every sensor of a frame shares, stored as a stylus button.
+TEST(Detection, StoredSettingsHoldAndClearlyOtherDataWarn) {
+  const std::vector<OutputItemCode> stored = {ODATA_POS, ODATA_ORI, ODATA_STYLUS, ODATA_CRLF};
+  RecordingWriter writer(kOrvanta, stored);
+  for (int frame = 0; frame < 40; ++frame) {
+    for (std::uint32_t station = 1; station <= 2; ++station) {
+      Sample sample;
+      sample.station = station;
+      const auto f = static_cast<float>(frame);
+      sample.position = {10.0f * static_cast<float>(station), f, 50.0f};
+      sample.orientation = {90.0f, 2.0f * f, 170.0f};
+      sample.stylus = frame / 10 % 2;
+      writer.record(sample);
+    }
+  }
+  const std::vector<std::uint8_t> file =
+      wrapTmot({.tracker = kOrvanta, .items = stored, .rateSelector = 3}, writer.stream());
+  C3DStream converter;
+  ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.outputItems, stored);
+  EXPECT_EQ(converter.warnings,
+            (std::vector<std::string>{"the data read better as Orvanta, ODATA_POS ODATA_ORI "
+                                      "ODATA_EXTSYNC ODATA_CRLF: check the stored settings"}));
+
+  std::ifstream walk(std::string(VANTREL_SAMPLES_DIR) + "/walk.tmot", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(walk)), {});
+  ASSERT_TRUE(openWithStoredSettings(converter, bytes.data(), bytes.size()));
+  EXPECT_TRUE(converter.warnings.empty());
 }
 
 // Bytes that hold no records give no proposal, however long.
