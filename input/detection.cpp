@@ -168,6 +168,10 @@ std::optional<Framing> frameRecords(std::span<const std::uint8_t> bytes, Tracker
   if (framing.records.size() < kFewestRecords || framing.chainedShare < kLeastChainedShare) {
     return std::nullopt;
   }
+  // A hub record is as long as its fields: starts that chain at another distance are none.
+  if (trackerOf(tracker).form == RecordForm::Hub && size != kHubRecordSize) {
+    return std::nullopt;
+  }
   // Spread evenly over what was found, keeping their order.
   if (framing.records.size() > kMostSampledRecords) {
     std::vector<std::uint32_t> spread;
