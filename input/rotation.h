@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "input/angles.h"
 #include "input/record_layout.h"
 
 namespace vantrel {
@@ -35,10 +37,10 @@ inline void quaternionMatrix(const double* q, Matrix m) {
 inline void eulerMatrix(const double* angles, bool degrees, Matrix m) {
   constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
   const double scale = degrees ? kDegreesToRadians : 1.0;
-  const double a = angles[0] * scale, e = angles[1] * scale, r = angles[2] * scale;
-  const double sa = std::sin(a), ca = std::cos(a);
-  const double se = std::sin(e), ce = std::cos(e);
-  const double sr = std::sin(r), cr = std::cos(r);
+  // Our own sine and cosine, not the C library's, so that Windows gives the same bits.
+  const auto [sa, ca] = sineCosine(angles[0] * scale);
+  const auto [se, ce] = sineCosine(angles[1] * scale);
+  const auto [sr, cr] = sineCosine(angles[2] * scale);
   m[0][0] = ca * ce;
   m[0][1] = ca * se * sr - sa * cr;
   m[0][2] = sa * sr + ca * se * cr;
@@ -48,6 +50,14 @@ inline void eulerMatrix(const double* angles, bool degrees, Matrix m) {
   m[2][0] = -se;
   m[2][1] = ce * sr;
   m[2][2] = ce * cr;
+  // The sign of a NaN that an angle of NaN or infinity leaves is whatever the compiler's
+  // arrangement of the arithmetic gives, which differs between optimisation levels and so
+  // between builds; one NaN for all keeps the built bytes the same.
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      m[r][c] = std::isnan(m[r][c]) ? std::numeric_limits<double>::quiet_NaN() : m[r][c];
+    }
+  }
 }
 
 // Floats of one orientation sample.

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "tests/scratch_folder.h"
 #include "tests/varied_recordings.h"
@@ -135,6 +137,44 @@ TEST_F(SameOutput, ATableOfRecordingsConvertedTogether) {
     expectSameFile("c3d/" + std::string(r.name) + ".c3d");
     expectSameFile("svg/" + std::string(r.name) + ".svg");
   }
+}
+
+// Euler angles far beyond a turn, as recordings with rubbish in their angle fields hold, and
+// the values that no angle should be: each C library reduces huge angles its own way, and
+// rounds some ordinary ones otherwise too, so the program must not leave them to it.
+TEST_F(SameOutput, EulerAnglesOfAnySizeInDegreesAndRadians) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float named[] = {1e3f,   1e6f,   1e10f,     1e20f,     kLargest,   -1e3f, -1e6f,
+                         -1e10f, -1e20f, -kLargest, kInfinity, -kInfinity, kNaN};
+  RecordingWriter writer(kOrvanta, {ODATA_POS, ODATA_ORI});
+  auto record = [&writer](float azimuth, float elevation, float roll) {
+    writer.record(test::withAngles(test::at(1, 10, -20, 30), azimuth, elevation, roll));
+  };
+  // Each in every place beside ordinary angles, so that one value at a time is not finite.
+  for (const float angle : named) {
+    record(angle, 20, -30);
+    record(40, angle, 50);
+    record(-60, 70, angle);
+  }
+  // Then every magnitude a float has, each sign, with scattered mantissas.
+  std::uint32_t scatter = 12345;
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    float angles[3];
+    for (float& angle : angles) {
+      scatter = scatter * 1103515245u + 12345u;
+      angle = std::bit_cast<float>((scatter & 0x807fffffu) | exponent << 23);
+    }
+    record(angles[0], angles[1], angles[2]);
+  }
+  putOnBoth("angles.tmot",
+            wrapTmot({.tracker = kOrvanta, .items = {ODATA_POS, ODATA_ORI}, .rateSelector = 3},
+                     writer.stream()));
+  convertOnBoth({"--degrees", "-o", "degrees.c3d", "angles.tmot"});
+  convertOnBoth({"--radians", "-o", "radians.c3d", "angles.tmot"});
+  expectSameFile("degrees.c3d");
+  expectSameFile("radians.c3d");
 }
 
 // The arguments reach the program as UTF-8, and standard output takes the file's bytes as they
