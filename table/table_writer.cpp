@@ -34,9 +34,6 @@ constexpr std::int32_t kFirstTrcFrame = 1;
 
 // The values are written as text a block of rows at a time: about this many values.
 constexpr std::size_t kBlockValues = std::size_t{1} << 18;
-// The share of each block that a second thread writes, while the walk's thread writes the rest
-// after working the block out.
-constexpr double kHelperShare = 0.6;
 
 std::string numberText(float value) {
   char text[kMostNumberChars];
@@ -117,66 +114,99 @@ TableWriter::TableWriter(const Analysis& analysis, const TableSettings& settings
       frameCount_(analysis.frameCount),
       tips_(analysis.pointsPerSensor() > 1),
       valuesPerRow_(3 * static_cast<std::size_t>(analysis.pointCount())),
-      receiver_(std::move(receiver)),
-      values_(std::max<std::size_t>(1, kBlockValues / valuesPerRow_) * valuesPerRow_) {
+      receiver_(std::move(receiver)) {
+  const std::size_t blockValues =
+      std::max<std::size_t>(1, kBlockValues / valuesPerRow_) * valuesPerRow_;
+  for (Block& block : blocks_) {
+    block.values.resize(blockValues);
+  }
   const std::string header = headerOf(analysis, settings);
   receiver_({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
+}
+
+TableWriter::~TableWriter() {
+  // Whatever runs still uses the blocks; its text is not wanted any more.
+  for (std::future<std::string_view>& part : pending_) {
+    if (part.valid()) {
+      part.wait();
+    }
+  }
 }
 
 void TableWriter::add(const SensorFrame& frame) {
   if (frame.frame >= frameCount_) {
     return;
   }
-  float* out = std::copy(std::begin(frame.origin), std::end(frame.origin), &values_[filled_]);
+  Block& block = blocks_[filling_];
+  float* out = std::copy(std::begin(frame.origin), std::end(frame.origin), &block.values[filled_]);
   if (tips_) {
     for (const auto& tip : frame.tips) {
       out = std::copy(std::begin(tip), std::end(tip), out);
     }
   }
-  filled_ = static_cast<std::size_t>(out - values_.data());
-  if (filled_ == values_.size()) {
-    writeBlock();
+  filled_ = static_cast<std::size_t>(out - block.values.data());
+  if (filled_ == block.values.size()) {
+    startBlock();
   }
 }
 
 void TableWriter::finish() {
-  writeBlock();
+  if (filled_ > 0) {
+    startBlock();
+  }
+  handOverPending();
 }
 
-// The block's first rows are written on a thread of their own while this one writes the
-// rest: an hour's table takes longer to write as text than its frames take to work out.
-void TableWriter::writeBlock() {
-  const std::size_t rows = filled_ / valuesPerRow_;
-  const auto shared = static_cast<std::size_t>(static_cast<double>(rows) * kHelperShare);
-  std::future<std::string_view> helped;
-  try {
-    helped = std::async(std::launch::async, [&] { return writeRows(0, shared, helperText_); });
-  } catch (const std::system_error&) {
-    // No thread to help: the rows are written here, one part after the other.
-    helped = std::async(std::launch::deferred, [&] { return writeRows(0, shared, helperText_); });
+// The block just filled is written as text on two threads of their own while this one goes on
+// working out the next: an hour's table takes longer to write as text than its frames take to
+// work out. The block before is handed on first, so the text keeps the frames' order.
+void TableWriter::startBlock() {
+  handOverPending();
+  Block& block = blocks_[filling_];
+  block.rows = filled_ / valuesPerRow_;
+  block.firstFrame = nextFrame_;
+  nextFrame_ += static_cast<std::int32_t>(block.rows);
+  const std::size_t half = block.rows / 2;
+  const std::pair<std::size_t, std::size_t> parts[] = {{0, half}, {half, block.rows}};
+  for (std::size_t part = 0; part < pending_.size(); ++part) {
+    const auto [first, end] = parts[part];
+    const auto write = [this, &block, first, end, part] {
+      return writeRows(block, first, end, texts_[part]);
+    };
+    try {
+      pending_[part] = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+      // No thread to spare: the part is written here when it is handed on.
+      pending_[part] = std::async(std::launch::deferred, write);
+    }
   }
-  const std::string_view rest = writeRows(shared, rows, ownText_);
-  for (const std::string_view text : {helped.get(), rest}) {
-    receiver_({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  }
-  firstFrame_ += static_cast<std::int32_t>(rows);
+  filling_ = 1 - filling_;
   filled_ = 0;
 }
 
+void TableWriter::handOverPending() {
+  for (std::future<std::string_view>& part : pending_) {
+    if (part.valid()) {
+      const std::string_view text = part.get();
+      receiver_({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
+  }
+}
+
 // Rows `first` to `end` of the block into `text`, which is made large enough for them.
-std::string_view TableWriter::writeRows(std::size_t first, std::size_t end,
+std::string_view TableWriter::writeRows(const Block& block, std::size_t first, std::size_t end,
                                         std::vector<char>& text) const {
   const std::size_t mostRowChars = (valuesPerRow_ + 2) * (kMostNumberChars + 1) + 1;
   text.resize(std::max(text.size(), (end - first) * mostRowChars));
   char* out = text.data();
   for (std::size_t row = first; row < end; ++row) {
-    const std::int32_t frame = firstFrame_ + static_cast<std::int32_t>(row);
+    const std::int32_t frame = block.firstFrame + static_cast<std::int32_t>(row);
     if (format_ == TableFormat::Trc) {
       out = std::to_chars(out, out + kMostNumberChars, frame + kFirstTrcFrame).ptr;
       *out++ = separator_;
     }
     out = putDecimal(out, frame / frameRate_, kTimeDecimals);
-    out = putDecimals(out, {&values_[row * valuesPerRow_], valuesPerRow_}, factor_, decimals_,
+    out = putDecimals(out, {&block.values[row * valuesPerRow_], valuesPerRow_}, factor_, decimals_,
                       separator_);
     *out++ = '\n';
   }

@@ -5,8 +5,10 @@
 // never in memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,10 @@ class TableWriter {
 
   // Writes the header lines at once.
   TableWriter(const Analysis& analysis, const TableSettings& settings, Receiver receiver);
+  // Waits for the text being written, which a writer dropped unfinished no longer hands on.
+  ~TableWriter();
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
 
   // Takes the frame source's frames; the unfinished frame a stream may end in makes no row.
   void add(const SensorFrame& frame);
@@ -40,8 +46,18 @@ class TableWriter {
   void finish();
 
  private:
-  void writeBlock();
-  std::string_view writeRows(std::size_t first, std::size_t end, std::vector<char>& text) const;
+  // Rows of values as the frames give them: X, Y and Z of every point of every row.
+  struct Block {
+    std::vector<float> values;
+    std::size_t rows = 0;
+    // The frame of the block's first row.
+    std::int32_t firstFrame = 0;
+  };
+
+  void startBlock();
+  void handOverPending();
+  std::string_view writeRows(const Block& block, std::size_t first, std::size_t end,
+                             std::vector<char>& text) const;
 
   const TableFormat format_;
   const char separator_;
@@ -52,13 +68,13 @@ class TableWriter {
   const bool tips_;
   const std::size_t valuesPerRow_;
   Receiver receiver_;
-  // A block of rows as the frames give them: X, Y and Z of every point of every row.
-  std::vector<float> values_;
+  // One block fills while the other is written as text, in two parts.
+  std::array<Block, 2> blocks_;
+  std::size_t filling_ = 0;
   std::size_t filled_ = 0;
-  // The frame of the block's first row.
-  std::int32_t firstFrame_ = 0;
-  std::vector<char> helperText_;
-  std::vector<char> ownText_;
+  std::int32_t nextFrame_ = 0;
+  std::array<std::future<std::string_view>, 2> pending_;
+  std::array<std::vector<char>, 2> texts_;
 };
 
 // The events of the recording as a CSV table: time in seconds, source and kind, one row each.
