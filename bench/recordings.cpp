@@ -37,28 +37,6 @@ constexpr TrackerCode kTracker = kOrvanta;
 constexpr std::int64_t kPeriodFrames = 240;
 constexpr double kRadians = std::numbers::pi / 180.0;
 
-// Rz(a) * Ry(e) * Rx(r), row by row.
-std::array<double, 9> rotation(double a, double e, double r) {
-  const double sa = std::sin(a), ca = std::cos(a), se = std::sin(e), ce = std::cos(e);
-  const double sr = std::sin(r), cr = std::cos(r);
-  return {ca * ce,
-          ca * se * sr - sa * cr,
-          sa * sr + ca * se * cr,
-          sa * ce,
-          ca * cr + sa * se * sr,
-          sa * se * cr - ca * sr,
-          -se,
-          ce * sr,
-          ce * cr};
-}
-
-std::array<double, 4> quaternion(double a, double e, double r) {
-  const double sa = std::sin(a / 2), ca = std::cos(a / 2), se = std::sin(e / 2);
-  const double ce = std::cos(e / 2), sr = std::sin(r / 2), cr = std::cos(r / 2);
-  return {ca * ce * cr + sa * se * sr, ca * ce * sr - sa * se * cr, ca * se * cr + sa * ce * sr,
-          sa * ce * cr - ca * se * sr};
-}
-
 // A sensor moving on a smooth path (cm) and turning (degrees, so some angles exceed pi).
 Sample sensorSample(Orientation orientation, int station, std::int64_t frame) {
   const double phase = 2 * std::numbers::pi * static_cast<double>(frame) / kPeriodFrames + station;
@@ -70,10 +48,10 @@ Sample sensorSample(Orientation orientation, int station, std::int64_t frame) {
   const double a = 170 * std::sin(phase), e = 60 * std::cos(phase), r = 120 * std::sin(phase / 2);
   std::array<double, 9> values{a, e, r};
   if (orientation == Orientation::Quaternion) {
-    const std::array<double, 4> q = quaternion(a * kRadians, e * kRadians, r * kRadians);
+    const std::array<double, 4> q = turnQuaternion(a * kRadians, e * kRadians, r * kRadians);
     std::copy(q.begin(), q.end(), values.begin());
   } else if (orientation == Orientation::DirectionCosines) {
-    values = rotation(a * kRadians, e * kRadians, r * kRadians);
+    values = turnCosines(a * kRadians, e * kRadians, r * kRadians);
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     sample.orientation[i] = static_cast<float>(values[i]);

@@ -99,25 +99,12 @@ class Motion {
   void orientation(Sample& s, const std::array<double, 3>& angles, double a, double e,
                    double r) const {
     if (quaternion_) {
-      const double ca = std::cos(a / 2), sa = std::sin(a / 2), ce = std::cos(e / 2);
-      const double se = std::sin(e / 2), cr = std::cos(r / 2), sr = std::sin(r / 2);
-      s.orientation = {static_cast<float>(ca * ce * cr + sa * se * sr),
-                       static_cast<float>(ca * ce * sr - sa * se * cr),
-                       static_cast<float>(ca * se * cr + sa * ce * sr),
-                       static_cast<float>(sa * ce * cr - ca * se * sr)};
+      const std::array<double, 4> q = turnQuaternion(a, e, r);
+      std::transform(q.begin(), q.end(), s.orientation.begin(),
+                     [](double v) { return static_cast<float>(v); });
     } else if (cosines_) {
-      const double sa = std::sin(a), ca = std::cos(a), se = std::sin(e), ce = std::cos(e);
-      const double sr = std::sin(r), cr = std::cos(r);
-      const double m[9] = {ca * ce,
-                           ca * se * sr - sa * cr,
-                           sa * sr + ca * se * cr,
-                           sa * ce,
-                           ca * cr + sa * se * sr,
-                           sa * se * cr - ca * sr,
-                           -se,
-                           ce * sr,
-                           ce * cr};
-      std::transform(m, m + 9, s.orientation.begin(),
+      const std::array<double, 9> m = turnCosines(a, e, r);
+      std::transform(m.begin(), m.end(), s.orientation.begin(),
                      [](double v) { return static_cast<float>(v); });
     } else {
       std::transform(angles.begin(), angles.end(), s.orientation.begin(),

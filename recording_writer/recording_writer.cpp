@@ -1,6 +1,7 @@
 #include "recording_writer/recording_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -131,6 +132,27 @@ RecordingWriter& RecordingWriter::hubRecord(std::uint32_t hub, std::int32_t styl
 RecordingWriter& RecordingWriter::rubbish(std::string_view bytes) {
   stream_.insert(stream_.end(), bytes.begin(), bytes.end());
   return *this;
+}
+
+std::array<double, 9> turnCosines(double a, double e, double r) {
+  const double sa = std::sin(a), ca = std::cos(a), se = std::sin(e), ce = std::cos(e);
+  const double sr = std::sin(r), cr = std::cos(r);
+  return {ca * ce,
+          ca * se * sr - sa * cr,
+          sa * sr + ca * se * cr,
+          sa * ce,
+          ca * cr + sa * se * sr,
+          sa * se * cr - ca * sr,
+          -se,
+          ce * sr,
+          ce * cr};
+}
+
+std::array<double, 4> turnQuaternion(double a, double e, double r) {
+  const double sa = std::sin(a / 2), ca = std::cos(a / 2), se = std::sin(e / 2);
+  const double ce = std::cos(e / 2), sr = std::sin(r / 2), cr = std::cos(r / 2);
+  return {ca * ce * cr + sa * se * sr, ca * ce * sr - sa * se * cr, ca * se * cr + sa * ce * sr,
+          sa * ce * cr - ca * se * sr};
 }
 
 std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,

@@ -58,6 +58,11 @@ struct TmotSettings {
   std::uint32_t settingsLength = 0;
 };
 
+// A turn given as azimuth, elevation and roll in radians, Rz(a) * Ry(e) * Rx(r): as direction
+// cosines row by row, and as a unit quaternion (w, x, y, z).
+std::array<double, 9> turnCosines(double a, double e, double r);
+std::array<double, 4> turnQuaternion(double a, double e, double r);
+
 std::vector<std::uint8_t> wrapTmot(const TmotSettings& settings,
                                    const std::vector<std::uint8_t>& stream);
 
