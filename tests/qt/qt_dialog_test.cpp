@@ -326,8 +326,9 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
 }
 
 TEST_F(QtDialogTest, RawStreamWithATrackerChoice) {
-  open(write("reach.bin", twoSensorStream(kOrvantaItems)));
-  EXPECT_TRUE(prompt().contains("Select a tracker"));
+  // Data that fit more than one reading wait for the tracker to be chosen.
+  open(write("reach.bin", undecidedStream()));
+  EXPECT_TRUE(prompt().contains("more than one reading"));
   clickRow(IDC_TRACKER_LIST, 0);
   EXPECT_TRUE(prompt().contains("'Add' or 'Remove'"));
   EXPECT_EQ(text(IDC_FRAME_RATE), "240hz, max");
@@ -367,7 +368,7 @@ TEST_F(QtDialogTest, AddShowsTheNewRowAndRemoveLeavesNoneChosen) {
 }
 
 TEST_F(QtDialogTest, EnterInTheRateBoxProcessesAndOnlyExitEscAndCloseEndTheDialog) {
-  open(write("reach.bin", twoSensorStream(kOrvantaItems)));
+  open(write("reach.bin", undecidedStream()));
   clickRow(IDC_TRACKER_LIST, 0);
   for (ControlId focus : {IDC_TRACKER_LIST, IDC_SENSORS}) {
     window.control(focus)->setFocus();
