@@ -47,6 +47,16 @@ inline std::size_t editDistance(std::string_view from, std::string_view to) {
   return previous[to.size()];
 }
 
+// The name of each row of a table, in the table's order, as suggestions take them.
+template <typename Rows, typename Name>
+std::vector<std::string_view> namesOf(const Rows& rows, Name name) {
+  std::vector<std::string_view> names;
+  for (const auto& row : rows) {
+    names.push_back(name(row));
+  }
+  return names;
+}
+
 // The known name nearest to a typed one, when it is near enough to be what was meant: a third
 // of its letters at most, and at least one, may differ.
 inline std::optional<std::string_view> nearestName(std::string_view typed,

@@ -504,10 +504,6 @@ std::string evidenceOf(const Framing& framing, const std::vector<OutputItemCode>
   return evidence + text;
 }
 
-bool hasEulerAngles(const std::vector<OutputItemCode>& items) {
-  return std::find(items.begin(), items.end(), ODATA_ORI) != items.end();
-}
-
 SettingsProposal proposalOf(const Framing& framing, std::vector<OutputItemCode> items, double fit,
                             const Reading& reading, std::string evidence) {
   SettingsProposal proposal;
@@ -655,7 +651,7 @@ std::vector<std::string> unknownsOf(const SettingsProposal& best) {
   unknowns.emplace_back(text);
   unknowns.emplace_back(
       "the distance unit is not in the data: inches are assumed (--metric for centimetres)");
-  if (hasEulerAngles(best.items)) {
+  if (carriesEulerAngles(best.items)) {
     unknowns.emplace_back(std::string("the angle unit was told by the largest angles: ") +
                           (best.anglesInDegrees ? "degrees" : "radians"));
   }
@@ -719,6 +715,10 @@ bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& propos
   const bool euler = reading->analysis.layout.hasEuler != 0;
   return readAlike(bytes, proposal, truth) &&
          (!euler || proposal.anglesInDegrees == reading->analysis.anglesInDegrees);
+}
+
+bool carriesEulerAngles(const std::vector<OutputItemCode>& items) {
+  return std::find(items.begin(), items.end(), ODATA_ORI) != items.end();
 }
 
 std::string proposalText(const SettingsProposal& proposal) {

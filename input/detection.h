@@ -52,6 +52,9 @@ Detection detectSettings(std::span<const std::uint8_t> bytes);
 bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& proposal,
              TrackerCode tracker, const std::vector<OutputItemCode>& items, bool degrees);
 
+// Whether the items carry Euler angles, whose unit a proposal then names.
+bool carriesEulerAngles(const std::vector<OutputItemCode>& items);
+
 // "Orvanta, ODATA_POS ODATA_QTRN ODATA_CRLF"
 std::string proposalText(const SettingsProposal& proposal);
 

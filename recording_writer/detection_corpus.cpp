@@ -74,7 +74,7 @@ class Motion {
 
   double uniform() { return static_cast<double>(random_()) / 4294967296.0; }
 
-  Sample sample(std::uint32_t station, int frame, int slots) {
+  Sample sample(std::uint32_t station, int frame) {
     const double t = speed_ * frame / 120.0;
     const double p = phases_[station % phases_.size()];
     Sample s;
@@ -91,7 +91,6 @@ class Motion {
     orientation(s, angles, a * kRadians, e * kRadians, r * kRadians);
     s.stylus = (frame / 37 + static_cast<int>(station)) % 5 == 0 ? 1 : 0;
     s.sync = (frame / 53) % 2;
-    (void)slots;
     return s;
   }
 
@@ -149,7 +148,7 @@ std::vector<std::uint8_t> recordStream(const TrackerEntry& tracker, const Items&
       std::array<std::optional<Sample>, 3> slots;
       for (int slot = 0; slot < cast.sensors; ++slot) {
         slots[static_cast<std::size_t>(slot)] =
-            motion.sample(static_cast<std::uint32_t>(slot), frame, cast.sensors);
+            motion.sample(static_cast<std::uint32_t>(slot), frame);
       }
       writer.hubRecord(0, frame / 40 % 2, slots);
       continue;
@@ -159,14 +158,10 @@ std::vector<std::uint8_t> recordStream(const TrackerEntry& tracker, const Items&
       if (notYet || motion.uniform() < cast.dropout) {
         continue;
       }
-      writer.record(motion.sample(static_cast<std::uint32_t>(sensor), frame, 1));
+      writer.record(motion.sample(static_cast<std::uint32_t>(sensor), frame));
     }
   }
   return writer.stream();
-}
-
-bool hasEuler(const Items& items) {
-  return std::find(items.begin(), items.end(), ODATA_ORI) != items.end();
 }
 
 }  // namespace
@@ -180,7 +175,7 @@ std::vector<CorpusRecording> detectionCorpus(int variants, int frames) {
     for (const Items& items : itemListsOf(tracker.code)) {
       for (int variant = 0; variant < variants; ++variant) {
         // Every other recording of Euler angles is in radians.
-        const bool degrees = !hasEuler(items) || variant % 2 == 0;
+        const bool degrees = !carriesEulerAngles(items) || variant % 2 == 0;
         std::string name = std::string(tracker.name) + " #" + std::to_string(variant);
         corpus.push_back({std::move(name), tracker.code, items, degrees,
                           recordStream(tracker, items, variant, frames, degrees)});

@@ -40,11 +40,7 @@ std::optional<DistanceUnit> unitOfSymbol(std::string_view symbol) {
 }
 
 std::vector<std::string_view> unitSymbols() {
-  std::vector<std::string_view> symbols;
-  for (const UnitRow& row : kUnits) {
-    symbols.push_back(row.symbol);
-  }
-  return symbols;
+  return namesOf(kUnits, [](const UnitRow& row) { return row.symbol; });
 }
 
 int micrometreDecimals(DistanceUnit unit) {

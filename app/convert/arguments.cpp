@@ -244,14 +244,6 @@ Reason setOutput(ConvertOptions& options, std::string_view value) {
 
 constexpr OutputFormat kFormats[] = {OutputFormat::C3D, OutputFormat::Csv, OutputFormat::Trc};
 
-std::vector<std::string_view> formatNames() {
-  std::vector<std::string_view> names;
-  for (const OutputFormat format : kFormats) {
-    names.push_back(formatName(format));
-  }
-  return names;
-}
-
 std::optional<OutputFormat> formatByName(std::string_view name) {
   const auto found =
       std::find_if(std::begin(kFormats), std::end(kFormats),
@@ -262,7 +254,7 @@ std::optional<OutputFormat> formatByName(std::string_view name) {
 Reason setFormat(ConvertOptions& options, std::string_view value) {
   options.format = formatByName(value);
   if (!options.format) {
-    return unknown("format", value, formatNames());
+    return unknown("format", value, namesOf(kFormats, formatName));
   }
   return std::nullopt;
 }
@@ -346,14 +338,6 @@ constexpr KnownOption kOptions[] = {
        return std::nullopt;
      }},
 };
-
-std::vector<std::string_view> optionNames() {
-  std::vector<std::string_view> names;
-  for (const KnownOption& option : kOptions) {
-    names.push_back(option.name);
-  }
-  return names;
-}
 
 const KnownOption* findOption(std::string_view name) {
   const auto found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& known) {
@@ -481,7 +465,9 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
     const std::string_view name = arg.substr(0, equals);
     const KnownOption* option = findOption(name);
     if (option == nullptr) {
-      return reportUsage(err, unknown("option", name, optionNames()));
+      return reportUsage(
+          err,
+          unknown("option", name, namesOf(kOptions, [](const KnownOption& o) { return o.name; })));
     }
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {

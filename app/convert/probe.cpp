@@ -1,6 +1,5 @@
 #include "app/convert/probe.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -90,12 +89,11 @@ std::string scoreText(double score) {
 }
 
 std::string proposalUnits(const SettingsProposal& proposal) {
-  return std::string(kDistanceUnitNames[proposal.inchUnits ? 1 : 0]) +
-         (proposal.tracker == kHubTracker || std::find(proposal.items.begin(), proposal.items.end(),
-                                                       ODATA_ORI) != proposal.items.end()
-              ? std::string(", ") + std::string(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0])
-              : "") +
-         ", " + number(proposal.rate) + " Hz";
+  std::string units(kDistanceUnitNames[proposal.inchUnits ? 1 : 0]);
+  if (carriesEulerAngles(proposal.items)) {
+    units.append(", ").append(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0]);
+  }
+  return units + ", " + number(proposal.rate) + " Hz";
 }
 
 void printDetection(const Detection& detection, std::ostream& out) {
