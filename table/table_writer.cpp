@@ -169,9 +169,9 @@ void TableWriter::startBlock() {
   const std::size_t half = block.rows / 2;
   const std::pair<std::size_t, std::size_t> parts[] = {{0, half}, {half, block.rows}};
   for (std::size_t part = 0; part < pending_.size(); ++part) {
-    const auto [first, end] = parts[part];
-    const auto write = [this, &block, first, end, part] {
-      return writeRows(block, first, end, texts_[part]);
+    const std::pair<std::size_t, std::size_t> rows = parts[part];
+    const auto write = [this, &block, rows, part] {
+      return writeRows(block, rows.first, rows.second, texts_[part]);
     };
     try {
       pending_[part] = std::async(std::launch::async, write);
