@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/result.h"
 
@@ -71,6 +73,15 @@ class OutputFile {
   // Makes the file whole, when that is not done yet, and puts it in its target's place when it
   // replaces one.
   virtual bool close() = 0;
+  // For files saved together (closeTogether): puts the whole file in its target's place but
+  // keeps what it replaced, so that undoPlacement() can put that back until settlePlacement()
+  // lets it go. A file written straight into, such as a device, has nothing to put back.
+  virtual bool placeUndoably() { return close(); }
+  // Puts back what the file replaced, or takes the file away where nothing was; why that could
+  // not be done, or nothing.
+  virtual std::optional<Failure> undoPlacement() { return std::nullopt; }
+  // Lets go of what the file replaced; why it is still there, or nothing.
+  virtual std::optional<Failure> settlePlacement() { return std::nullopt; }
   // Why the first write or close that failed did.
   const std::string& failure() const { return failure_; }
   // From now on the file takes no existing file's place: close() fails with kExistsReason when
@@ -88,6 +99,24 @@ class OutputFile {
   bool keepExisting_ = false;
 };
 
+// What closing several files together came to.
+struct ClosedTogether {
+  // The file that could not be made whole or put in place, and why; nothing when every file
+  // took its target's place.
+  std::optional<std::size_t> failed;
+  std::string reason;
+  // After a failure: files already in place whose targets could not be put back, and why.
+  std::vector<std::pair<std::size_t, Failure>> notPutBack;
+  // After success: what the files replaced and could not be let go, and why.
+  std::vector<std::pair<std::size_t, Failure>> leftBehind;
+};
+
+// Closes files that belong together (a table and its events table, a file and its picture) as
+// one save: each is made whole first, then they take their targets' places one after the other
+// while nothing that ends the program may strike, and when one cannot, the targets already
+// replaced get back what they held. Either every target is new or every one is as it was.
+ClosedTogether closeTogether(std::span<OutputFile* const> files);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -99,6 +128,9 @@ class FileSystem {
   // written.
   virtual Expected<std::unique_ptr<OutputFile>> createForWriting(const std::string& path,
                                                                  const IsInput& isInput) = 0;
+  // Whether a save to the path writes straight into what is there (a device, a FIFO, an open
+  // descriptor) rather than making a file of its own, which companion files could sit beside.
+  virtual bool writesStraightInto(const std::string& path) = 0;
   // The program's standard output, written straight into; refused when it is an input.
   virtual Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) = 0;
   // Nothing when the path names no file.

@@ -1,5 +1,7 @@
 #include "files/replacing_file.h"
 
+#include <utility>
+
 namespace vantrel {
 
 ReplacingFile::ReplacingFile(BackgroundFlush::Flush flush) : flush_(std::move(flush)) {}
@@ -40,6 +42,27 @@ bool ReplacingFile::close() {
   }
   discard();
   return false;
+}
+
+bool ReplacingFile::placeUndoably() {
+  if (finished_) {
+    return failure().empty();
+  }
+  if (makeWhole() && succeeded(putInPlaceUndoably())) {
+    finished_ = true;
+    undoable_ = true;
+    return true;
+  }
+  discard();
+  return false;
+}
+
+std::optional<Failure> ReplacingFile::undoPlacement() {
+  return std::exchange(undoable_, false) ? takeBackPlacement() : std::nullopt;
+}
+
+std::optional<Failure> ReplacingFile::settlePlacement() {
+  return std::exchange(undoable_, false) ? dropReplaced() : std::nullopt;
 }
 
 void ReplacingFile::discard() {

@@ -16,6 +16,9 @@ class ReplacingFile : public OutputFile {
   bool write(const std::uint8_t* bytes, std::size_t count) final;
   bool makeWhole() final;
   bool close() final;
+  bool placeUndoably() final;
+  std::optional<Failure> undoPlacement() final;
+  std::optional<Failure> settlePlacement() final;
 
  protected:
   // `flush` puts what is written so far on disk while the file is still being written.
@@ -30,6 +33,11 @@ class ReplacingFile : public OutputFile {
   virtual std::optional<Failure> closeFile() = 0;
   // Moves the closed file to its target. Until then the file is whole and on disk.
   virtual std::optional<Failure> putInPlace() = 0;
+  // Moves the closed file to its target and keeps the file it replaced where
+  // takeBackPlacement() can put it back, until dropReplaced() removes it.
+  virtual std::optional<Failure> putInPlaceUndoably() = 0;
+  virtual std::optional<Failure> takeBackPlacement() = 0;
+  virtual std::optional<Failure> dropReplaced() = 0;
   // Closes the file when it is open and removes it.
   virtual void removeFile() = 0;
 
@@ -41,6 +49,8 @@ class ReplacingFile : public OutputFile {
   bool whole_ = false;
   // In its target's place, or removed: nothing is left to do.
   bool finished_ = false;
+  // In its target's place, which can still be taken back.
+  bool undoable_ = false;
   std::uint64_t written_ = 0;
   // A long file goes to disk while the caller makes the rest, not all of it in the last flush.
   BackgroundFlush flush_;

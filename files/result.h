@@ -25,6 +25,7 @@ class Expected {
   T& operator*() { return *value_; }
   const T& operator*() const { return *value_; }
   T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
   const std::string& reason() const { return reason_; }
 
  private:

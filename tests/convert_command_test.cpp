@@ -319,9 +319,101 @@ TEST(ConvertCommand, TheEventsOfATableAreKeptOrWarnedOf) {
   EXPECT_FALSE(files.files.contains("walk.csv"));
 }
 
+// A table, its events table and its picture are one save: when any cannot take its target's
+// place, every target stays as it was.
+TEST(ConvertCommand, ATableAndItsCompanionsTakeTheirPlacesTogether) {
+  for (const std::string failing : {"walk.csv", "walk.events.csv", "walk.svg"}) {
+    SCOPED_TRACE(failing);
+    MemoryFileSystem files;
+    files.files["walk.tmot"] = pressingRecording();
+    const std::map<std::string, Bytes> old = {
+        {"walk.csv", {1}}, {"walk.events.csv", {2}}, {"walk.svg", {3}}};
+    for (const auto& [name, bytes] : old) {
+      files.files[name] = bytes;
+    }
+    files.unplaceable.insert(failing);
+    const Outcome run = convert(files, {"-o", "walk.csv", "--plot", "walk.svg", "walk.tmot"});
+    EXPECT_EQ(run.status, kConvertFailed);
+    EXPECT_EQ(run.err, "vantrel-convert: cannot write '" + failing + "': Permission denied\n");
+    for (const auto& [name, bytes] : old) {
+      EXPECT_EQ(files.files.at(name), bytes) << name;
+    }
+  }
+  // Where no file was, none is left.
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = pressingRecording();
+  files.unplaceable.insert("walk.csv");
+  EXPECT_EQ(convert(files, {"-o", "walk.csv", "--plot", "walk.svg", "walk.tmot"}).status,
+            kConvertFailed);
+  EXPECT_EQ(files.files.size(), 1u);
+}
+
+// A device or a descriptor has no folder entry beside it for an events table, and a TRC table
+// written into one takes the recording's name as standard output does.
+TEST(ConvertCommand, ATableWrittenIntoADeviceHasNoEventsTable) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = pressingRecording();
+  files.devices.insert("/dev/null");
+  const Outcome csv = convert(files, {"--format", "csv", "-o", "/dev/null", "walk.tmot"});
+  ASSERT_EQ(csv.status, kConvertOk) << csv.err;
+  EXPECT_EQ(csv.err,
+            "vantrel-convert: warning: walk.tmot: 2 events not written: a table written into "
+            "'/dev/null', which is no regular file, has no events table beside it; name a file "
+            "with -o to get one\n");
+  EXPECT_EQ(csv.out.find("events table:"), std::string::npos) << csv.out;
+  EXPECT_EQ(files.files.size(), 1u);
+  const Bytes& table = files.deviceBytes.at("/dev/null");
+  EXPECT_TRUE(std::string(table.begin(), table.end()).starts_with("time_s,"));
+
+  const Outcome trc = convert(files, {"--format", "trc", "-o", "/dev/null", "walk.tmot"});
+  ASSERT_EQ(trc.status, kConvertOk) << trc.err;
+  const Bytes& named = files.deviceBytes.at("/dev/null");
+  EXPECT_TRUE(
+      std::string(named.begin(), named.end()).starts_with("PathFileType\t4\t(X/Y/Z)\twalk.tmot\n"));
+}
+
 Bytes sampleFile(const std::string& name) {
   std::ifstream file(std::string(VANTREL_SAMPLES_DIR) + "/" + name, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(file)), {});
+}
+
+// A caller in the same process, such as Python, hears each warning before anything is saved,
+// and may stop a conversion then or while it walks: its targets stay as they were.
+TEST(ConvertCommand, HooksHearTheWarningsAndMayStopTheConversion) {
+  MemoryFileSystem files;
+  files.files["reach.bin"] = sampleFile("reach.bin");
+  files.files["reach.csv"] = {1};
+  const std::vector<std::string_view> args = {
+      "--tracker", "Orvanta",   "--items",  "ODATA_ORI,ODATA_POS,ODATA_CRLF", "--rate", "60",
+      "-o",        "reach.csv", "reach.bin"};
+  std::ostringstream err;
+  const std::optional<ConvertOptions> options = parseConvertArguments(args, err);
+  ASSERT_TRUE(options) << err.str();
+  const auto run = [&](const ConvertHooks& hooks) {
+    std::ostringstream out, errors;
+    return runConvert(*options, files, out, errors, {}, hooks);
+  };
+  std::vector<std::string> heard;
+  const ConvertHooks refusing{.keepGoing = {}, .warned = [&](const std::string& warning) {
+                                heard.push_back(warning);
+                                return false;
+                              }};
+  EXPECT_EQ(run(refusing), kConvertFailed);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_NE(heard.front().find("check the"), std::string::npos) << heard.front();
+  EXPECT_EQ(files.files.at("reach.csv"), Bytes{1});
+
+  int asked = 0;
+  const ConvertHooks stopping{.keepGoing = [&] { return ++asked < 2; }, .warned = {}};
+  EXPECT_EQ(run(stopping), kConvertFailed);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(files.files.at("reach.csv"), Bytes{1});
+  EXPECT_FALSE(files.files.contains("reach.events.csv"));
+
+  EXPECT_EQ(
+      run({.keepGoing = [] { return true; }, .warned = [](const std::string&) { return true; }}),
+      kConvertOk);
+  EXPECT_NE(files.files.at("reach.csv"), Bytes{1});
 }
 
 TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
@@ -472,8 +564,8 @@ TEST(ConvertCommand, InfoAsJsonHoldsEveryInputAndItsFailure) {
       "0.0333333351, \"source\": 255, \"kind\": \"sync\"}],\n"
       "   \"warnings\": [\"orientation values are not unit quaternions: check the output "
       "items and their order\"]},\n"
-      "  {\"input\": \"a\\\"b\\\\c\\u0001\xef\xbf\xbd.bin\", \"error\": \"'a\\\"b\\\\c"
-      "\\\\x01\xef\xbf\xbd.bin' holds no usable tracker settings; name one with --tracker, or "
+      "  {\"input\": \"a\\\"b\\\\c\\u0001\\udcff.bin\", \"error\": \"'a\\\"b\\\\c"
+      "\\\\x01\\udcff.bin' holds no usable tracker settings; name one with --tracker, or "
       "try --detect (the data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI "
       "ODATA_CRLF)\"}\n"
       "]\n")

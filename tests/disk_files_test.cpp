@@ -86,6 +86,60 @@ TEST_F(DiskFiles, ASaveThatKeepsExistingFilesReplacesNone) {
   EXPECT_EQ(entries(), (std::set<std::string>{"late.c3d", "new.c3d", "there.c3d"}));
 }
 
+// Files saved together: a file whose target turned into a folder while it was written cannot
+// take its place, and the file put in place before it is taken back, whether it replaced one or
+// went where none was.
+TEST_F(DiskFiles, FilesSavedTogetherAreAllNewOrAllAsTheyWere) {
+  const auto saveTogether = [&](const std::vector<std::string>& names, bool keep,
+                                const std::function<void()>& meanwhile) {
+    std::vector<std::unique_ptr<OutputFile>> owned;
+    std::vector<OutputFile*> files;
+    for (const std::string& name : names) {
+      Expected<std::unique_ptr<OutputFile>> file =
+          diskFileSystem().createForWriting(path(name), noInput);
+      EXPECT_TRUE(file) << file.reason();
+      if (keep) {
+        (*file)->keepExisting();
+      }
+      const Bytes bytes(name.begin(), name.end());
+      EXPECT_TRUE((*file)->write(bytes.data(), bytes.size()));
+      files.push_back(file->get());
+      owned.push_back(std::move(*file));
+    }
+    meanwhile();
+    return closeTogether(files);
+  };
+  const auto folderAt = [&](const std::string& name) {
+    return [this, name] {
+      std::filesystem::create_directory(dir / name);
+      put(name + "/inside", {5});
+    };
+  };
+  put("a.csv", {1});
+  const ClosedTogether replacing =
+      saveTogether({"a.csv", "b.csv", "c.csv"}, false, folderAt("c.csv"));
+  EXPECT_EQ(replacing.failed, std::optional<std::size_t>(2));
+  EXPECT_TRUE(replacing.notPutBack.empty());
+  EXPECT_EQ(contentOf("a.csv"), (Bytes{1}));
+  EXPECT_EQ(contentOf("c.csv/inside"), (Bytes{5}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"a.csv", "c.csv"}));
+
+  // Keeping existing files, a file that appears meanwhile stops the save as a folder does.
+  const ClosedTogether keeping =
+      saveTogether({"d.csv", "e.csv"}, true, [this] { put("e.csv", {6}); });
+  EXPECT_EQ(keeping.failed, std::optional<std::size_t>(1));
+  EXPECT_EQ(keeping.reason, kExistsReason);
+  EXPECT_EQ(contentOf("e.csv"), (Bytes{6}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"a.csv", "c.csv", "e.csv"}));
+
+  const ClosedTogether done = saveTogether({"a.csv", "b.csv"}, false, [] {});
+  EXPECT_EQ(done.failed, std::nullopt);
+  EXPECT_TRUE(done.leftBehind.empty());
+  EXPECT_EQ(contentOf("a.csv"), (Bytes{'a', '.', 'c', 's', 'v'}));
+  EXPECT_EQ(contentOf("b.csv"), (Bytes{'b', '.', 'c', 's', 'v'}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"a.csv", "b.csv", "c.csv", "e.csv"}));
+}
+
 // A long file is flushed to disk from another thread while it is written.
 TEST_F(DiskFiles, ALongSaveIsWholeOrNotThereAtAll) {
   Bytes piece(std::size_t{4} << 20);

@@ -32,9 +32,12 @@ inline bool noInput(const FileIdentity&) {
 
 inline constexpr std::string_view kNoSpace = "No space left on device";
 inline constexpr std::string_view kChanged = "The file changed while it was being read";
+inline constexpr std::string_view kNoPermission = "Permission denied";
 
 class MemoryFileSystem : public FileSystem {
  public:
+  using Bytes = std::vector<std::uint8_t>;
+
   std::map<std::string, std::vector<std::uint8_t>> files;
   // Paths that name another path's file, as links do.
   std::map<std::string, std::string> links;
@@ -55,6 +58,11 @@ class MemoryFileSystem : public FileSystem {
   // Paths that identify() finds nothing at, as a link that named no file yet when it was
   // looked at.
   std::set<std::string> unseen;
+  // Paths that name a device, written straight into: what is written goes to `deviceBytes`.
+  std::set<std::string> devices;
+  std::map<std::string, std::vector<std::uint8_t>> deviceBytes;
+  // Files saved to these paths are whole but cannot take their target's place.
+  std::set<std::string> unplaceable;
   // Folders made; a name in `files` is no folder.
   std::set<std::string> folders;
   std::vector<std::size_t> writeSizes;
@@ -90,15 +98,26 @@ class MemoryFileSystem : public FileSystem {
     if (files.contains(path) && isInput(identityOf(path))) {
       return Failure{std::string(kIsInputReason)};
     }
-    return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
-        *this, full.contains(path),
-        [this, path](std::vector<std::uint8_t> b) { files[path] = std::move(b); },
-        [this, path] { return files.contains(path); }));
+    if (devices.contains(path)) {
+      return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
+          *this, false, [this, path](Bytes b) { deviceBytes[path] = std::move(b); },
+          [] { return false; }));
+    }
+    auto writer = std::make_unique<Writer>(
+        *this, full.contains(path), [this, path](Bytes b) { files[path] = std::move(b); },
+        [this, path] { return files.contains(path); });
+    writer->path = path;
+    return std::unique_ptr<OutputFile>(std::move(writer));
+  }
+
+  bool writesStraightInto(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
+    return devices.contains(resolve(name));
   }
 
   Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput&) override {
     return std::unique_ptr<OutputFile>(std::make_unique<Writer>(
-        *this, false, [this](std::vector<std::uint8_t> b) { standardOutputBytes = std::move(b); },
+        *this, false, [this](Bytes b) { standardOutputBytes = std::move(b); },
         [] { return false; }));
   }
 
@@ -157,13 +176,46 @@ class MemoryFileSystem : public FileSystem {
   struct Writer : OutputFile {
     MemoryFileSystem& fs;
     bool isFull;
-    std::function<void(std::vector<std::uint8_t>)> keep;
+    std::function<void(Bytes)> keep;
     // Whether the target is a file that is there.
     std::function<bool()> exists;
-    std::vector<std::uint8_t> bytes;
-    Writer(MemoryFileSystem& f, bool full, std::function<void(std::vector<std::uint8_t>)> k,
-           std::function<bool()> e)
+    Bytes bytes;
+    // The file's path, where it makes a file of its own.
+    std::string path;
+    // What an undoable placement replaced: nothing where no file was.
+    std::optional<std::optional<Bytes>> replaced;
+    Writer(MemoryFileSystem& f, bool full, std::function<void(Bytes)> k, std::function<bool()> e)
         : fs(f), isFull(full), keep(std::move(k)), exists(std::move(e)) {}
+    bool placeUndoably() override {
+      std::optional<Bytes> before;
+      {
+        const std::lock_guard lock(fs.mutex_);
+        if (const auto found = fs.files.find(path); found != fs.files.end()) {
+          before = found->second;
+        }
+      }
+      if (!close()) {
+        return false;
+      }
+      replaced = std::move(before);
+      return true;
+    }
+    std::optional<Failure> undoPlacement() override {
+      if (replaced) {
+        const std::lock_guard lock(fs.mutex_);
+        if (*replaced) {
+          fs.files[path] = std::move(**replaced);
+        } else {
+          fs.files.erase(path);
+        }
+        replaced.reset();
+      }
+      return std::nullopt;
+    }
+    std::optional<Failure> settlePlacement() override {
+      replaced.reset();
+      return std::nullopt;
+    }
     bool write(const std::uint8_t* data, std::size_t count) override {
       const std::lock_guard lock(fs.mutex_);
       fs.writeSizes.push_back(count);
@@ -180,6 +232,9 @@ class MemoryFileSystem : public FileSystem {
       const std::lock_guard lock(fs.mutex_);
       if (keepsExisting() && exists()) {
         return fail({std::string(kExistsReason)});
+      }
+      if (fs.unplaceable.contains(path)) {
+        return fail({std::string(kNoPermission)});
       }
       keep(std::move(bytes));
       return true;

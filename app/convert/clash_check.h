@@ -18,6 +18,9 @@ struct Job {
   std::string input;
   // A path, or the name that stands for standard output.
   std::string output;
+  // The output is written straight into standard output, a device, a FIFO or a descriptor,
+  // with no room beside it for an events table.
+  bool straight = false;
   std::optional<std::string> plot;
   // The events table beside a CSV table.
   std::optional<std::string> events;

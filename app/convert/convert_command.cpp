@@ -34,7 +34,8 @@ namespace {
 constexpr double kProcessingShare = 0.3;
 constexpr double kBuildingShare = 0.6;
 
-using Progress = std::function<void(double share)>;
+// Told how far a conversion has come; false stops it.
+using Progress = std::function<bool(double share)>;
 
 // What a finished conversion tells about the recording.
 struct Summary {
@@ -76,12 +77,18 @@ bool isStandardOutput(std::string_view output) {
   return output == kStandardOutputName;
 }
 
-Job jobFor(const ConvertOptions& options, const std::string& input) {
-  Job job{input, outputFor(options, input), options.plot, std::nullopt, options.noClobber};
+Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& files) {
+  Job job{.input = input,
+          .output = outputFor(options, input),
+          .straight = false,
+          .plot = options.plot,
+          .events = std::nullopt,
+          .keepExisting = options.noClobber};
+  job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
   if (options.plot && severalInputs(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
-  if (outputFormat(options) == OutputFormat::Csv && !isStandardOutput(job.output)) {
+  if (outputFormat(options) == OutputFormat::Csv && !job.straight) {
     job.events = withExtension(job.output, kEventsExtension);
   }
   return job;
@@ -97,6 +104,14 @@ bool goesToStandardOutput(const std::string& output, FileSystem& files) {
   return standardOutput && files.identify(output) == standardOutput;
 }
 
+// Where a table with no room beside it goes, as the warning of its events says.
+std::string straightPlace(const Job& job, FileSystem& files) {
+  if (goesToStandardOutput(job.output, files)) {
+    return "on standard output";
+  }
+  return "written into " + quotedName(job.output) + ", which is no regular file,";
+}
+
 std::string outputName(std::string_view output) {
   return isStandardOutput(output) ? "standard output" : quotedName(output);
 }
@@ -110,13 +125,12 @@ Expected<std::unique_ptr<OutputFile>> createOutput(const std::string& output, Fi
 }
 
 // Tells `progress` how far a step has come, as a part of the whole conversion that begins at
-// `start` and takes `share`; the command line never stops a step.
+// `start` and takes `share`.
 ProgressHook stepProgress(const Progress& progress, double start, double share) {
-  return [&progress, start, share](double done) {
-    progress(start + share * done);
-    return true;
-  };
+  return [&progress, start, share](double done) { return progress(start + share * done); };
 }
+
+constexpr std::string_view kStoppedReason = "stopped";
 
 // Why a file that --no-clobber keeps was not written.
 std::string keptByNoClobber(std::string_view name) {
@@ -131,9 +145,23 @@ std::string cannotWrite(std::string_view name, std::string_view reason) {
   return "cannot write " + std::string(name) + ": " + std::string(reason);
 }
 
-// Saves a file that is small enough to be made whole first: the picture, the events table.
-std::optional<std::string> saveText(const std::string& path, const std::string& text,
-                                    const Job& job, FileSystem& files, const IsInput& isInput) {
+// The files of one conversion, which take their targets' places together, and their names as
+// messages quote them.
+struct SavedFiles {
+  std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<std::string> names;
+
+  void add(std::unique_ptr<OutputFile> file, std::string name) {
+    files.push_back(std::move(file));
+    names.push_back(std::move(name));
+  }
+};
+
+// Writes a file that is small enough to be made whole first, the picture or the events table,
+// into a new file that takes its target's place with the conversion's other files.
+std::optional<std::string> writeCompanion(const std::string& path, const std::string& text,
+                                          const Job& job, FileSystem& files, const IsInput& isInput,
+                                          SavedFiles& saved) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
     return cannotWrite(quotedName(path), file.reason());
@@ -141,16 +169,39 @@ std::optional<std::string> saveText(const std::string& path, const std::string& 
   if (job.keepExisting) {
     (*file)->keepExisting();
   }
-  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ||
-      !(*file)->close()) {
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
     return cannotWrite(quotedName(path), (*file)->failure());
   }
+  saved.add(std::move(*file), quotedName(path));
   return std::nullopt;
 }
 
-// The name a TRC table gives itself: its file's, or the recording's on standard output.
+// Puts every file in its target's place, or none: why not, with the targets that could not be
+// put back after all. What the files replaced and is still there is a warning.
+std::optional<std::string> putInPlace(SavedFiles& saved, std::vector<std::string>& warnings) {
+  std::vector<OutputFile*> files;
+  for (const std::unique_ptr<OutputFile>& file : saved.files) {
+    files.push_back(file.get());
+  }
+  const ClosedTogether closed = closeTogether(files);
+  for (const auto& [file, left] : closed.leftBehind) {
+    warnings.push_back(
+        "what " + saved.names[file] +
+        " replaced is still beside it, in a hidden file ending in .tmp: " + left.reason);
+  }
+  if (!closed.failed) {
+    return std::nullopt;
+  }
+  std::string reason = cannotWrite(saved.names[*closed.failed], closed.reason);
+  for (const auto& [file, kept] : closed.notPutBack) {
+    reason += "; " + saved.names[file] + " is new and could not be put back: " + kept.reason;
+  }
+  return reason;
+}
+
+// The name a TRC table gives itself: its file's, or the recording's when it has none.
 std::string tableName(const Job& job) {
-  return std::string(fileNameOf(isStandardOutput(job.output) ? job.input : job.output));
+  return std::string(fileNameOf(job.straight ? job.input : job.output));
 }
 
 // Writes the file of the format the options ask for; every frame goes to `sink` too.
@@ -172,13 +223,14 @@ Outcome writeOutput(const ConvertOptions& options, const Job& job,
       sink);
 }
 
-// The file is written while it is built, and the picture takes the same frames. The file
-// replaces its target only once the picture and the events table are saved too, so a failure
-// of any leaves the target as it was.
+// The file is written while it is built, and the picture takes the same frames. The picture
+// and the events table are made whole beside it, and all take their targets' places together,
+// so a failure of any leaves every target as it was.
 std::optional<std::string> buildAndSave(const ConvertOptions& options, const C3DStream& converter,
                                         const Analysis& analysis, const InputBuffer& input,
                                         const Job& job, FileSystem& files, const IsInput& isInput,
-                                        const Progress& progress, TrajectoryPlot* plot) {
+                                        const Progress& progress, TrajectoryPlot* plot,
+                                        std::vector<std::string>& warnings) {
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
     return cannotWrite(outputName(job.output), file.reason());
@@ -200,26 +252,29 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options, const C3D
   if (const std::optional<Failure> damage = input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
-  // The walk reports where each stretch of the stream begins, never its end.
-  progress(kProcessingShare + kBuildingShare);
+  // The walk reports where each stretch of the stream begins, never its end; asked once more
+  // here, a caller that stops the conversion still finds every target as it was.
+  if (!progress(kProcessingShare + kBuildingShare) || written.kind == OutcomeKind::Stopped) {
+    return std::string(kStoppedReason);
+  }
   if (!written) {
     return cannotWrite(outputName(job.output), written.reason);
   }
+  SavedFiles saved;
   if (plot != nullptr) {
-    if (std::optional<std::string> failed = saveText(*job.plot, plot->svg(), job, files, isInput)) {
+    if (std::optional<std::string> failed =
+            writeCompanion(*job.plot, plot->svg(), job, files, isInput, saved)) {
       return failed;
     }
   }
   if (job.events) {
     if (std::optional<std::string> failed =
-            saveText(*job.events, eventsTable(analysis), job, files, isInput)) {
+            writeCompanion(*job.events, eventsTable(analysis), job, files, isInput, saved)) {
       return failed;
     }
   }
-  if (!(*file)->close()) {
-    return cannotWrite(outputName(job.output), (*file)->failure());
-  }
-  return std::nullopt;
+  saved.add(std::move(*file), outputName(job.output));
+  return putInPlace(saved, warnings);
 }
 
 // With --strict, samples that look wrong for the settings fail the recording.
@@ -231,10 +286,21 @@ std::string strictFailure(std::string_view input, const std::vector<std::string>
   return reason;
 }
 
+// Tells the hook each warning from `first` on; false when it stops the recording.
+bool tellWarnings(const ConvertHooks& hooks, const std::vector<std::string>& warnings,
+                  std::size_t first) {
+  for (std::size_t i = first; i < warnings.size(); ++i) {
+    if (hooks.warned && !hooks.warned(warnings[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Fills in `warnings` once processing succeeded.
 Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
                                    const IsInput& otherInputs, const Progress& progress,
-                                   std::vector<std::string>& warnings) {
+                                   const ConvertHooks& hooks, std::vector<std::string>& warnings) {
   InputBuffer input;
   C3DStream converter;
   std::string detected;
@@ -251,20 +317,27 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   const Analysis analysis = converter.analysis();
   if (outputFormat(options) == OutputFormat::Csv && !job.events && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
-                       " not written: a table on standard output has no events table beside "
-                       "it; name a file with -o to get one");
+                       " not written: a table " + straightPlace(job, files) +
+                       " has no events table beside it; name a file with -o to get one");
   }
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
     plot.emplace(analysis, printableName(fileNameOf(job.input)));
   }
+  if (!tellWarnings(hooks, warnings, 0)) {
+    return Failure{std::string(kStoppedReason)};
+  }
   // The recording as it was opened is the file no save may touch, whatever its path names now.
   const IsInput isInput = [&](const FileIdentity& file) {
     return file == input.identity() || otherInputs(file);
   };
-  if (const std::optional<std::string> failed =
-          buildAndSave(options, converter, analysis, input, job, files, isInput, progress,
-                       plot ? &*plot : nullptr)) {
+  const std::size_t warnedBefore = warnings.size();
+  const std::optional<std::string> failed =
+      buildAndSave(options, converter, analysis, input, job, files, isInput, progress,
+                   plot ? &*plot : nullptr, warnings);
+  // Saved or not, the recording is through: what the hook says now stops nothing.
+  tellWarnings(hooks, warnings, warnedBefore);
+  if (failed) {
     return Failure{*failed};
   }
   return Summary{converter.frameRate,  converter.sensorCount,         converter.eventCount,
@@ -273,11 +346,12 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
 
 // A thread that cannot start is one more way of running out of memory.
 Conversion convertOne(const ConvertOptions& options, const Job& job, FileSystem& files,
-                      const IsInput& otherInputs, const Progress& progress) {
+                      const IsInput& otherInputs, const Progress& progress,
+                      const ConvertHooks& hooks) {
   std::vector<std::string> warnings;
   try {
     Expected<Summary> outcome =
-        convertRecording(options, job, files, otherInputs, progress, warnings);
+        convertRecording(options, job, files, otherInputs, progress, hooks, warnings);
     return {std::move(outcome), std::move(warnings)};
   } catch (const std::bad_alloc&) {
   } catch (const std::system_error&) {
@@ -344,9 +418,14 @@ std::optional<std::string> refusal(const ConvertOptions& options, const std::vec
   return clashes.refusal(job);
 }
 
+// Whether the hooks let the conversions go on.
+bool keepGoing(const ConvertHooks& hooks) {
+  return !hooks.keepGoing || hooks.keepGoing();
+}
+
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-                  std::ostream& err, const ProgressDisplay& display) {
-  const std::vector<Job> jobs = {jobFor(options, options.inputs.front())};
+                  std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
+  const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
   ClashCheck clashes(jobs, files);
   if (const std::optional<std::string> refused = refusal(options, jobs, 0, clashes, files)) {
     return reportFailure(err, *refused);
@@ -355,8 +434,13 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
   // Asked before the save, which may replace the file that standard output is open on.
   std::ostream& summary = goesToStandardOutput(job.output, files) ? err : out;
   ProgressLine progress(display, quotedName(job.input), 1);
-  const Conversion conversion = convertOne(options, job, files, clashes.inputs(),
-                                           [&](double share) { progress.update(0, share); });
+  const Conversion conversion = convertOne(
+      options, job, files, clashes.inputs(),
+      [&](double share) {
+        progress.update(0, share);
+        return keepGoing(hooks);
+      },
+      hooks);
   int status = kConvertOk;
   progress.printAbove([&] {
     printWarnings(conversion, job, err);
@@ -403,7 +487,7 @@ std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem
 // Runs the jobs on up to options.jobs threads and hands each outcome to `report` in the
 // order of the jobs, as soon as it and all before it are done.
 void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSystem& files,
-             ProgressLine& progress,
+             ProgressLine& progress, const ConvertHooks& hooks,
              const std::function<void(std::size_t, const Conversion&)>& report) {
   ClashCheck clashes(jobs, files);
   std::vector<std::optional<std::string>> refused;
@@ -416,10 +500,13 @@ void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSy
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      const Progress share = [&progress, i](double done) { progress.update(i, done); };
-      Conversion outcome = refused[i]
-                               ? Conversion{Failure{*refused[i]}, {}}
-                               : convertOne(options, jobs[i], files, clashes.inputs(), share);
+      const Progress share = [&progress, &hooks, i](double done) {
+        progress.update(i, done);
+        return keepGoing(hooks);
+      };
+      Conversion outcome =
+          refused[i] ? Conversion{Failure{*refused[i]}, {}}
+                     : convertOne(options, jobs[i], files, clashes.inputs(), share, hooks);
       progress.update(i, 1.0);
       const std::lock_guard lock(mutex);
       outcomes[i] = std::move(outcome);
@@ -448,18 +535,18 @@ void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSy
 }
 
 int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-                   std::ostream& err, const ProgressDisplay& display) {
+                   std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
   if (const std::optional<std::string> failed = makeFolders(options, files)) {
     return reportFailure(err, *failed);
   }
   std::vector<Job> jobs;
   for (const std::string& input : options.inputs) {
-    jobs.push_back(jobFor(options, input));
+    jobs.push_back(jobFor(options, input, files));
   }
   const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
   ProgressLine progress(display, recordings, jobs.size());
   std::size_t converted = 0;
-  runJobs(options, jobs, files, progress, [&](std::size_t i, const Conversion& conversion) {
+  runJobs(options, jobs, files, progress, hooks, [&](std::size_t i, const Conversion& conversion) {
     progress.printAbove([&] {
       printWarnings(conversion, jobs[i], err);
       if (conversion.outcome) {
@@ -509,7 +596,7 @@ void printNamesAndCodes(std::ostream& out, int rows, Name name, Code code) {
 }  // namespace
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-               std::ostream& err, const ProgressDisplay& progress) {
+               std::ostream& err, const ProgressDisplay& progress, const ConvertHooks& hooks) {
   switch (options.action) {
     case ConvertAction::ListTrackers:
       printNamesAndCodes(out, kTrackerCount, trackerName, trackerCode);
@@ -528,8 +615,8 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
     case ConvertAction::Convert:
       break;
   }
-  return severalInputs(options) ? convertSeveral(options, files, out, err, progress)
-                                : convertSingle(options, files, out, err, progress);
+  return severalInputs(options) ? convertSeveral(options, files, out, err, progress, hooks)
+                                : convertSingle(options, files, out, err, progress, hooks);
 }
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -91,9 +92,21 @@ struct ProgressDisplay {
   std::chrono::milliseconds delay{1000};
 };
 
+// What a caller that runs conversions in its own process, such as the Python module, hears of
+// them and may say. Each is asked on the thread of the conversion.
+struct ConvertHooks {
+  // Asked while a recording is read and written: false stops it, and it fails with its targets
+  // as they were.
+  std::function<bool()> keepGoing;
+  // Told each warning as it arises, most before anything is saved: false stops the recording as
+  // keepGoing does, unless it is saved by then.
+  std::function<bool(const std::string& warning)> warned;
+};
+
 // Runs the conversions; returns the exit status. Every failure, running out of memory too,
 // ends in one line on `err`.
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
-               std::ostream& err, const ProgressDisplay& progress = {});
+               std::ostream& err, const ProgressDisplay& progress = {},
+               const ConvertHooks& hooks = {});
 
 }  // namespace vantrel

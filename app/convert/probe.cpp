@@ -149,9 +149,12 @@ void printText(const Probed& probed, std::ostream& out) {
   }
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, and bytes that are no
-// UTF-8 shown as the replacement character, since one such byte makes the whole document
-// unreadable.
+// A JSON string: quotes, backslashes and control characters escaped. A byte that is no UTF-8
+// would make the whole document unreadable; it is written as the code point U+DC80 to U+DCFF
+// that stands for it in Python's file names (surrogateescape), so that names that differ stay
+// apart and os.fsencode() gives back their bytes.
+constexpr unsigned kEscapedByteBase = 0xDC00;
+
 std::string jsonString(std::string_view text) {
   std::string json = "\"";
   for (std::size_t i = 0; i < text.size();) {
@@ -169,7 +172,9 @@ std::string jsonString(std::string_view text) {
       json.append(text.substr(i, length));
       i += length;
     } else {
-      json += kReplacementCharacter;
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", kEscapedByteBase + byte);
+      json += escape;
       ++i;
     }
   }

@@ -112,9 +112,10 @@ constexpr ProcessingFailure kProcessingFailures[] = {
     {OutcomeKind::NoRecordLayout, "the output item list describes no readable record in "},
     {OutcomeKind::NoCompleteFrame, "no complete frame found in "},
     {OutcomeKind::OutOfMemory, "not enough memory to convert "},
+    {OutcomeKind::Stopped, "stopped while reading "},
 };
 
-// Why processing `input` failed; the command line never stops a step.
+// Why processing `input` failed.
 std::string processingFailure(const Outcome& outcome, std::string_view input) {
   for (const ProcessingFailure& failure : kProcessingFailures) {
     if (failure.kind == outcome.kind) {
@@ -130,6 +131,9 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
                                             const ConvertOptions& options, std::string_view path,
                                             std::string* detected) {
   const Outcome opened = openWithSettings(converter, input, path);
+  if (opened.kind == OutcomeKind::Stopped) {
+    return processingFailure(opened, path);
+  }
   Outcome processed = opened;
   if (options.detect && opened.kind == OutcomeKind::NoSettings) {
     converter.loadStream(input.data(), input.length());

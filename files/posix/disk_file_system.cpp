@@ -179,7 +179,16 @@ class PosixReplacingFile : public ReplacingFile {
   }
   std::optional<Failure> closeFile() override { return failureUnless(file_.close()); }
   std::optional<Failure> putInPlace() override {
-    if (file_.moveToTarget(!keepsExisting())) {
+    return movedOrWhyNot(file_.moveToTarget(!keepsExisting()));
+  }
+  std::optional<Failure> putInPlaceUndoably() override {
+    return movedOrWhyNot(file_.moveToTargetUndoably(!keepsExisting()));
+  }
+  std::optional<Failure> takeBackPlacement() override { return failureUnless(file_.takeBack()); }
+  std::optional<Failure> dropReplaced() override { return failureUnless(file_.dropReplaced()); }
+
+  static std::optional<Failure> movedOrWhyNot(bool moved) {
+    if (moved) {
       return std::nullopt;
     }
     return errno == EEXIST ? Failure{std::string(kExistsReason)} : systemFailure(errno);
@@ -419,6 +428,13 @@ class DiskFileSystem : public FileSystem {
       return systemFailure(errno);
     }
     return createReplacing(std::move(*destination));
+  }
+
+  bool writesStraightInto(const std::string& path) override {
+    const Expected<Destination> destination = destinationOf(path);
+    return destination && (destination->descriptor ||
+                           (destination->status && !S_ISREG(destination->status->st_mode) &&
+                            !S_ISDIR(destination->status->st_mode)));
   }
 
   Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) override {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 
+#include "files/ending_held.h"
 #include "files/paths.h"
 
 namespace vantrel {
@@ -22,7 +23,13 @@ namespace {
 
 // Enough for every conversion that runs at once, and the recording a window holds.
 constexpr int kSlots = 256;
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, but for the faults that a crash raises
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS), which leave no state to trust, and
+// SIGPIPE and SIGXFSZ, which the program ignores so that a write fails with a reason. The
+// real-time signals end it too, and their numbers are known only at run time.
+constexpr int kTerminationSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM,
+                                       SIGUSR1, SIGUSR2,   SIGXCPU, SIGPOLL, SIGVTALRM,
+                                       SIGPROF, SIGSTKFLT, SIGPWR};
 // A handler waits this long at most for a file that another thread is creating: the creation
 // is one call, but the system may be slow to answer it.
 constexpr int kCreationWaitSteps = 5000;
@@ -52,8 +59,15 @@ struct TemporarySlot {
 
 MappingSlot mappingSlots[kSlots];
 TemporarySlot temporarySlots[kSlots];
-// Set by the first termination handler: no temporary file is created after it.
+// Set by the first termination handler: no temporary file is created or put in place after it.
 std::atomic<bool> terminating{false};
+// Threads putting files that belong together in place: a handler waits for them.
+std::atomic<int> placing{0};
+// The signals that got the termination handler, which threads hold back while they create a
+// file or put files in place.
+sigset_t handledSignals;
+// The mask of a thread that holds the ending back, to restore when it lets go.
+thread_local sigset_t maskBeforeHold;
 struct sigaction previousBusAction;
 std::uintptr_t pageSize = 4096;
 
@@ -104,8 +118,19 @@ void waitWhileCreating(const TemporarySlot& slot) {
   }
 }
 
+// Files being put in place together go in place together: the threads doing it hold the
+// signals back, so one of them ends its short run of moves while a handler on another thread
+// waits.
+void waitWhilePlacing() {
+  const timespec step{0, kCreationWaitStepNanoseconds};
+  for (int waited = 0; waited < kCreationWaitSteps && placing.load() > 0; ++waited) {
+    ::nanosleep(&step, nullptr);
+  }
+}
+
 void onTermination(int signal) {
   terminating.store(true);
+  waitWhilePlacing();
   for (TemporarySlot& slot : temporarySlots) {
     waitWhileCreating(slot);
     TemporaryState armed = TemporaryState::Armed;
@@ -133,21 +158,31 @@ void installBusHandler() {
 
 // Only signals whose default action ends the program get the handler: one the program set
 // itself, or ignores (nohup's SIGHUP), stays as it is.
+template <typename Each>
+void forEachTerminationSignal(Each each) {
+  for (int signal : kTerminationSignals) {
+    each(signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    each(signal);
+  }
+}
+
 void installTerminationHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     struct sigaction action {};
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);
-    for (int signal : kTerminationSignals) {
-      sigaddset(&action.sa_mask, signal);
-    }
+    forEachTerminationSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    sigemptyset(&handledSignals);
     struct sigaction current {};
-    for (int signal : kTerminationSignals) {
-      if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        ::sigaction(signal, &action, nullptr);
+    forEachTerminationSignal([&](int signal) {
+      if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+          ::sigaction(signal, &action, nullptr) == 0) {
+        sigaddset(&handledSignals, signal);
       }
-    }
+    });
   });
 }
 
@@ -155,14 +190,7 @@ void installTerminationHandlers() {
 // never runs on a thread in the middle of creating a file.
 class TerminationSignalsHeld {
  public:
-  TerminationSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : kTerminationSignals) {
-      sigaddset(&held, signal);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
+  TerminationSignalsHeld() { ::pthread_sigmask(SIG_BLOCK, &handledSignals, &previous_); }
   ~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
   TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
   TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
@@ -214,6 +242,26 @@ bool MappingGuard::faulted() const {
   return slot_ >= 0 && mappingSlots[slot_].faulted.load();
 }
 
+EndingHeld::EndingHeld() {
+  installTerminationHandlers();
+  ::pthread_sigmask(SIG_BLOCK, &handledSignals, &maskBeforeHold);
+  // Counted before `terminating` is read, as a handler sets that before it reads the count:
+  // either this thread sees the handler, or the handler waits for this thread.
+  placing.fetch_add(1);
+  held_ = !terminating.load();
+  if (!held_) {
+    placing.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+  }
+}
+
+EndingHeld::~EndingHeld() {
+  if (held_) {
+    placing.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+  }
+}
+
 Expected<TemporaryFile> TemporaryFile::create(FileDescriptor folder, std::string target,
                                               mode_t mode) {
   installTerminationHandlers();
@@ -248,7 +296,10 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : slot_(std::exchange(other.slot_, -1)),
       folder_(std::move(other.folder_)),
       file_(std::move(other.file_)),
-      target_(std::move(other.target_)) {}
+      target_(std::move(other.target_)),
+      placement_(std::exchange(other.placement_, Placement::None)),
+      placed_(other.placed_),
+      aside_(std::move(other.aside_)) {}
 
 bool TemporaryFile::moveToTarget(bool replace) {
   const char* name = temporarySlots[slot_].name;
@@ -271,6 +322,118 @@ bool TemporaryFile::moveBesideNothing(const char* name) {
   }
   ::unlinkat(folder_.get(), name, 0);
   return true;
+}
+
+bool TemporaryFile::moveToTargetUndoably(bool replace) {
+  const char* name = temporarySlots[slot_].name;
+  if (::fstatat(folder_.get(), name, &placed_, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (!replace) {
+    return moveWhereNothingWas(false);
+  }
+  if (swapWithTarget(name)) {
+    return true;
+  }
+  if (errno == ENOENT) {
+    return moveWhereNothingWas(true);
+  }
+  return errno == EINVAL && moveTargetAside();
+}
+
+bool TemporaryFile::moveWhereNothingWas(bool replace) {
+  if (!moveToTarget(replace)) {
+    return false;
+  }
+  placement_ = Placement::Fresh;
+  return true;
+}
+
+// The target never goes missing: the two names swap in one step, and the replaced file takes
+// the temporary name, still this program's to remove. A folder that has taken the target's
+// place since the save began is no file to replace.
+bool TemporaryFile::swapWithTarget(const char* name) {
+  const int folder = folder_.get();
+  if (::renameat2(folder, name, folder, target_.c_str(), RENAME_EXCHANGE) != 0) {
+    return false;
+  }
+  struct stat replaced;
+  if (::fstatat(folder, name, &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(replaced.st_mode)) {
+    ::renameat2(folder, name, folder, target_.c_str(), RENAME_EXCHANGE);
+    errno = EISDIR;
+    return false;
+  }
+  placement_ = Placement::Swapped;
+  return true;
+}
+
+// File systems that cannot swap two names: the target is moved aside first.
+bool TemporaryFile::moveTargetAside() {
+  const int folder = folder_.get();
+  std::mt19937_64 random{std::random_device{}()};
+  aside_ = temporaryNameBeside(target_, random);
+  if (::renameat(folder, target_.c_str(), folder, aside_.c_str()) != 0) {
+    return errno == ENOENT && moveWhereNothingWas(true);
+  }
+  if (!moveToTarget(true)) {
+    const int error = errno;
+    ::renameat(folder, aside_.c_str(), folder, target_.c_str());
+    errno = error;
+    return false;
+  }
+  placement_ = Placement::Aside;
+  return true;
+}
+
+bool TemporaryFile::takeBack() {
+  const int folder = folder_.get();
+  switch (std::exchange(placement_, Placement::None)) {
+    case Placement::Fresh: {
+      // Only the file put there: one that has taken its place since is someone else's.
+      struct stat now;
+      if (::fstatat(folder, target_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+          now.st_dev != placed_.st_dev || now.st_ino != placed_.st_ino) {
+        return true;
+      }
+      return ::unlinkat(folder, target_.c_str(), 0) == 0;
+    }
+    case Placement::Swapped:
+      if (::renameat2(folder, temporarySlots[slot_].name, folder, target_.c_str(),
+                      RENAME_EXCHANGE) != 0) {
+        return false;
+      }
+      remove();
+      return true;
+    case Placement::Aside:
+      return ::renameat(folder, aside_.c_str(), folder, target_.c_str()) == 0;
+    case Placement::None:
+      break;
+  }
+  return true;
+}
+
+bool TemporaryFile::dropReplaced() {
+  switch (std::exchange(placement_, Placement::None)) {
+    case Placement::Swapped: {
+      const bool removed = removeEntry(temporarySlots[slot_].name);
+      const int error = errno;
+      releaseSlot();
+      errno = error;
+      return removed;
+    }
+    case Placement::Aside:
+      return removeEntry(aside_.c_str());
+    case Placement::Fresh:
+    case Placement::None:
+      break;
+  }
+  return true;
+}
+
+// The save is done by then; a failure to remove what it replaced is more likely passing than
+// the moves that just succeeded in the same folder.
+bool TemporaryFile::removeEntry(const char* name) {
+  return ::unlinkat(folder_.get(), name, 0) == 0 || ::unlinkat(folder_.get(), name, 0) == 0;
 }
 
 void TemporaryFile::remove() {

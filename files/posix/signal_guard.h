@@ -8,6 +8,7 @@
 // signal says, whichever thread they strike.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -53,19 +54,41 @@ class TemporaryFile {
   // Puts the file in its target's place, or with `replace` false only where no file is;
   // false with errno set when that failed, EEXIST for a target that is there.
   bool moveToTarget(bool replace);
+  // As moveToTarget, but what the file replaced stays until dropReplaced(), so that takeBack()
+  // can put it back: swapped with the file where the file system can swap two names, or else
+  // moved aside under a temporary name. False with errno set when that failed.
+  bool moveToTargetUndoably(bool replace);
+  // Puts back what the file replaced, or removes the file where nothing was; false with errno
+  // set when that failed.
+  bool takeBack();
+  // Removes what the file replaced; false with errno set when it is still there.
+  bool dropReplaced();
   // Closes and removes the file when it is still this program's.
   void remove();
 
  private:
+  // Where an undoable move left the file and what it replaced.
+  enum class Placement { None, Fresh, Swapped, Aside };
+
   TemporaryFile(int slot, FileDescriptor folder, FileDescriptor file, std::string target);
   // The file is no longer this program's to remove.
   void releaseSlot();
   bool moveBesideNothing(const char* name);
+  bool moveWhereNothingWas(bool replace);
+  bool swapWithTarget(const char* name);
+  bool moveTargetAside();
+  // Removes an entry of the folder, trying once more when the first try fails.
+  bool removeEntry(const char* name);
 
   int slot_;
   FileDescriptor folder_;
   FileDescriptor file_;
   std::string target_;
+  Placement placement_ = Placement::None;
+  // The file as it was put where nothing was, to know it again before taking it back.
+  struct stat placed_ {};
+  // The name the replaced file was moved aside to.
+  std::string aside_;
 };
 
 }  // namespace vantrel

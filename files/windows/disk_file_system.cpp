@@ -220,14 +220,86 @@ class WindowsReplacingFile : public ReplacingFile {
   std::optional<Failure> flushToDisk() override {
     return failureUnless(::FlushFileBuffers(file_.get()));
   }
-  std::optional<Failure> closeFile() override { return failureUnless(file_.reset()); }
+  // The file's identity is kept, to know it again before an undoable move is taken back.
+  std::optional<Failure> closeFile() override {
+    if (file_.valid() && !::GetFileInformationByHandle(file_.get(), &closed_)) {
+      return lastWindowsFailure();
+    }
+    return failureUnless(file_.reset());
+  }
 
   std::optional<Failure> putInPlace() override {
-    const DWORD error = putTemporaryFileInPlace(temporary_, [this] { return move(); });
+    return movedOrWhyNot(putTemporaryFileInPlace(temporary_, [this] { return move(); }));
+  }
+  std::optional<Failure> putInPlaceUndoably() override {
+    return movedOrWhyNot(putTemporaryFileInPlace(temporary_, [this] { return moveUndoably(); }));
+  }
+
+  static std::optional<Failure> movedOrWhyNot(DWORD error) {
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
       return Failure{std::string(kExistsReason)};
     }
     return error == ERROR_SUCCESS ? std::nullopt : std::optional(windowsFailure(error));
+  }
+
+  // Where nothing is, the file is moved there; a file that is there is replaced and kept under
+  // a temporary name of its own until the save is settled.
+  DWORD moveUndoably() {
+    if (keepsExisting() || !targetExists_) {
+      const DWORD error = ::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)
+                              ? ERROR_SUCCESS
+                              : ::GetLastError();
+      if (error == ERROR_SUCCESS) {
+        placement_ = Placement::Fresh;
+      }
+      if (keepsExisting() || (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)) {
+        return error;
+      }
+    }
+    std::mt19937_64 random{std::random_device{}()};
+    const std::optional<std::wstring> backup =
+        widened(temporaryNameBeside(narrowed(target_), random));
+    if (!backup) {
+      return ERROR_INVALID_NAME;
+    }
+    if (!::ReplaceFileW(target_.c_str(), temporary_.c_str(), backup->c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      return ::GetLastError();
+    }
+    backup_ = *backup;
+    placement_ = Placement::Backup;
+    return ERROR_SUCCESS;
+  }
+
+  std::optional<Failure> takeBackPlacement() override {
+    switch (std::exchange(placement_, Placement::None)) {
+      case Placement::Fresh:
+        return isStillPlaced() ? failureUnless(::DeleteFileW(target_.c_str())) : std::nullopt;
+      case Placement::Backup:
+        return failureUnless(::MoveFileExW(backup_.c_str(), target_.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+      case Placement::None:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // The save is done by then; a failure to remove what it replaced is more likely passing than
+  // the moves that just succeeded in the same folder.
+  std::optional<Failure> dropReplaced() override {
+    if (std::exchange(placement_, Placement::None) != Placement::Backup) {
+      return std::nullopt;
+    }
+    return failureUnless(::DeleteFileW(backup_.c_str()) || ::DeleteFileW(backup_.c_str()));
+  }
+
+  // Only the file put there is taken back: one that has taken its place since is someone else's.
+  bool isStillPlaced() const {
+    const Handle now(::CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    return now.valid() && ::GetFileInformationByHandle(now.get(), &information) &&
+           identityOf(information) == identityOf(closed_);
   }
 
   // A file that is there keeps its attributes, its security and its creation time. Keeping
@@ -251,10 +323,16 @@ class WindowsReplacingFile : public ReplacingFile {
     removeTemporaryFile(temporary_);
   }
 
+  // Where an undoable move left the file and what it replaced.
+  enum class Placement { None, Fresh, Backup };
+
   Handle file_;
   std::wstring temporary_;
   std::wstring target_;
   bool targetExists_;
+  BY_HANDLE_FILE_INFORMATION closed_{};
+  Placement placement_ = Placement::None;
+  std::wstring backup_;
 };
 
 // The new file beside `target`, a full path, so that every call made with either name means
@@ -370,6 +448,11 @@ class DiskFileSystem : public FileSystem {
       return Failure{std::string(kIsInputReason)};
     }
     return createReplacing(*wide, true);
+  }
+
+  bool writesStraightInto(const std::string& path) override {
+    const Expected<std::wstring> wide = systemPath(path);
+    return wide && deviceReason(*wide).has_value();
   }
 
   // Written through its handle, not the C runtime, so that no line end is ever translated.

@@ -3,11 +3,14 @@
 #include <mutex>
 #include <set>
 
+#include "files/ending_held.h"
+
 namespace vantrel {
 
 namespace {
 
-std::mutex guardLock;
+// Recursive, so that a thread that holds the ending back can put its files in place.
+std::recursive_mutex guardLock;
 std::set<std::wstring> temporaryFiles;
 // Set by the handler: the program is about to end.
 bool ending = false;
@@ -30,6 +33,21 @@ void installHandler() {
 }
 
 }  // namespace
+
+EndingHeld::EndingHeld() {
+  installHandler();
+  guardLock.lock();
+  held_ = !ending;
+  if (!held_) {
+    guardLock.unlock();
+  }
+}
+
+EndingHeld::~EndingHeld() {
+  if (held_) {
+    guardLock.unlock();
+  }
+}
 
 DWORD createTemporaryFile(const std::wstring& path, HANDLE& file) {
   installHandler();

@@ -44,6 +44,9 @@ class GatedFiles : public FileSystem {
     }
     return std::unique_ptr<OutputFile>(std::make_unique<GatedOutput>(*this, std::move(*file)));
   }
+  bool writesStraightInto(const std::string& path) override {
+    return diskFileSystem().writesStraightInto(path);
+  }
   Expected<std::unique_ptr<OutputFile>> standardOutput(const IsInput& isInput) override {
     return diskFileSystem().standardOutput(isInput);
   }

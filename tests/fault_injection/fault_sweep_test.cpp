@@ -43,6 +43,7 @@ constexpr int kMostHangs = 3;
 constexpr int kCleanRuns = 2;
 constexpr unsigned long kCallsBeyondClean = 8;
 constexpr int kFrames = 300;
+constexpr int kPressEvery = 50;
 constexpr std::uint32_t kSensors = 3;
 constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
@@ -61,26 +62,27 @@ Bytes bytesOf(std::string_view text) {
   return {text.begin(), text.end()};
 }
 
-// Recordings that differ by their offset, so that two outputs mixed up show.
+// Recordings that differ by their offset, so that two outputs mixed up show. The stylus of the
+// first sensor goes down and up, so that a CSV table has an events table beside it.
 Bytes recording(float offset) {
-  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_STYLUS};
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < kFrames; ++frame) {
     for (std::uint32_t sensor = 1; sensor <= kSensors; ++sensor) {
-      writer.record(test::unturned(at(sensor, offset + static_cast<float>(frame), 2, 3)));
+      const bool pressed = sensor == 1 && frame % kPressEvery == kPressEvery - 1;
+      writer.record(test::withStylus(
+          test::unturned(at(sensor, offset + static_cast<float>(frame), 2, 3)), pressed));
     }
   }
   return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
 }
 
+// A file that a run may write; every target of one recording is new or every one is as it was.
 struct Target {
   std::string path;
   std::string input;
   // What is there before the run; nothing when no file is.
   std::optional<Bytes> old;
-  // A picture takes its target's place just before its C3D file does, so it may be new when
-  // the conversion failed.
-  bool picture = false;
 };
 
 struct Scenario {
@@ -117,7 +119,47 @@ Scenario conversionWithPicture() {
           .inputs = {{"walk.tmot", recording(0)}},
           .folders = {},
           .targets = {{"out.c3d", "walk.tmot", bytesOf("old out.c3d\n")},
-                      {"out.svg", "walk.tmot", bytesOf("<svg>old</svg>\n"), true}}};
+                      {"out.svg", "walk.tmot", bytesOf("<svg>old</svg>\n")}}};
+}
+
+// A CSV table and its events table, which replace one old file and go where none was.
+Scenario table() {
+  return {.name = "CSV table",
+          .args = {"walk.tmot", "-o", "out.csv"},
+          .inputs = {{"walk.tmot", recording(0)}},
+          .folders = {},
+          .targets = {{"out.csv", "walk.tmot", bytesOf("old out.csv\n")},
+                      {"out.events.csv", "walk.tmot", std::nullopt}}};
+}
+
+Scenario tableKeepingFiles() {
+  return {.name = "CSV table, no clobber",
+          .args = {"-n", "walk.tmot", "-o", "out.csv"},
+          .inputs = {{"walk.tmot", recording(0)}},
+          .folders = {},
+          .targets = {{"out.csv", "walk.tmot", std::nullopt},
+                      {"out.events.csv", "walk.tmot", std::nullopt}}};
+}
+
+Scenario tableWithPicture() {
+  return {.name = "CSV table with a picture",
+          .args = {"walk.tmot", "-o", "out.csv", "--plot", "out.svg"},
+          .inputs = {{"walk.tmot", recording(0)}},
+          .folders = {},
+          .targets = {{"out.csv", "walk.tmot", bytesOf("old out.csv\n")},
+                      {"out.events.csv", "walk.tmot", bytesOf("old events\n")},
+                      {"out.svg", "walk.tmot", bytesOf("<svg>old</svg>\n")}}};
+}
+
+Scenario tableBatch() {
+  return {.name = "CSV batch",
+          .args = {"-j", "2", "--format", "csv", "-o", "outdir", "a.tmot", "b.tmot"},
+          .inputs = {{"a.tmot", recording(0)}, {"b.tmot", recording(1)}},
+          .folders = {"outdir"},
+          .targets = {{"outdir/a.csv", "a.tmot", std::nullopt},
+                      {"outdir/a.events.csv", "a.tmot", std::nullopt},
+                      {"outdir/b.csv", "b.tmot", bytesOf("old outdir/b.csv\n")},
+                      {"outdir/b.events.csv", "b.tmot", bytesOf("old b events\n")}}};
 }
 
 enum class Injection { fail, signal };
@@ -231,6 +273,7 @@ class Verdict {
     if (WIFSIGNALED(run_.status) && WTERMSIG(run_.status) == SIGTERM &&
         run_.call.ends_with("SIGTERM")) {
       checkTargets({}, true);
+      checkTogether();
       return problems_;
     }
     if (!WIFEXITED(run_.status) ||
@@ -319,10 +362,27 @@ class Verdict {
             target.path + (now ? " is neither its old content nor the clean output" : " is gone"));
       } else if (either) {
         continue;
-      } else if (failed.contains(target.input) && clean && !target.picture) {
+      } else if (failed.contains(target.input) && clean) {
         problems_.push_back(target.path + " was replaced though its recording failed");
       } else if (!failed.contains(target.input) && !clean) {
         problems_.push_back(target.path + " was not written though its recording was converted");
+      }
+    }
+  }
+
+  // A run ended by a signal may have converted a recording or not, but never half of one: its
+  // targets are all new or all as they were.
+  void checkTogether() {
+    std::map<std::string, std::set<bool>> replaced;
+    for (const Target& target : scenario_.targets) {
+      const fs::path path = work_ / target.path;
+      const std::optional<Bytes> now =
+          fs::exists(path) ? std::optional(readFile(path)) : std::nullopt;
+      replaced[target.input].insert(now == clean_.at(target.path));
+    }
+    for (const auto& [input, states] : replaced) {
+      if (states.size() > 1) {
+        problems_.push_back("some files of " + input + " were replaced and some not");
       }
     }
   }
@@ -341,13 +401,13 @@ class Verdict {
     } else if (lines.back() != expected) {
       problems_.push_back("the count of converted recordings disagrees with the reasons");
     }
-    std::size_t replaced = 0;
+    std::set<std::string> replaced;
     for (const Target& target : scenario_.targets) {
       if (readFile(work_ / target.path) == clean_.at(target.path)) {
-        ++replaced;
+        replaced.insert(target.input);
       }
     }
-    if (replaced != scenario_.inputs.size() - failed.size()) {
+    if (replaced.size() != scenario_.inputs.size() - failed.size()) {
       problems_.push_back("the count of converted recordings disagrees with the files replaced");
     }
   }
@@ -543,6 +603,30 @@ TEST_F(FaultSweep, Batch) {
 
 TEST_F(FaultSweep, ConversionWithPicture) {
   sweep(conversionWithPicture(), Injection::fail);
+}
+
+TEST_F(FaultSweep, Table) {
+  sweep(table(), Injection::fail);
+}
+
+TEST_F(FaultSweep, TableKeepingFiles) {
+  sweep(tableKeepingFiles(), Injection::fail);
+}
+
+TEST_F(FaultSweep, TableWithPicture) {
+  sweep(tableWithPicture(), Injection::fail);
+}
+
+TEST_F(FaultSweep, TableBatch) {
+  sweep(tableBatch(), Injection::fail);
+}
+
+TEST_F(FaultSweep, TableWithPictureInterrupted) {
+  sweep(tableWithPicture(), Injection::signal);
+}
+
+TEST_F(FaultSweep, TableBatchInterrupted) {
+  sweep(tableBatch(), Injection::signal);
 }
 
 TEST_F(FaultSweep, BatchInterrupted) {
