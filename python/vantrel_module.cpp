@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/convert/convert_command.h"
+#include "app/convert/point_reading.h"
 #include "app/convert/recording.h"
 #include "c3d/labels.h"
 #include "conversion/c3d_stream.h"
@@ -28,9 +29,97 @@ namespace {
 
 // vantrel.Error: a recording that cannot be read, settings that are wrong, a file that cannot
 // be written; its text is the reason, as the command line gives it.
-class Error : public std::runtime_error {
+PyObject* errorType = nullptr;
+
+// A message as Python text. A name in it may hold bytes that are no UTF-8: they read as \xNN,
+// as the command line shows other bytes it cannot print.
+py::str readable(const std::string& message) {
+  return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+      message.data(), static_cast<py::ssize_t>(message.size()), "backslashreplace"));
+}
+
+// Raises vantrel.Error with the reason.
+[[noreturn]] void raise(const std::string& reason) {
+  PyErr_SetObject(errorType, readable(reason).ptr());
+  throw py::error_already_set();
+}
+
+// A path as open() takes it, str, bytes or os.PathLike, as the bytes that the system's calls
+// take; one with a NUL byte, which the calls would cut short, is refused as open() refuses it.
+std::string systemPath(const py::handle& path) {
+  const std::string bytes = py::module_::import("os").attr("fsencode")(path).cast<py::bytes>();
+  if (bytes.find('\0') != std::string::npos) {
+    throw py::value_error("embedded null byte");
+  }
+  return bytes;
+}
+
+// A path of the program's in the type of the one it was made from: bytes for bytes, else str,
+// with bytes that are no UTF-8 as os.fsdecode() reads them.
+py::object pathLike(const std::string& path, const py::handle& madeFrom) {
+  const py::bytes bytes(path);
+  if (py::isinstance<py::bytes>(madeFrom)) {
+    return bytes;
+  }
+  return py::module_::import("os").attr("fsdecode")(bytes);
+}
+
+// Python's own exception (KeyboardInterrupt from Ctrl-C, a warning turned into an error) that
+// stopped work done without the GIL, raised once the work has ended and the GIL is back.
+class PythonInterruption {
  public:
-  using std::runtime_error::runtime_error;
+  // Asks Python with the GIL whether a signal handler raised (Ctrl-C): false keeps the error.
+  bool keepGoing() {
+    const py::gil_scoped_acquire held;
+    return PyErr_CheckSignals() == 0 || keep();
+  }
+
+  // Issues a Python warning with the GIL: false keeps the error when the warning is an error.
+  bool warn(const py::handle& category, const std::string& message) {
+    const py::gil_scoped_acquire held;
+    try {
+      py::module_::import("warnings").attr("warn")(readable(message), category);
+      return true;
+    } catch (py::error_already_set& error) {
+      error.restore();
+      return keep();
+    }
+  }
+
+  // With the GIL: raises the kept error, when there is one.
+  void raiseKept() {
+    if (error_) {
+      PyErr_Restore(error_->type.release().ptr(), error_->value.release().ptr(),
+                    error_->trace.release().ptr());
+      error_.reset();
+      throw py::error_already_set();
+    }
+  }
+
+ private:
+  bool keep() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    if (!error_) {
+      error_ =
+          Kept{py::reinterpret_steal<py::object>(type), py::reinterpret_steal<py::object>(value),
+               py::reinterpret_steal<py::object>(trace)};
+    } else {
+      Py_XDECREF(type);
+      Py_XDECREF(value);
+      Py_XDECREF(trace);
+    }
+    return false;
+  }
+
+  struct Kept {
+    py::object type;
+    py::object value;
+    py::object trace;
+  };
+  std::optional<Kept> error_;
 };
 
 constexpr std::string_view kProgramPrefix = "vantrel-convert: ";
@@ -115,7 +204,7 @@ ConvertOptions parseOptions(std::vector<std::string> args, const std::string& pa
   std::ostringstream err;
   std::optional<ConvertOptions> options = parseConvertArguments(views, err);
   if (!options) {
-    throw Error(reasons(err.str()));
+    raise(reasons(err.str()));
   }
   return *options;
 }
@@ -124,7 +213,7 @@ DistanceUnit unitNamed(const std::string& symbol) {
   if (const std::optional<DistanceUnit> unit = unitOfSymbol(symbol)) {
     return *unit;
   }
-  throw Error("unknown unit '" + symbol + "': use mm, cm, m or in");
+  raise("unknown unit '" + symbol + "': use mm, cm, m or in");
 }
 
 struct RecordedEvent {
@@ -144,33 +233,6 @@ struct Recording {
   std::vector<std::string> warnings;
   std::string unit;
   py::dict settings;
-};
-
-// Writes each complete frame's points into a frames x points x 3 array, in the unit asked for.
-struct PointArray {
-  float* out;
-  std::int32_t frames;
-  std::size_t pointsPerSensor;
-  std::size_t pointsPerFrame;
-  double factor;
-
-  void put(std::size_t at, const float (&xyz)[3]) const {
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      out[3 * at + axis] = static_cast<float>(xyz[axis] * factor);
-    }
-  }
-
-  void add(const SensorFrame& frame) const {
-    if (frame.frame >= frames) {
-      return;
-    }
-    const std::size_t first = static_cast<std::size_t>(frame.frame) * pointsPerFrame +
-                              static_cast<std::size_t>(frame.sensor) * pointsPerSensor;
-    put(first, frame.origin);
-    for (std::size_t tip = 0; tip + 1 < pointsPerSensor; ++tip) {
-      put(first + 1 + tip, frame.tips[tip]);
-    }
-  }
 };
 
 std::optional<std::string> knownName(int row, std::string_view (*name)(int)) {
@@ -206,34 +268,36 @@ std::vector<std::string> labelsOf(const Analysis& analysis) {
   return labels;
 }
 
-Recording read(const std::string& path, const Settings& settings,
+Recording read(const py::handle& path, const Settings& settings,
                const std::optional<std::string>& units) {
-  const ConvertOptions options = parseOptions(settingArguments(settings), path);
-  InputBuffer input;
-  C3DStream converter;
+  const std::string name = systemPath(path);
+  const ConvertOptions options = parseOptions(settingArguments(settings), name);
+  PythonInterruption interruption;
+  const ProgressHook keepGoing = [&](double) { return interruption.keepGoing(); };
+  PointReading reading;
   std::optional<std::string> failed;
   {
     const py::gil_scoped_release released;
-    failed = openRecording(options, path, diskFileSystem(), input, converter);
+    failed = reading.open(options, name, diskFileSystem(), keepGoing);
   }
+  interruption.raiseKept();
   if (failed) {
-    throw Error(*failed);
+    raise(*failed);
   }
-  const Analysis analysis = converter.analysis();
+  const Analysis& analysis = reading.analysis();
   const DistanceUnit own = recordingUnit(analysis);
   const DistanceUnit unit = units ? unitNamed(*units) : own;
   Recording recording;
   recording.points =
       py::array_t<float>({static_cast<py::ssize_t>(analysis.frameCount),
                           static_cast<py::ssize_t>(analysis.pointCount()), py::ssize_t{3}});
-  const PointArray array{recording.points.mutable_data(), analysis.frameCount,
-                         static_cast<std::size_t>(analysis.pointsPerSensor()),
-                         static_cast<std::size_t>(analysis.pointCount()), unitFactor(own, unit)};
   {
     const py::gil_scoped_release released;
-    FrameSource(converter.stream(), analysis).walk([&](const SensorFrame& frame) {
-      array.add(frame);
-    });
+    failed = reading.fill(recording.points.mutable_data(), unitFactor(own, unit), keepGoing);
+  }
+  interruption.raiseKept();
+  if (failed) {
+    raise(*failed);
   }
   recording.labels = labelsOf(analysis);
   recording.rate = analysis.frameRate;
@@ -248,17 +312,23 @@ Recording read(const std::string& path, const Settings& settings,
   return recording;
 }
 
-// Runs the command line's conversion; its warnings become Python warnings, its failure an Error.
-std::string convert(const std::string& path, const std::optional<std::string>& output,
-                    const Settings& settings, const std::optional<std::string>& format,
-                    const std::optional<std::string>& units, bool strict, bool noClobber,
-                    const py::object& warning) {
+// Runs the command line's conversion. Its warnings become Python warnings before anything is
+// saved, so that one turned into an error (python -W error) stops the save; Ctrl-C stops it too,
+// and the targets stay as they were. A failure is an Error.
+py::object convert(const py::handle& path, const py::handle& output, const Settings& settings,
+                   const std::optional<std::string>& format,
+                   const std::optional<std::string>& units, bool strict, bool noClobber,
+                   const py::object& warning) {
+  const std::string name = systemPath(path);
   std::vector<std::string> args = settingArguments(settings);
-  const std::pair<const char*, const std::optional<std::string>&> valued[] = {
-      {"--output", output}, {"--format", format}, {"--units", units}};
-  for (const auto& [name, value] : valued) {
+  if (!output.is_none()) {
+    args.insert(args.end(), {"--output", systemPath(output)});
+  }
+  const std::pair<const char*, const std::optional<std::string>&> valued[] = {{"--format", format},
+                                                                              {"--units", units}};
+  for (const auto& [option, value] : valued) {
     if (value) {
-      args.insert(args.end(), {name, *value});
+      args.insert(args.end(), {option, *value});
     }
   }
   if (strict) {
@@ -267,23 +337,22 @@ std::string convert(const std::string& path, const std::optional<std::string>& o
   if (noClobber) {
     args.emplace_back("--no-clobber");
   }
-  const ConvertOptions options = parseOptions(args, path);
+  const ConvertOptions options = parseOptions(args, name);
   std::ostringstream out, err;
+  PythonInterruption interruption;
+  const ConvertHooks hooks{
+      .keepGoing = [&] { return interruption.keepGoing(); },
+      .warned = [&](const std::string& text) { return interruption.warn(warning, text); }};
   int status = kConvertOk;
   {
     const py::gil_scoped_release released;
-    status = runConvert(options, diskFileSystem(), out, err);
+    status = runConvert(options, diskFileSystem(), out, err, {}, hooks);
   }
-  std::istringstream lines(err.str());
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(kWarningPrefix)) {
-      PyErr_WarnEx(warning.ptr(), line.substr(kWarningPrefix.size()).c_str(), 1);
-    }
-  }
+  interruption.raiseKept();
   if (status != kConvertOk) {
-    throw Error(reasons(err.str()));
+    raise(reasons(err.str()));
   }
-  return outputFor(options, path);
+  return pathLike(outputFor(options, name), output.is_none() ? path : output);
 }
 
 }  // namespace
@@ -294,7 +363,8 @@ PYBIND11_MODULE(vantrel, m) {
   using namespace vantrel;
   m.doc() = "Motion-tracker recordings as NumPy arrays, and their conversion into C3D, CSV or TRC.";
   m.attr("__version__") = VANTREL_VERSION;
-  py::register_exception<Error>(m, "Error");
+  errorType = PyErr_NewException("vantrel.Error", nullptr, nullptr);
+  m.attr("Error") = py::reinterpret_borrow<py::object>(errorType);
   const py::object warning = py::reinterpret_steal<py::object>(
       PyErr_NewException("vantrel.Warning", PyExc_UserWarning, nullptr));
   m.attr("Warning") = warning;
@@ -340,18 +410,19 @@ PYBIND11_MODULE(vantrel, m) {
 
   m.def(
       "read",
-      [](const std::string& path, py::object tracker, py::object rate, py::object items,
-         bool metric, std::optional<bool> degrees, std::optional<std::string> units) {
+      [](const py::object& path, py::object tracker, py::object rate, py::object items, bool metric,
+         std::optional<bool> degrees, std::optional<std::string> units) {
         return read(path, {std::move(tracker), std::move(rate), std::move(items), metric, degrees},
                     units);
       },
       py::arg("path"), py::kw_only(), py::arg("tracker") = py::none(), py::arg("rate") = py::none(),
       py::arg("items") = py::none(), py::arg("metric") = false, py::arg("degrees") = py::none(),
       py::arg("units") = py::none(),
-      "Reads a .tmot recording, or with `tracker` a raw record stream, and returns a Recording.");
+      "Reads a .tmot recording, or with `tracker` a raw record stream, and returns a Recording. "
+      "The path is a str, bytes or os.PathLike, as open() takes it.");
   m.def(
       "convert",
-      [warning](const std::string& path, std::optional<std::string> output, py::object tracker,
+      [warning](const py::object& path, const py::object& output, py::object tracker,
                 py::object rate, py::object items, bool metric, std::optional<bool> degrees,
                 std::optional<std::string> format, std::optional<std::string> units, bool strict,
                 bool noClobber) {
@@ -364,5 +435,6 @@ PYBIND11_MODULE(vantrel, m) {
       py::arg("metric") = false, py::arg("degrees") = py::none(), py::arg("format") = py::none(),
       py::arg("units") = py::none(), py::arg("strict") = false, py::arg("no_clobber") = false,
       "Converts a recording into a C3D file, or a CSV or TRC table, as vantrel-convert does; "
-      "returns the path written.");
+      "returns the path written, as bytes when it was given as bytes. Warnings are issued before "
+      "anything is saved, and Ctrl-C stops the conversion with its targets as they were.");
 }

@@ -1,5 +1,8 @@
 """The vantrel module as a lab's script uses it: read a recording, check it, convert it."""
+import os
 import pathlib
+import signal
+import threading
 import warnings
 
 import numpy as np
@@ -10,6 +13,8 @@ import vantrel
 SAMPLES = pathlib.Path(__file__).resolve().parents[2] / "samples"
 WALK = str(SAMPLES / "walk.tmot")
 REACH = str(SAMPLES / "reach.bin")
+# Settings that the data of reach.bin contradict: its positions read as angles.
+WRONG = dict(tracker="Orvanta", rate=120, items=["ODATA_ORI", "ODATA_POS", "ODATA_CRLF"])
 
 
 def test_read_gives_the_points_and_what_the_recording_holds():
@@ -80,10 +85,74 @@ def test_convert_writes_every_format_and_keeps_what_it_must(tmp_path):
 
 
 def test_wrong_settings_warn_and_strict_fails(tmp_path):
-    wrong = dict(tracker="Orvanta", rate=120, items=["ODATA_ORI", "ODATA_POS", "ODATA_CRLF"])
-    assert vantrel.read(REACH, **wrong).warnings
+    assert vantrel.read(REACH, **WRONG).warnings
     with pytest.warns(vantrel.Warning, match="check the"):
-        vantrel.convert(REACH, str(tmp_path / "reach.c3d"), **wrong)
+        vantrel.convert(REACH, str(tmp_path / "reach.c3d"), **WRONG)
     with pytest.raises(vantrel.Error, match="looks wrong for its settings"):
-        vantrel.convert(REACH, str(tmp_path / "strict.c3d"), strict=True, **wrong)
+        vantrel.convert(REACH, str(tmp_path / "strict.c3d"), strict=True, **WRONG)
     assert not (tmp_path / "strict.c3d").exists()
+
+
+def test_a_warning_made_an_error_stops_the_save(tmp_path):
+    (tmp_path / "reach.csv").write_bytes(b"old")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(vantrel.Warning, match="check the"):
+            vantrel.convert(REACH, str(tmp_path / "reach.csv"), **WRONG)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["reach.csv"]
+    assert (tmp_path / "reach.csv").read_bytes() == b"old"
+
+
+def test_paths_as_open_takes_them(tmp_path):
+    np.testing.assert_array_equal(vantrel.read(pathlib.Path(WALK)).points,
+                                  vantrel.read(os.fsencode(WALK)).points)
+    # A name whose bytes are no UTF-8 is written as given, and given back as it was given.
+    folder = os.fsencode(tmp_path)
+    odd = folder + b"/\xff.csv"
+    assert vantrel.convert(os.fsencode(WALK), odd) == odd
+    assert sorted(os.listdir(folder)) == [b"\xff.csv", b"\xff.events.csv"]
+    assert vantrel.convert(pathlib.Path(WALK), pathlib.Path(os.fsdecode(odd))) == os.fsdecode(odd)
+    assert vantrel.convert(WALK, os.fsdecode(folder + b"/\xfe.trc")) == os.fsdecode(folder + b"/\xfe.trc")
+    with pytest.raises(vantrel.Error, match=r"cannot read '.*\\xff\.tmot'"):
+        vantrel.read(folder + b"/\xff.tmot")
+    with pytest.raises(TypeError):
+        vantrel.read(3.5)
+
+
+def test_a_path_with_a_nul_byte_is_refused(tmp_path):
+    with pytest.raises(ValueError, match="null byte"):
+        vantrel.convert(WALK, str(tmp_path / "out.csv") + "\0.c3d")
+    with pytest.raises(ValueError, match="null byte"):
+        vantrel.read(WALK + "\0")
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_ctrl_c_stops_a_conversion_and_keeps_its_target(tmp_path):
+    # Long enough that the interrupt, sent as the conversion warns before its walk, comes while
+    # it walks.
+    big = tmp_path / "big.bin"
+    big.write_bytes(pathlib.Path(REACH).read_bytes() * 5000)
+    target = tmp_path / "big.csv"
+    target.write_bytes(b"old")
+    warned = threading.Event()
+    returned = threading.Event()
+
+    def interrupt():
+        warned.wait()
+        if not returned.is_set():
+            os.kill(os.getpid(), signal.SIGINT)
+
+    sender = threading.Thread(target=interrupt)
+    sender.start()
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("always")
+            warnings.showwarning = lambda *args, **kwargs: warned.set()
+            with pytest.raises(KeyboardInterrupt):
+                vantrel.convert(str(big), str(target), **WRONG)
+    finally:
+        returned.set()
+        warned.set()
+        sender.join()
+    assert target.read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["big.bin", "big.csv"]
