@@ -16,7 +16,10 @@
 #include "conversion/tmot_settings.h"
 #include "fuzz/c3d_invariants.h"
 #include "input/detection.h"
+#include "input/frame_source.h"
 #include "input/rate_text.h"
+#include "table/table_writer.h"
+#include "tests/table_reader.h"
 
 namespace vantrel::fuzz {
 
@@ -172,6 +175,101 @@ inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
     converter.outputItems.clear();
   }
   return {true, checkBuild(converter)};
+}
+
+// The table a raw input makes: byte 2, which the raw path reads as the tracker chosen later,
+// picks its format (bit 0: TRC, else CSV) and its unit (bits 1 and 2).
+struct TableChoice {
+  static constexpr std::uint8_t kTrc = 1;
+  static constexpr int kUnitShift = 1;
+  static constexpr std::uint8_t kUnitMask = 3;
+
+  static TableSettings of(std::uint8_t byte) {
+    return {(byte & kTrc) != 0 ? TableFormat::Trc : TableFormat::Csv,
+            static_cast<DistanceUnit>((byte >> kUnitShift) & kUnitMask), "fuzz.trc"};
+  }
+};
+
+namespace detail {
+
+// The table read back as pandas and OpenSim read it: a row per frame, the time and X, Y, Z of
+// every point in each.
+inline std::string tableFault(const std::string& text, const TableSettings& settings,
+                              const Analysis& analysis) {
+  const auto frames = static_cast<std::size_t>(analysis.frameCount);
+  const auto points = static_cast<std::size_t>(analysis.pointCount());
+  if (settings.format == TableFormat::Csv) {
+    const test::CsvTable table = test::readCsv(text);
+    if (table.columns.size() != 1 + 3 * points || table.rows.size() != frames) {
+      return "the CSV table's columns or rows differ from the analysis' points or frames";
+    }
+    return "";
+  }
+  const test::TrcTable table = test::readTrc(text);
+  if (table.markers.size() != points || table.coordinates.size() != frames) {
+    return "the TRC table's markers or rows differ from the analysis' points or frames";
+  }
+  for (std::size_t row = 0; row < frames; ++row) {
+    if (table.frameNumbers[row] != static_cast<double>(row + 1)) {
+      return "the TRC table's frame numbers do not count from 1";
+    }
+  }
+  return "";
+}
+
+// One header line, then a line of time, source and kind for every event.
+inline std::string eventsFault(const Analysis& analysis) {
+  const std::vector<std::string> rows = test::lines(eventsTable(analysis));
+  if (rows.size() != analysis.events.size() + 1) {
+    return "the events table's rows differ from the events";
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> row = test::fields(rows[i], ',');
+    if (row.size() != 3) {
+      return "an events table row has other than three fields";
+    }
+    test::number(row[0]);
+    test::number(row[1]);
+  }
+  return "";
+}
+
+}  // namespace detail
+
+// A raw stream made into a text table, as vantrel-convert --format csv or trc makes one of a
+// stream that processed with a frame rate above 0.
+inline Outcome runTableInput(const std::uint8_t* data, std::size_t size) {
+  const std::optional<RawInput> input = RawInput::parse({data, size});
+  if (!input) {
+    return {};
+  }
+  C3DStream converter;
+  converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
+  converter.trackerCode = static_cast<TrackerCode>(input->tracker);
+  converter.outputItems = input->items;
+  if (!converter.process((input->flags & RawInput::kDegrees) != 0,
+                         (input->flags & RawInput::kInches) != 0, input->rate) ||
+      !(converter.frameRate > 0.0f)) {
+    return {};
+  }
+  const Analysis analysis = converter.analysis();
+  const TableSettings settings = TableChoice::of(input->laterTracker);
+  std::string text;
+  {
+    TableWriter writer(analysis, settings, [&](std::span<const std::uint8_t> bytes) {
+      text.append(bytes.begin(), bytes.end());
+    });
+    FrameSource(converter.stream(), analysis).walk([&](const SensorFrame& frame) {
+      writer.add(frame);
+    });
+    writer.finish();
+  }
+  try {
+    const std::string fault = detail::tableFault(text, settings, analysis);
+    return {true, fault.empty() ? detail::eventsFault(analysis) : fault};
+  } catch (const std::runtime_error& refused) {
+    return {true, std::string("a reader refuses the table: ") + refused.what()};
+  }
 }
 
 // The frame-rate text: always a finite rate, and 0 when the part read holds no digit.

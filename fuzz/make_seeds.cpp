@@ -1,5 +1,5 @@
-// Writes the seed corpora of the fuzz targets into DIR/tmot, DIR/raw and DIR/rate: one small
-// recording per tracker code and output item list shape, as a .tmot file and as a raw input.
+// Writes the seed corpora of the fuzz targets into DIR/tmot, DIR/raw, DIR/table and DIR/rate: one
+// small recording per tracker code and output item list shape, as a .tmot file and as a raw input.
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -106,12 +106,14 @@ bool writeRecording(const fs::path& dir, TrackerCode tracker, std::size_t shape,
   raw.rate = 60.0f;
   raw.items = items;
   raw.stream = stream;
+  // The table target reads the same input, byte 2 choosing the table's format and unit.
   return writeSeed(dir / "tmot" / (name + ".tmot"), wrapTmot(settings, stream)) &&
-         writeSeed(dir / "raw" / (name + ".bin"), raw.encode());
+         writeSeed(dir / "raw" / (name + ".bin"), raw.encode()) &&
+         writeSeed(dir / "table" / (name + ".bin"), raw.encode());
 }
 
 bool writeAll(const fs::path& dir) {
-  for (const char* target : {"tmot", "raw", "rate"}) {
+  for (const char* target : {"tmot", "raw", "table", "rate"}) {
     fs::create_directories(dir / target);
   }
   bool ok = true;

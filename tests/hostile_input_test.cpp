@@ -22,10 +22,13 @@ using test::readFile;
 using test::withSync;
 using Bytes = std::vector<std::uint8_t>;
 
-// Each saved input is named after the fuzz target that found it: tmot-, raw- or rate-.
+// Each saved input is named after the fuzz target that found it: tmot-, raw-, table- or rate-.
 TEST(FuzzRegressions, SavedInputsReachTheChecksAndPassThem) {
   const std::map<std::string, fuzz::Outcome (*)(const std::uint8_t*, std::size_t)> runners = {
-      {"tmot", fuzz::runTmotInput}, {"raw", fuzz::runRawInput}, {"rate", fuzz::runRateInput}};
+      {"tmot", fuzz::runTmotInput},
+      {"raw", fuzz::runRawInput},
+      {"table", fuzz::runTableInput},
+      {"rate", fuzz::runRateInput}};
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(VANTREL_REGRESSIONS_DIR)) {
     const std::string name = entry.path().filename().string();
