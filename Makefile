@@ -40,13 +40,15 @@ windows-installer: windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target installer
 
 # The Windows build of the tests and programs, in a tree of its own, runs under Wine among the
-# Linux build's tests.
+# Linux build's tests; the Python module is built first, for the fault sweep of its convert().
 test: deps
 	cmake -S . -B $(WINDOWS_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 		-DCMAKE_BUILD_TYPE=Release -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_TEST_DIR) -j $(JOBS)
+	$(MAKE) python
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \
-		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR)
+		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR) \
+		-DVANTREL_PYTHON_MODULE_DIR=$(CURDIR)/$(PYTHON_DIR)/python -DVANTREL_PYTHON_EXECUTABLE=$(PYTHON)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) python-test

@@ -6,6 +6,9 @@
 //   VANTREL_FAULT_SIGNAL=N      the N-th call is made, then the whole process gets SIGTERM
 //   VANTREL_FAULT_LOG=PATH      "N NAME ERRNO" (or "N NAME SIGTERM") is appended for that call
 //   VANTREL_FAULT_COUNT_FILE=PATH   the number of calls made is written there at exit
+//   VANTREL_FAULT_AFTER_BEGIN=1 only the calls between vantrel_fault_begin() and
+//                               vantrel_fault_end() count: an interpreter such as Python makes
+//                               thousands before it runs the code under test
 //
 // It is built without sanitizers: the program's sanitizer runtime serves both.
 #include <dlfcn.h>
@@ -147,7 +150,7 @@ std::atomic<bool> started{false};
              .signalAt = numberIn("VANTREL_FAULT_SIGNAL"),
              .log = std::getenv("VANTREL_FAULT_LOG"),
              .countFile = std::getenv("VANTREL_FAULT_COUNT_FILE")};
-  started.store(true);
+  started.store(std::getenv("VANTREL_FAULT_AFTER_BEGIN") == nullptr);
 }
 
 // Writes `number` and then `text` to a new or appended file, bypassing the count.
@@ -236,8 +239,17 @@ mode_t modeArgument(int flags, va_list rest) {
 
 }  // namespace
 
-// The wrapped calls are all that the library shows the program.
+// The wrapped calls are all that the library shows the program, with the two marks of the part
+// of a program whose calls count.
 #pragma GCC visibility push(default)
+
+extern "C" void vantrel_fault_begin() {
+  started.store(true);
+}
+
+extern "C" void vantrel_fault_end() {
+  started.store(false);
+}
 extern "C" {
 
 int open(const char* path, int flags, ...) {

@@ -91,6 +91,11 @@ struct Scenario {
   std::vector<std::pair<std::string, Bytes>> inputs;
   std::vector<std::string> folders;
   std::vector<Target> targets;
+  // What each line on standard error begins with.
+  std::string_view reasonPrefix = kReasonPrefix;
+  // The program that `args` are given to, and what it needs in its environment.
+  std::vector<std::string> program = {VANTREL_CONVERT_PATH};
+  std::vector<std::string> environment = {};
 
   bool batch() const { return inputs.size() > 1; }
 };
@@ -161,6 +166,39 @@ Scenario tableBatch() {
                       {"outdir/b.csv", "b.tmot", bytesOf("old outdir/b.csv\n")},
                       {"outdir/b.events.csv", "b.tmot", bytesOf("old b events\n")}}};
 }
+
+#ifdef VANTREL_PYTHON_MODULE_DIR
+// The Python module's convert(), whose calls alone count: the interpreter makes thousands
+// before. Every exception is the script's one line of reason.
+constexpr std::string_view kPythonScript = R"(
+import ctypes, sys, warnings
+import vantrel
+marks = ctypes.CDLL(None)
+begin, end = marks.vantrel_fault_begin, marks.vantrel_fault_end
+warnings.simplefilter("ignore")
+begin()
+try:
+    vantrel.convert("walk.tmot", "out.csv")
+except BaseException as error:
+    end()
+    sys.stderr.write("python: %s: %s\n" % (type(error).__name__, error))
+    sys.exit(1)
+end()
+)";
+
+Scenario pythonConvert() {
+  return {.name = "Python convert()",
+          .args = {"-c", std::string(kPythonScript)},
+          .inputs = {{"walk.tmot", recording(0)}},
+          .folders = {},
+          .targets = {{"out.csv", "walk.tmot", bytesOf("old out.csv\n")},
+                      {"out.events.csv", "walk.tmot", std::nullopt}},
+          .reasonPrefix = "python: ",
+          .program = {VANTREL_PYTHON_EXECUTABLE},
+          .environment = {"PYTHONPATH=" + std::string(VANTREL_PYTHON_MODULE_DIR),
+                          "VANTREL_FAULT_AFTER_BEGIN=1"}};
+}
+#endif
 
 enum class Injection { fail, signal };
 
@@ -304,11 +342,12 @@ class Verdict {
     bool general = false;
     bool standardOutput = false;
     for (const std::string& line : lines) {
-      if (!line.starts_with(kReasonPrefix)) {
+      if (!line.starts_with(scenario_.reasonPrefix)) {
         problems_.push_back("a line on standard error that is not the program's reason");
         continue;
       }
-      const std::string_view reason = std::string_view(line).substr(kReasonPrefix.size());
+      const std::string_view reason =
+          std::string_view(line).substr(scenario_.reasonPrefix.size());
       if (reason.starts_with(kStandardOutputReason)) {
         standardOutput = true;
       } else if (const std::optional<std::string> input = failedInput(reason)) {
@@ -473,10 +512,12 @@ class FaultSweep : public test::ScratchFolder {
   Outcome run(const Scenario& scenario, const std::vector<std::string>& settings) const {
     restore(scenario);
     fs::remove(dir / "fault.log");
-    std::vector<std::string> args = {VANTREL_CONVERT_PATH};
+    std::vector<std::string> args = scenario.program;
     args.insert(args.end(), scenario.args.begin(), scenario.args.end());
     std::vector<std::string> environment =
         childEnvironment({"VANTREL_FAULT_LOG=" + path("fault.log")});
+    environment.insert(environment.end(), scenario.environment.begin(),
+                       scenario.environment.end());
     environment.insert(environment.end(), settings.begin(), settings.end());
     const std::vector<char*> argv = pointersTo(args);
     const std::vector<char*> envp = pointersTo(environment);
@@ -627,6 +668,23 @@ TEST_F(FaultSweep, TableWithPictureInterrupted) {
 
 TEST_F(FaultSweep, TableBatchInterrupted) {
   sweep(tableBatch(), Injection::signal);
+}
+
+// The module is built for `make test` before this test; a tree without it has nothing to sweep.
+TEST_F(FaultSweep, PythonConvert) {
+#ifdef VANTREL_PYTHON_MODULE_DIR
+  sweep(pythonConvert(), Injection::fail);
+#else
+  GTEST_SKIP() << "the Python module was not built for this tree (make test builds it)";
+#endif
+}
+
+TEST_F(FaultSweep, PythonConvertInterrupted) {
+#ifdef VANTREL_PYTHON_MODULE_DIR
+  sweep(pythonConvert(), Injection::signal);
+#else
+  GTEST_SKIP() << "the Python module was not built for this tree (make test builds it)";
+#endif
 }
 
 TEST_F(FaultSweep, BatchInterrupted) {

@@ -133,32 +133,41 @@ TEST_F(ConvertProgram, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(entries(), (std::set<std::string>{"stderr.txt", "walk.c3d", "walk.tmot"}));
 }
 
-// The child is stopped as soon as its temporary file appears, then terminated.
+// The child is stopped as soon as its temporary file appears, then sent a signal whose default
+// action ends it: Ctrl-C and kill, but also a CPU time limit, an alarm or a signal meant for
+// another program.
 TEST_F(ConvertProgram, ASignalPartWayThroughASaveLeavesNothingBehind) {
   put("long.tmot", recording(100'000));
   put("long.c3d", {1, 2, 3});
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-  const pid_t pid = start({path("long.tmot")});
-  alignas(inotify_event) char events[4096];
-  pollfd waiting{watch, POLLIN, 0};
-  while (!temporaryFile() && ::poll(&waiting, 1, kChildSeconds * 1000) > 0 &&
-         ::read(watch, events, sizeof events) > 0) {
+  for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGRTMIN + 3}) {
+    SCOPED_TRACE(::sigdescr_np(signal));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    // A signal that dumps core dumps none here.
+    const pid_t pid = start({path("long.tmot")}, {.arrange = [] {
+                              const rlimit none{0, 0};
+                              ::setrlimit(RLIMIT_CORE, &none);
+                            }});
+    alignas(inotify_event) char events[4096];
+    pollfd waiting{watch, POLLIN, 0};
+    while (!temporaryFile() && ::poll(&waiting, 1, kChildSeconds * 1000) > 0 &&
+           ::read(watch, events, sizeof events) > 0) {
+    }
+    ::close(watch);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int status = -1;
+    ::waitpid(pid, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended before it could be interrupted";
+    ASSERT_TRUE(temporaryFile());
+    ::kill(pid, signal);
+    ::kill(pid, SIGCONT);
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(contentOf("long.c3d"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"long.c3d", "long.tmot", "stderr.txt"}));
   }
-  ::close(watch);
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  int status = -1;
-  ::waitpid(pid, &status, WUNTRACED);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended before it could be interrupted";
-  ASSERT_TRUE(temporaryFile());
-  ::kill(pid, SIGTERM);
-  ::kill(pid, SIGCONT);
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(contentOf("long.c3d"), (Bytes{1, 2, 3}));
-  EXPECT_EQ(entries(), (std::set<std::string>{"long.c3d", "long.tmot", "stderr.txt"}));
 }
 
 TEST_F(ConvertProgram, TheOutputIsNeverTheInput) {
