@@ -256,6 +256,11 @@ class WindowsReplacingFile : public ReplacingFile {
         return error;
       }
     }
+    // A folder that has taken the target's place since the save began is no file to replace;
+    // Windows refuses to move a file over one, and so does this.
+    if (isFolder(target_)) {
+      return ERROR_ACCESS_DENIED;
+    }
     std::mt19937_64 random{std::random_device{}()};
     const std::optional<std::wstring> backup =
         widened(temporaryNameBeside(narrowed(target_), random));
