@@ -837,6 +837,20 @@ TEST_F(StepTest, LongStepsShowProgressHoldTheControlsAndDropClicks) {
   expectStartStage("Saved walk.c3d in /out.  Click 'open' to convert another recording.");
 }
 
+// A recording named when the program starts (a double-click on it) opens as Open opens one,
+// and Esc meanwhile cancels the opening and closes nothing, then or just after.
+TEST_F(DialogTest, EscWhileARecordingNamedAtStartOpensCancelsIt) {
+  files.files["/d/walk.tmot"] = walkRecording();
+  window.whileBusy = [this] { click(IDCANCEL); };
+  dialog.OpenFile("/d/walk.tmot");
+  EXPECT_FALSE(window.closed);
+  expectStartStage();
+  EXPECT_EQ(window.windowTitle, "Vantrel");
+  window.whileBusy = nullptr;
+  click(IDCANCEL);
+  EXPECT_FALSE(window.closed);
+}
+
 TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
   openRawAndProcess();
   window.at(IDC_FRAME_RATE).text = "100";

@@ -346,8 +346,7 @@ class Verdict {
         problems_.push_back("a line on standard error that is not the program's reason");
         continue;
       }
-      const std::string_view reason =
-          std::string_view(line).substr(scenario_.reasonPrefix.size());
+      const std::string_view reason = std::string_view(line).substr(scenario_.reasonPrefix.size());
       if (reason.starts_with(kStandardOutputReason)) {
         standardOutput = true;
       } else if (const std::optional<std::string> input = failedInput(reason)) {
@@ -516,8 +515,7 @@ class FaultSweep : public test::ScratchFolder {
     args.insert(args.end(), scenario.args.begin(), scenario.args.end());
     std::vector<std::string> environment =
         childEnvironment({"VANTREL_FAULT_LOG=" + path("fault.log")});
-    environment.insert(environment.end(), scenario.environment.begin(),
-                       scenario.environment.end());
+    environment.insert(environment.end(), scenario.environment.begin(), scenario.environment.end());
     environment.insert(environment.end(), settings.begin(), settings.end());
     const std::vector<char*> argv = pointersTo(args);
     const std::vector<char*> envp = pointersTo(environment);
