@@ -361,7 +361,11 @@ void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
     next.loadStream(opening.read->data(), opening.read->length());
     next.trackerCode = best.tracker;
     next.outputItems = best.items;
+    // The angle unit detected is the one read, not the one a first sample would suggest; the
+    // next processing decides it from the window's controls again.
+    next.forcedAnglesInDegrees = best.anglesInDegrees;
     opening.settings = next.tryProcess(best.anglesInDegrees, best.inchUnits, best.rate);
+    next.forcedAnglesInDegrees.reset();
   }
 }
 

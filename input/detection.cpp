@@ -49,6 +49,9 @@ constexpr double kLeastClearScore = 0.8;
 // positions that never leave the source by more than an angle in radians would.
 constexpr double kUnlikelyReading = 0.9;
 constexpr double kLargestRadian = std::numbers::pi + 0.01;
+// What the bulk of the records hold: a share of them this large, whatever a few records framed
+// where none begins hold.
+constexpr double kLeastBulkShare = 0.05;
 
 // Bounds that tell kinds of values apart, generously: a tracker's reach in any unit, and Euler
 // angles within a full turn of degrees, as the checks allow them (rolls from 150 to 210 degrees
@@ -232,8 +235,9 @@ bool fitsRecord(Kind kind, const std::uint8_t* p, RecordForm form) {
     case Kind::Space:
       return p[0] == ' ';
     case Kind::CharacterStylus:
-      return form == RecordForm::CharacterHeader ? p[0] == ' ' && p[1] >= '0' && p[1] <= '9'
-                                                 : loadU16(p) <= 1;
+      // A space or a '0' before the digit, as the trackers write it.
+      return form == RecordForm::CharacterHeader && (p[0] == ' ' || p[0] == '0') && p[1] >= '0' &&
+             p[1] <= '9';
   }
   return false;
 }
@@ -260,16 +264,21 @@ class ItemSearch {
     return fits_[key] = measure(offset, kind);
   }
 
-  // The largest magnitude of `count` floats at `offset` into the items of the sampled records.
-  double largest(std::uint32_t offset, std::size_t count) const {
-    double most = 0;
+  // The share of sampled records in which any of `count` floats at `offset` into the items
+  // lies beyond `bound` either way: what the bulk of the records say, whatever a few records
+  // framed where none begins hold.
+  double shareBeyond(std::uint32_t offset, std::size_t count, double bound) const {
+    std::size_t beyond = 0;
     for (const std::uint32_t start : framing_.records) {
       for (std::size_t i = 0; i < count; ++i) {
         const float value = loadFloat(bytes_.data() + start + itemsBegin_ + offset + 4 * i);
-        most = std::isfinite(value) ? std::max(most, std::abs(static_cast<double>(value))) : most;
+        if (std::isfinite(value) && std::abs(static_cast<double>(value)) > bound) {
+          ++beyond;
+          break;
+        }
       }
     }
-    return most;
+    return static_cast<double>(beyond) / static_cast<double>(framing_.records.size());
   }
 
   // What a flag at `offset` is: a stylus button is pressed in one sensor's records and not in
@@ -320,13 +329,18 @@ class ItemSearch {
       if (++steps > kMostSearchSteps) {
         return;
       }
-      if (row.size <= payload() - offset && !usedUp(list, row.kind) &&
+      if (row.size <= payload() - offset && ofFamily(row.kind) && !usedUp(list, row.kind) &&
           fit(offset, row.kind) >= kLeastFit) {
         list.push_back(row.kind);
         extend(offset + row.size, list, found, steps);
         list.pop_back();
       }
     }
+  }
+
+  // The two-byte button field belongs to the trackers with character headers alone.
+  bool ofFamily(Kind kind) const {
+    return kind != Kind::CharacterStylus || form_ == RecordForm::CharacterHeader;
   }
 
   // A record carries each kind of value once: twice would leave the first unread. Buttons come
@@ -429,6 +443,10 @@ float usualRate(TrackerCode tracker) {
   return entry.sharedRate > 0 ? entry.sharedRate : parseRateText(entry.rateText.value_or(""));
 }
 
+bool passesEveryCheck(const PlausibilityReport& report) {
+  return std::none_of(report.tallies.begin(), report.tallies.end(), failsMost);
+}
+
 // The share of the checks' samples that passed, halved for each check that most samples fail.
 double plausibility(const PlausibilityReport& report) {
   std::uint32_t checked = 0;
@@ -442,31 +460,65 @@ double plausibility(const PlausibilityReport& report) {
   return checked == 0 ? share : share * (1.0 - static_cast<double>(failed) / checked);
 }
 
-// A candidate read as processing reads it, from the stream's start.
+// The part of the stream that candidates are read from: from its first record on, however far
+// into the stream that lies.
+std::span<const std::uint8_t> readPart(std::span<const std::uint8_t> bytes, std::uint32_t from) {
+  const std::span<const std::uint8_t> rest = bytes.subspan(std::min<std::size_t>(from, bytes.size()));
+  return rest.first(std::min(rest.size(), kCheckedBytes));
+}
+
+// A candidate read as processing reads it.
 struct Reading {
   Analysis analysis;
   double plausibility = 0.0;
+  bool passesEveryCheck = false;
+  // The distance unit was not given, and only centimetres keep the positions within reach.
+  bool centimetresForReach = false;
 };
 
-std::optional<Reading> readAs(std::span<const std::uint8_t> bytes, TrackerCode tracker,
-                              const std::vector<OutputItemCode>& items,
-                              std::optional<bool> degrees) {
-  const std::span<const std::uint8_t> checked = bytes.first(std::min(bytes.size(), kCheckedBytes));
+// The positions in inches, the trackers' default, unless the unit is given or the checks pass
+// clearly better with centimetres.
+void settleDistanceUnit(std::span<const std::uint8_t> part, Reading& reading,
+                        std::optional<bool> inchUnits) {
+  Analysis& a = reading.analysis;
+  a.inchUnits = inchUnits.value_or(true);
+  const PlausibilityReport inUnit = checkPlausibility(part, a);
+  reading.plausibility = plausibility(inUnit);
+  reading.passesEveryCheck = passesEveryCheck(inUnit);
+  if (inchUnits || !a.layout.hasPosition()) {
+    return;
+  }
+  a.inchUnits = false;
+  const PlausibilityReport inCentimetres = checkPlausibility(part, a);
+  if (plausibility(inCentimetres) > reading.plausibility) {
+    reading.plausibility = plausibility(inCentimetres);
+    reading.passesEveryCheck = passesEveryCheck(inCentimetres);
+    reading.centimetresForReach = true;
+  } else {
+    a.inchUnits = true;
+  }
+}
+
+std::optional<Reading> readAs(std::span<const std::uint8_t> bytes, std::uint32_t from,
+                              TrackerCode tracker, const std::vector<OutputItemCode>& items,
+                              std::optional<bool> degrees, const KnownSettings& known) {
+  const std::span<const std::uint8_t> part = readPart(bytes, from);
   Reading reading;
   Analysis& a = reading.analysis;
   a.tracker = tracker;
   a.items = items;
-  const std::optional<RecordLayout> layout = recordLayoutFor(tracker, items, checked.data());
+  const std::optional<RecordLayout> layout = recordLayoutFor(tracker, items, part.data());
   if (!layout) {
     return std::nullopt;
   }
   a.layout = *layout;
-  a.frameRate = usualRate(tracker);
-  if (!decodeRecords(checked, a, degrees, {}).done()) {
+  a.frameRate = known.rate.value_or(usualRate(tracker));
+  if (!decodeRecords(part, a, known.anglesInDegrees ? known.anglesInDegrees : degrees, {})
+           .done()) {
     return std::nullopt;
   }
   a.frameRate = processedFrameRate(tracker, a.frameRate, static_cast<int>(a.sensorNumbers.size()));
-  reading.plausibility = plausibility(checkPlausibility(checked, a));
+  settleDistanceUnit(part, reading, known.inchUnits);
   return reading;
 }
 
@@ -509,33 +561,42 @@ SettingsProposal proposalOf(const Framing& framing, std::vector<OutputItemCode> 
   SettingsProposal proposal;
   proposal.tracker = framing.tracker;
   proposal.anglesInDegrees = reading.analysis.anglesInDegrees;
-  proposal.rate = usualRate(framing.tracker);
+  proposal.inchUnits = reading.analysis.inchUnits;
+  proposal.centimetresForReach = reading.centimetresForReach;
+  proposal.rate = reading.analysis.frameRate;
+  proposal.readFrom = framing.records.front();
   proposal.score = fit * reading.plausibility * framing.chainedShare;
+  proposal.passesEveryCheck = reading.passesEveryCheck;
   proposal.events = reading.analysis.events;
   proposal.evidence = std::move(evidence);
   proposal.items = std::move(items);
   return proposal;
 }
 
-// An item list as the values bear it out: how well they fit, the angle unit that the largest
-// angles tell, and what makes the reading less likely.
+// An item list as the values bear it out: how well they fit, the angle units the angles allow,
+// and what makes the reading less likely.
 struct Candidate {
   double fit;
-  std::optional<bool> degrees;
+  // Degrees when the bulk of the records hold angles beyond a half turn in radians; radians or
+  // degrees alike when none do, since angles of a few degrees and angles in radians are the
+  // same numbers. Empty without Euler angles.
+  std::vector<bool> angleUnits;
   std::vector<const char*> doubts;
 };
 
 Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
-  Candidate candidate{meanFit(search, list), std::nullopt, {}};
+  Candidate candidate{meanFit(search, list), {}, {}};
   const auto has = [&](Kind kind) {
     return std::find(list.begin(), list.end(), kind) != list.end();
   };
   std::uint32_t offset = 0;
   for (const Kind kind : list) {
+    const bool withinHalfTurn = search.shareBeyond(offset, 3, kLargestRadian) < kLeastBulkShare;
     if (kind == Kind::Angles) {
-      candidate.degrees = search.largest(offset, 3) > kLargestRadian;
+      candidate.angleUnits =
+          withinHalfTurn ? std::vector<bool>{false, true} : std::vector<bool>{true};
     }
-    if (kind == Kind::Position && search.largest(offset, 3) <= kLargestRadian) {
+    if (kind == Kind::Position && withinHalfTurn) {
       candidate.doubts.push_back("positions as near the source as angles in radians");
     }
     offset += rowOf(kind).size;
@@ -545,6 +606,9 @@ Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
   }
   if (has(Kind::Quaternion) && has(Kind::DirectionCosines)) {
     candidate.doubts.push_back("a quaternion that the direction cosines leave unread");
+  }
+  if (!has(Kind::Position)) {
+    candidate.doubts.push_back("orientations without positions");
   }
   return candidate;
 }
@@ -577,51 +641,71 @@ std::vector<std::vector<OutputItemCode>> hubItemLists() {
   return {{ODATA_POS, ODATA_QTRN}, {ODATA_POS, ODATA_ORI}};
 }
 
-std::vector<SettingsProposal> proposalsFor(std::span<const std::uint8_t> bytes,
-                                           const Framing& framing) {
+std::vector<std::pair<std::vector<OutputItemCode>, Candidate>> candidatesFor(
+    std::span<const std::uint8_t> bytes, const Framing& framing) {
   std::vector<std::pair<std::vector<OutputItemCode>, Candidate>> lists;
   if (trackerOf(framing.tracker).form == RecordForm::Hub) {
     const bool quaternions = hubHoldsQuaternions(bytes, framing);
     for (std::vector<OutputItemCode>& items : hubItemLists()) {
-      Candidate candidate{1.0, std::nullopt, {}};
+      Candidate candidate{1.0, {}, {}};
       if (quaternions && !hubCarriesQuaternion(items)) {
         candidate.doubts.push_back("unit quaternions read as Euler angles");
       }
       lists.push_back({std::move(items), candidate});
     }
-  } else {
-    ItemSearch search(bytes, framing);
-    std::vector<std::vector<Kind>> found = search.lists();
-    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-      return meanFit(search, a) > meanFit(search, b);
-    });
-    found.resize(std::min(found.size(), kMostCheckedLists));
-    for (const std::vector<Kind>& list : found) {
-      for (std::vector<OutputItemCode>& items : itemListsOf(search, list)) {
-        lists.push_back({std::move(items), candidateOf(search, list)});
-      }
+    return lists;
+  }
+  ItemSearch search(bytes, framing);
+  std::vector<std::vector<Kind>> found = search.lists();
+  std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    return meanFit(search, a) > meanFit(search, b);
+  });
+  found.resize(std::min(found.size(), kMostCheckedLists));
+  for (const std::vector<Kind>& list : found) {
+    for (std::vector<OutputItemCode>& items : itemListsOf(search, list)) {
+      lists.push_back({std::move(items), candidateOf(search, list)});
     }
   }
+  return lists;
+}
+
+// The angle units a candidate is read in: as given, or as its angles allow.
+std::vector<std::optional<bool>> angleUnitsOf(const Candidate& candidate,
+                                              const KnownSettings& known) {
+  if (known.anglesInDegrees || candidate.angleUnits.empty()) {
+    return {known.anglesInDegrees};
+  }
+  return {candidate.angleUnits.begin(), candidate.angleUnits.end()};
+}
+
+std::vector<SettingsProposal> proposalsFor(std::span<const std::uint8_t> bytes,
+                                           const Framing& framing, const KnownSettings& known) {
   std::vector<SettingsProposal> proposals;
-  for (auto& [items, fitAndWords] : lists) {
-    const std::optional<Reading> reading =
-        readAs(bytes, framing.tracker, items, fitAndWords.degrees);
-    if (!reading) {
-      continue;
+  for (auto& [items, candidate] : candidatesFor(bytes, framing)) {
+    for (const std::optional<bool> degrees : angleUnitsOf(candidate, known)) {
+      const std::optional<Reading> reading =
+          readAs(bytes, framing.records.front(), framing.tracker, items, degrees, known);
+      if (!reading) {
+        continue;
+      }
+      std::string evidence = evidenceOf(framing, items, candidate.fit, *reading);
+      SettingsProposal proposal = proposalOf(framing, items, candidate.fit, *reading, evidence);
+      std::vector<const char*> doubts = candidate.doubts;
+      if (reading->centimetresForReach) {
+        doubts.push_back("positions within reach only in centimetres, not the usual inches");
+      }
+      for (const char* doubt : doubts) {
+        proposal.score *= kUnlikelyReading;
+        proposal.evidence += std::string("; ") + doubt;
+      }
+      proposals.push_back(std::move(proposal));
     }
-    std::string evidence = evidenceOf(framing, items, fitAndWords.fit, *reading);
-    SettingsProposal proposal = proposalOf(framing, items, fitAndWords.fit, *reading, evidence);
-    for (const char* doubt : fitAndWords.doubts) {
-      proposal.score *= kUnlikelyReading;
-      proposal.evidence += std::string("; ") + doubt;
-    }
-    proposals.push_back(std::move(proposal));
   }
   return proposals;
 }
 
 // Two proposals read the data alike when they take the same values as positions,
-// orientations, buttons and sync: the items that are never read may differ.
+// orientations, buttons and sync, in the same units: the items that are never read may differ.
 bool readAlike(std::span<const std::uint8_t> bytes, const SettingsProposal& a,
                const SettingsProposal& b) {
   if (a.tracker != b.tracker) {
@@ -639,21 +723,33 @@ bool readAlike(std::span<const std::uint8_t> bytes, const SettingsProposal& a,
   const auto sameEvent = [](const Event& x, const Event& y) {
     return x.time == y.time && x.source == y.source && x.kind == y.kind;
   };
-  return fields(*la) == fields(*lb) &&
+  const bool euler = la->hasEuler != 0 && orientationForm(*la) == OrientationForm::Euler;
+  return fields(*la) == fields(*lb) && (!euler || a.anglesInDegrees == b.anglesInDegrees) &&
          std::equal(a.events.begin(), a.events.end(), b.events.begin(), b.events.end(), sameEvent);
 }
 
-std::vector<std::string> unknownsOf(const SettingsProposal& best) {
+std::string rateText(float rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(rate));
+  return text;
+}
+
+// What was assumed of the settings that were not given and that the data cannot tell.
+std::vector<std::string> unknownsOf(const SettingsProposal& best, const KnownSettings& known) {
   std::vector<std::string> unknowns;
-  char text[160];
-  std::snprintf(text, sizeof text, "the rate is not in the data: %s's usual %g Hz is assumed",
-                trackerOf(best.tracker).name, static_cast<double>(best.rate));
-  unknowns.emplace_back(text);
-  unknowns.emplace_back(
-      "the distance unit is not in the data: inches are assumed (--metric for centimetres)");
-  if (carriesEulerAngles(best.items)) {
-    unknowns.emplace_back(std::string("the angle unit was told by the largest angles: ") +
-                          (best.anglesInDegrees ? "degrees" : "radians"));
+  if (!known.rate) {
+    unknowns.push_back(std::string("the rate is not in the data: ") + trackerOf(best.tracker).name +
+                       "'s usual " + rateText(best.rate) + " Hz is assumed");
+  }
+  if (!known.inchUnits) {
+    unknowns.emplace_back(best.centimetresForReach
+                              ? "the distance unit is not in the data: centimetres are assumed, "
+                                "since in inches the positions lie beyond any tracker's reach"
+                              : "the distance unit is not in the data: inches are assumed");
+  }
+  if (!known.anglesInDegrees && carriesEulerAngles(best.items)) {
+    unknowns.push_back(std::string("the angle unit was told by the angles of most records: ") +
+                       (best.anglesInDegrees ? "degrees" : "radians"));
   }
   if (trackerOf(best.tracker).form == RecordForm::CharacterHeader) {
     unknowns.emplace_back("Wendrix and Wendrix3 records look alike: either reads them the same");
@@ -666,45 +762,72 @@ bool searched(const TrackerEntry& tracker) {
   return tracker.code != kUnknownTracker && tracker.code != kWendrix3;
 }
 
+// Best first, one proposal for each way of reading the data.
+std::vector<SettingsProposal> distinctProposals(std::span<const std::uint8_t> bytes,
+                                                std::vector<SettingsProposal> all) {
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.passesEveryCheck, a.score) > std::pair(b.passesEveryCheck, b.score);
+  });
+  std::vector<SettingsProposal> distinct;
+  for (SettingsProposal& proposal : all) {
+    const bool alike =
+        std::any_of(distinct.begin(), distinct.end(),
+                    [&](const SettingsProposal& kept) { return readAlike(bytes, kept, proposal); });
+    if (!alike && distinct.size() < kMostProposals) {
+      distinct.push_back(std::move(proposal));
+    }
+  }
+  return distinct;
+}
+
+// The best reading is clear when the data bear it out well, and every other reading either
+// fails a check that it passes or is borne out clearly less.
+bool isClear(const std::vector<SettingsProposal>& proposals) {
+  const SettingsProposal& best = proposals.front();
+  if (best.score < kLeastClearScore || !best.passesEveryCheck) {
+    return false;
+  }
+  return std::all_of(proposals.begin() + 1, proposals.end(), [&](const SettingsProposal& other) {
+    return !other.passesEveryCheck || other.score < best.score - kClearMargin;
+  });
+}
+
 }  // namespace
 
-Detection detectSettings(std::span<const std::uint8_t> bytes) {
+Detection detectSettings(std::span<const std::uint8_t> bytes, const KnownSettings& known,
+                         const ProgressHook& progress) {
+  Detection detection;
   std::vector<SettingsProposal> all;
+  double done = 0;
   for (const TrackerEntry& tracker : kTrackers) {
     if (!searched(tracker)) {
       continue;
     }
+    if (!reportProgress(progress, done / kTrackerCount)) {
+      detection.stopped = true;
+      return detection;
+    }
+    ++done;
     if (const std::optional<Framing> framing = frameRecords(bytes, tracker.code)) {
-      std::vector<SettingsProposal> found = proposalsFor(bytes, *framing);
+      detection.recordsFound = true;
+      std::vector<SettingsProposal> found = proposalsFor(bytes, *framing, known);
       all.insert(all.end(), found.begin(), found.end());
     }
   }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const auto& a, const auto& b) { return a.score > b.score; });
-  Detection detection;
-  for (SettingsProposal& proposal : all) {
-    const bool alike =
-        std::any_of(detection.proposals.begin(), detection.proposals.end(),
-                    [&](const SettingsProposal& kept) { return readAlike(bytes, kept, proposal); });
-    if (!alike && detection.proposals.size() < kMostProposals) {
-      detection.proposals.push_back(std::move(proposal));
-    }
-  }
+  detection.proposals = distinctProposals(bytes, std::move(all));
   if (detection.proposals.empty()) {
     return detection;
   }
-  const double best = detection.proposals.front().score;
-  detection.clear =
-      best >= kLeastClearScore &&
-      (detection.proposals.size() == 1 || detection.proposals[1].score < best - kClearMargin);
-  detection.unknowns = unknownsOf(detection.proposals.front());
+  detection.clear = isClear(detection.proposals);
+  detection.unknowns = unknownsOf(detection.proposals.front(), known);
   return detection;
 }
 
 bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& proposal,
              TrackerCode tracker, const std::vector<OutputItemCode>& items, bool degrees) {
   const TrackerCode family = tracker == kWendrix3 ? kWendrix : tracker;
-  const std::optional<Reading> reading = readAs(bytes, family, items, degrees);
+  const std::optional<Reading> reading =
+      readAs(bytes, proposal.readFrom, family, items, degrees, {});
   if (!reading) {
     return false;
   }
@@ -712,13 +835,13 @@ bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& propos
   truth.tracker = family;
   truth.items = items;
   truth.events = reading->analysis.events;
-  const bool euler = reading->analysis.layout.hasEuler != 0;
-  return readAlike(bytes, proposal, truth) &&
-         (!euler || proposal.anglesInDegrees == reading->analysis.anglesInDegrees);
+  truth.anglesInDegrees = reading->analysis.anglesInDegrees;
+  return readAlike(bytes, proposal, truth);
 }
 
 bool carriesEulerAngles(const std::vector<OutputItemCode>& items) {
-  return std::find(items.begin(), items.end(), ODATA_ORI) != items.end();
+  return std::find(items.begin(), items.end(), ODATA_ORI) != items.end() ||
+         std::find(items.begin(), items.end(), ODATA_ORI_EP) != items.end();
 }
 
 std::string proposalText(const SettingsProposal& proposal) {

@@ -5,26 +5,45 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "input/analysis.h"
 #include "input/catalogue.h"
+#include "input/progress.h"
 
 namespace vantrel {
+
+// What the user named of the settings: detection takes it as given, and says only what it
+// assumed of the rest.
+struct KnownSettings {
+  std::optional<bool> inchUnits;
+  std::optional<bool> anglesInDegrees;
+  std::optional<float> rate;
+};
 
 // Complete settings for a raw stream, with how well the data bear them out.
 struct SettingsProposal {
   TrackerCode tracker = kUnknownTracker;
   std::vector<OutputItemCode> items;
+  // As given, or as the angles of the bulk of the records tell.
   bool anglesInDegrees = true;
-  // The data cannot tell centimetres from inches: the tracker's default, inches.
+  // As given; else inches, the trackers' default, unless only centimetres keep the positions
+  // within a tracker's reach.
   bool inchUnits = true;
-  // The data give no rate: the tracker's usual one.
+  // The unit was not given, and only centimetres keep the positions within a tracker's reach.
+  bool centimetresForReach = false;
+  // As given; the data give no rate, so else the tracker's usual one.
   float rate = 0.0f;
+  // Where in the stream the first record the proposal was read from begins.
+  std::uint32_t readFrom = 0;
   // From 0 to 1: the share of sampled records and checks that bear the settings out.
   double score = 0.0;
+  // No check of the samples fails most of them. Such a reading ranks above every one that
+  // fails some, whatever makes it less likely otherwise.
+  bool passesEveryCheck = false;
   // The stylus and sync events of the part of the stream that was read with the settings.
   std::vector<Event> events;
   // What the data showed, in words: "records of 40 bytes, signature and stations of Orvanta; ..."
@@ -32,8 +51,12 @@ struct SettingsProposal {
 };
 
 struct Detection {
-  // Best first; empty when no tracker's records were found.
+  // Best first; empty when no tracker's records were found, or no item list covers them.
   std::vector<SettingsProposal> proposals;
+  // Records of a tracker were found, whether or not an item list covers them.
+  bool recordsFound = false;
+  // The progress hook stopped it: nothing was told.
+  bool stopped = false;
   // The first proposal is clearly best: no other is nearly as good and reads the data
   // differently.
   bool clear = false;
@@ -44,7 +67,9 @@ struct Detection {
 // At most this many proposals are made.
 inline constexpr std::size_t kMostProposals = 5;
 
-Detection detectSettings(std::span<const std::uint8_t> bytes);
+// Tells `progress` how far it has come, and stops when it says so.
+Detection detectSettings(std::span<const std::uint8_t> bytes, const KnownSettings& known = {},
+                         const ProgressHook& progress = {});
 
 // Whether the proposal reads `bytes` as the records of `tracker` with `items`, and Euler angles
 // in degrees or not, are read: the same record size, positions, orientations in the same unit,

@@ -18,6 +18,7 @@
 #include "app/convert/recording.h"
 #include "c3d/labels.h"
 #include "conversion/c3d_stream.h"
+#include "input/detection.h"
 #include "input/frame_source.h"
 #include "table/distance_unit.h"
 
@@ -133,7 +134,15 @@ struct Settings {
   py::object items = py::none();
   bool metric = false;
   std::optional<bool> degrees;
+  bool detect = false;
 };
+
+// Reasons name the settings as the functions' keyword arguments.
+constexpr SettingNames kPythonNames{.tracker = "tracker=",
+                                    .items = "items=",
+                                    .rate = "rate=",
+                                    .angleUnit = "degrees=True or False",
+                                    .detect = "detect=True"};
 
 std::string text(const py::handle& value) {
   return py::str(value).cast<std::string>();
@@ -178,6 +187,9 @@ std::vector<std::string> settingArguments(const Settings& settings) {
   if (settings.degrees) {
     args.emplace_back(*settings.degrees ? "--degrees" : "--radians");
   }
+  if (settings.detect) {
+    args.emplace_back("--detect");
+  }
   return args;
 }
 
@@ -206,6 +218,7 @@ ConvertOptions parseOptions(std::vector<std::string> args, const std::string& pa
   if (!options) {
     raise(reasons(err.str()));
   }
+  options->names = &kPythonNames;
   return *options;
 }
 
@@ -215,6 +228,17 @@ DistanceUnit unitNamed(const std::string& symbol) {
   }
   raise("unknown unit '" + symbol + "': use mm, cm, m or in");
 }
+
+// One reading of a raw stream that detection proposed.
+struct Proposal {
+  std::string tracker;
+  std::vector<py::object> items;
+  std::string angleUnit;
+  std::string distanceUnit;
+  double rate;
+  double score;
+  std::string evidence;
+};
 
 struct RecordedEvent {
   double time;
@@ -233,10 +257,34 @@ struct Recording {
   std::vector<std::string> warnings;
   std::string unit;
   py::dict settings;
+  // With detect=True: the proposals, best first, and what was assumed of the settings.
+  std::vector<Proposal> proposals;
+  std::vector<std::string> assumed;
 };
 
 std::optional<std::string> knownName(int row, std::string_view (*name)(int)) {
   return row < 0 ? std::nullopt : std::optional<std::string>(name(row));
+}
+
+py::object itemObject(OutputItemCode item) {
+  const std::optional<std::string> name = knownName(outputItemRow(item), outputItemName);
+  return name ? py::cast(*name) : py::cast(static_cast<int>(item));
+}
+
+Proposal proposalOf(const SettingsProposal& proposal) {
+  Proposal made{std::string(trackerName(trackerRow(proposal.tracker))),
+                {},
+                carriesEulerAngles(proposal.items)
+                    ? std::string(proposal.anglesInDegrees ? "degrees" : "radians")
+                    : std::string(),
+                proposal.inchUnits ? "in" : "cm",
+                proposal.rate,
+                proposal.score,
+                proposal.evidence};
+  for (const OutputItemCode item : proposal.items) {
+    made.items.push_back(itemObject(item));
+  }
+  return made;
 }
 
 py::dict settingsOf(const Analysis& analysis, const ConvertOptions& options) {
@@ -245,8 +293,7 @@ py::dict settingsOf(const Analysis& analysis, const ConvertOptions& options) {
   settings["tracker_code"] = static_cast<int>(analysis.tracker);
   py::list items;
   for (const OutputItemCode item : analysis.items) {
-    const std::optional<std::string> name = knownName(outputItemRow(item), outputItemName);
-    items.append(name ? py::cast(*name) : py::cast(static_cast<int>(item)));
+    items.append(itemObject(item));
   }
   settings["items"] = items;
   settings["rate"] = analysis.frameRate;
@@ -309,6 +356,12 @@ Recording read(const py::handle& path, const Settings& settings,
   recording.warnings = analysis.warnings;
   recording.unit = std::string(unitSymbol(unit));
   recording.settings = settingsOf(analysis, options);
+  if (const std::optional<Detection>& detection = reading.detection()) {
+    for (const SettingsProposal& proposal : detection->proposals) {
+      recording.proposals.push_back(proposalOf(proposal));
+    }
+    recording.assumed = detection->unknowns;
+  }
   return recording;
 }
 
@@ -378,6 +431,24 @@ PYBIND11_MODULE(vantrel, m) {
                ", source=" + std::to_string(e.source) + ", kind='" + e.kind + "')";
       });
 
+  py::class_<Proposal>(m, "Proposal", "Settings of a raw stream that its data suggest.")
+      .def_readonly("tracker", &Proposal::tracker, "The tracker's name.")
+      .def_readonly("items", &Proposal::items, "The output items, in their order.")
+      .def_readonly("angle_unit", &Proposal::angleUnit,
+                    "'degrees' or 'radians' where the items carry Euler angles, else ''.")
+      .def_readonly("distance_unit", &Proposal::distanceUnit, "'in' or 'cm'.")
+      .def_readonly("rate", &Proposal::rate, "Frames per second, as given or as assumed.")
+      .def_readonly("score", &Proposal::score, "From 0 to 1: how well the data bear it out.")
+      .def_readonly("evidence", &Proposal::evidence, "What the data showed, in words.")
+      .def("__repr__", [](const Proposal& p) {
+        std::string items;
+        for (const py::object& item : p.items) {
+          items += (items.empty() ? "" : " ") + text(item);
+        }
+        return "<vantrel.Proposal: " + p.tracker + ", " + items + " (" +
+               text(py::repr(py::float_(p.score))) + ")>";
+      });
+
   py::class_<Recording>(m, "Recording", "What a recording holds, as vantrel.read found it.")
       .def_readonly("points", &Recording::points,
                     "float32 array of frames x points x 3: X, Y and Z of every point in `unit`.")
@@ -391,6 +462,11 @@ PYBIND11_MODULE(vantrel, m) {
                     "Where the samples look wrong for the settings, one line each.")
       .def_readonly("unit", &Recording::unit, "The distance unit of `points`.")
       .def_readonly("settings", &Recording::settings, "The settings the recording was read with.")
+      .def_readonly("proposals", &Recording::proposals,
+                    "With detect=True: the settings its data suggest, best first; the first is "
+                    "the one read.")
+      .def_readonly("assumed", &Recording::assumed,
+                    "With detect=True: what the data cannot tell and was assumed, one line each.")
       .def_property_readonly(
           "times",
           [](const Recording& r) {
@@ -411,29 +487,33 @@ PYBIND11_MODULE(vantrel, m) {
   m.def(
       "read",
       [](const py::object& path, py::object tracker, py::object rate, py::object items, bool metric,
-         std::optional<bool> degrees, std::optional<std::string> units) {
-        return read(path, {std::move(tracker), std::move(rate), std::move(items), metric, degrees},
-                    units);
+         std::optional<bool> degrees, std::optional<std::string> units, bool detect) {
+        return read(
+            path, {std::move(tracker), std::move(rate), std::move(items), metric, degrees, detect},
+            units);
       },
       py::arg("path"), py::kw_only(), py::arg("tracker") = py::none(), py::arg("rate") = py::none(),
       py::arg("items") = py::none(), py::arg("metric") = false, py::arg("degrees") = py::none(),
-      py::arg("units") = py::none(),
+      py::arg("units") = py::none(), py::arg("detect") = false,
       "Reads a .tmot recording, or with `tracker` a raw record stream, and returns a Recording. "
-      "The path is a str, bytes or os.PathLike, as open() takes it.");
+      "With detect=True a raw stream is read with the settings its data clearly suggest. The path "
+      "is a str, bytes or os.PathLike, as open() takes it.");
   m.def(
       "convert",
       [warning](const py::object& path, const py::object& output, py::object tracker,
                 py::object rate, py::object items, bool metric, std::optional<bool> degrees,
                 std::optional<std::string> format, std::optional<std::string> units, bool strict,
-                bool noClobber) {
-        return convert(path, output,
-                       {std::move(tracker), std::move(rate), std::move(items), metric, degrees},
-                       format, units, strict, noClobber, warning);
+                bool noClobber, bool detect) {
+        return convert(
+            path, output,
+            {std::move(tracker), std::move(rate), std::move(items), metric, degrees, detect},
+            format, units, strict, noClobber, warning);
       },
       py::arg("path"), py::arg("output") = py::none(), py::kw_only(),
       py::arg("tracker") = py::none(), py::arg("rate") = py::none(), py::arg("items") = py::none(),
       py::arg("metric") = false, py::arg("degrees") = py::none(), py::arg("format") = py::none(),
       py::arg("units") = py::none(), py::arg("strict") = false, py::arg("no_clobber") = false,
+      py::arg("detect") = false,
       "Converts a recording into a C3D file, or a CSV or TRC table, as vantrel-convert does; "
       "returns the path written, as bytes when it was given as bytes. Warnings are issued before "
       "anything is saved, and Ctrl-C stops the conversion with its targets as they were.");

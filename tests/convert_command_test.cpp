@@ -429,9 +429,17 @@ TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
 
   const Outcome detected = convert(files, {"--detect", "--rate", "120", "reach.bin"});
   ASSERT_EQ(detected.status, kConvertOk) << detected.err;
+  // Only what was assumed is said: the rate was given.
   EXPECT_TRUE(detected.out.starts_with(
-      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the rate is not in the data"))
+      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the distance unit is not in the data: "
+      "inches are assumed; the angle unit was told by the angles of most records: degrees\n"))
       << detected.out;
+  const Outcome given = convert(files, {"--detect", "--rate", "120", "--degrees", "reach.bin"});
+  ASSERT_EQ(given.status, kConvertOk) << given.err;
+  EXPECT_TRUE(given.out.starts_with(
+      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the distance unit is not in the data: "
+      "inches are assumed\n"))
+      << given.out;
   EXPECT_NE(detected.out.find("frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 120\n"),
             std::string::npos)
       << detected.out;

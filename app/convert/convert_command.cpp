@@ -303,7 +303,7 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
                                    const ConvertHooks& hooks, std::vector<std::string>& warnings) {
   InputBuffer input;
   C3DStream converter;
-  std::string detected;
+  std::optional<Detection> detected;
   if (const std::optional<std::string> failed =
           openRecording(options, job.input, files, input, converter,
                         stepProgress(progress, 0, kProcessingShare), &detected)) {
@@ -341,7 +341,8 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
     return Failure{*failed};
   }
   return Summary{converter.frameRate,  converter.sensorCount,         converter.eventCount,
-                 converter.frameCount, angleUnit(converter, options), detected};
+                 converter.frameCount, angleUnit(converter, options),
+                 detected ? detectedText(*detected) : std::string()};
 }
 
 // A thread that cannot start is one more way of running out of memory.

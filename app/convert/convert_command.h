@@ -25,8 +25,26 @@ std::string_view formatName(OutputFormat format);
 // Info reads and processes the inputs as Convert does, and writes nothing.
 enum class ConvertAction { Convert, Info, Help, Version, ListTrackers, ListItems };
 
+// How the reasons name the settings a user gives: the command line's options, or another front
+// end's words for them, such as Python's keyword arguments.
+struct SettingNames {
+  std::string_view tracker;
+  std::string_view items;
+  std::string_view rate;
+  std::string_view angleUnit;
+  std::string_view detect;
+};
+
+inline constexpr SettingNames kCommandLineNames{.tracker = "--tracker",
+                                                .items = "--items",
+                                                .rate = "--rate",
+                                                .angleUnit = "--degrees or --radians",
+                                                .detect = "--detect"};
+
 struct ConvertOptions {
   ConvertAction action = ConvertAction::Convert;
+  // How reasons name the settings.
+  const SettingNames* names = &kCommandLineNames;
   std::optional<TrackerCode> tracker;
   std::optional<float> rate;
   std::optional<std::vector<OutputItemCode>> items;

@@ -42,7 +42,7 @@ std::optional<std::string> PointReading::open(const ConvertOptions& options,
                                               const ProgressHook& progress) {
   path_ = path;
   if (std::optional<std::string> failed =
-          openRecording(options, path, files, input_, converter_, progress)) {
+          openRecording(options, path, files, input_, converter_, progress, &detection_)) {
     return failed;
   }
   analysis_ = converter_.analysis();

@@ -9,6 +9,7 @@
 #include "conversion/c3d_stream.h"
 #include "files/file_system.h"
 #include "input/analysis.h"
+#include "input/detection.h"
 #include "input/progress.h"
 
 namespace vantrel {
@@ -21,6 +22,8 @@ class PointReading {
                                   FileSystem& files, const ProgressHook& progress = {});
 
   const Analysis& analysis() const { return analysis_; }
+  // With the options' detect: what the data suggested.
+  const std::optional<Detection>& detection() const { return detection_; }
 
   // Fills `points`, room for analysis().frameCount × analysis().pointCount() × 3 floats, with
   // every complete frame's points, each distance times `factor`. The reason when `progress`
@@ -33,6 +36,7 @@ class PointReading {
   InputBuffer input_;
   C3DStream converter_;
   Analysis analysis_;
+  std::optional<Detection> detection_;
 };
 
 }  // namespace vantrel

@@ -27,23 +27,23 @@ struct Probed {
   Analysis analysis;
   // Whether --degrees or --radians gave the angle unit.
   bool anglesGiven = false;
-  // With --detect: what the data suggest, and the settings the recording was read with.
+  // With --detect: what the data suggest.
   std::optional<Detection> detection;
-  std::string detected;
 };
 
 Probed probe(const ConvertOptions& options, const std::string& input, FileSystem& files) {
-  Probed probed{input, std::nullopt, {}, options.degrees.has_value(), std::nullopt, ""};
+  Probed probed{input, std::nullopt, {}, options.degrees.has_value(), std::nullopt};
   try {
     InputBuffer read;
     C3DStream converter;
-    probed.failure = openRecording(options, input, files, read, converter, {}, &probed.detected);
+    probed.failure = openRecording(options, input, files, read, converter, {}, &probed.detection);
     probed.analysis = converter.analysis();
-    if (options.detect && read.length() > 0) {
+    // Detected once: a raw stream read with the settings its data suggest was detected already.
+    if (options.detect && !probed.detection && read.length() > 0) {
       // A .tmot recording's records, or the whole file of a raw stream.
       const std::span<const std::uint8_t> stream =
           converter.stream().empty() ? std::span(read.data(), read.length()) : converter.stream();
-      probed.detection = detectSettings(stream);
+      probed.detection = detectSettings(stream, knownSettings(options));
     }
   } catch (const std::bad_alloc&) {
     probed.failure = "not enough memory to read " + quotedName(input);

@@ -34,15 +34,21 @@ Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) 
 }
 
 // What --detect would do with a raw stream, for the reason it fails without.
-std::string detectionHint(const InputBuffer& input) {
-  const Detection detection = detectSettings({input.data(), input.length()});
+std::string detectionHint(const InputBuffer& input, const ConvertOptions& options) {
+  const Detection detection =
+      detectSettings({input.data(), input.length()}, knownSettings(options));
   if (detection.proposals.empty()) {
     return "";
   }
-  return std::string(", or try --detect") +
+  return ", or try " + std::string(options.names->detect) +
          (detection.clear ? " (the data suggest "
                           : " (the data fit more than one reading, such as ") +
          proposalText(detection.proposals.front()) + ")";
+}
+
+std::string nameTheSettings(const ConvertOptions& options) {
+  return "name the settings with " + std::string(options.names->tracker) + " and " +
+         std::string(options.names->items);
 }
 
 // The proposals that can be told apart, and why the data cannot tell, in one line.
@@ -56,34 +62,36 @@ std::string proposalsText(const Detection& detection) {
   return text;
 }
 
-// The settings its data suggest, or why none can be told; `detected`, when given, names them.
+// The settings its data suggest, or why none can be told; the detection goes to `detected`.
 Expected<SettingsProposal> detectedSettings(std::span<const std::uint8_t> stream,
-                                            std::string_view path, std::string* detected) {
-  const Detection detection = detectSettings(stream);
+                                            std::string_view path, const ConvertOptions& options,
+                                            std::optional<Detection>& detected) {
+  const Detection& detection = detected.emplace(detectSettings(stream, knownSettings(options)));
   if (detection.proposals.empty()) {
-    return Failure{quotedName(path) + " holds no records of any tracker that Vantrel knows"};
+    return Failure{quotedName(path) +
+                   (detection.recordsFound
+                        ? " holds records that no list of output items Vantrel knows describes; " +
+                              nameTheSettings(options)
+                        : std::string(" holds no records of any tracker that Vantrel knows"))};
   }
   if (!detection.clear) {
     return Failure{"the data of " + quotedName(path) + " fit more than one reading, best first: " +
-                   proposalsText(detection) + "; name the settings with --tracker and --items"};
+                   proposalsText(detection) + "; " + nameTheSettings(options) +
+                   ", and the angle unit with " + std::string(options.names->angleUnit)};
   }
-  const SettingsProposal& best = detection.proposals.front();
-  if (detected != nullptr) {
-    *detected = proposalText(best);
-    for (const std::string& unknown : detection.unknowns) {
-      *detected += "; " + unknown;
-    }
-  }
-  return best;
+  return detection.proposals.front();
 }
 
 // As choosing the detected tracker and items in the window and pressing Process; what the
-// options name takes the place of what was detected.
+// options name takes the place of what was detected. The angle unit detected is the one read,
+// not the one a first sample would suggest.
 Outcome processWithDetected(C3DStream& converter, const ConvertOptions& options,
                             const SettingsProposal& detected) {
   converter.trackerCode = detected.tracker;
   converter.outputItems = options.items.value_or(detected.items);
-  return converter.tryProcess(options.degrees.value_or(detected.anglesInDegrees), !options.metric,
+  const bool degrees = options.degrees.value_or(detected.anglesInDegrees);
+  converter.forcedAnglesInDegrees = degrees;
+  return converter.tryProcess(degrees, options.metric ? false : detected.inchUnits,
                               options.rate.value_or(detected.rate));
 }
 
@@ -129,7 +137,7 @@ std::string processingFailure(const Outcome& outcome, std::string_view input) {
 
 std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
                                             const ConvertOptions& options, std::string_view path,
-                                            std::string* detected) {
+                                            std::optional<Detection>* detected) {
   const Outcome opened = openWithSettings(converter, input, path);
   if (opened.kind == OutcomeKind::Stopped) {
     return processingFailure(opened, path);
@@ -137,8 +145,9 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
   Outcome processed = opened;
   if (options.detect && opened.kind == OutcomeKind::NoSettings) {
     converter.loadStream(input.data(), input.length());
+    std::optional<Detection> detection;
     const Expected<SettingsProposal> settings =
-        detectedSettings(converter.stream(), path, detected);
+        detectedSettings(converter.stream(), path, options, detected ? *detected : detection);
     if (!settings) {
       return settings.reason();
     }
@@ -152,12 +161,12 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
     }
     processed = processWithTracker(converter, options);
   } else if (opened.kind == OutcomeKind::NoSettings) {
-    return quotedName(path) + " holds no usable tracker settings; name one with --tracker" +
-           detectionHint(input);
+    return quotedName(path) + " holds no usable tracker settings; name one with " +
+           std::string(options.names->tracker) + detectionHint(input, options);
   } else if (!opened) {
     // Settings that the file stores may still be wrong for its records.
-    return processingFailure(opened, path) +
-           " under its stored settings; --tracker reads it as a raw stream";
+    return processingFailure(opened, path) + " under its stored settings; " +
+           std::string(options.names->tracker) + " reads it as a raw stream";
   } else if (overridesGiven(options)) {
     processed = processWithOverrides(converter, options);
   }
@@ -166,7 +175,8 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
   }
   // Common readers cannot open a file of 0 frames per second.
   if (!(converter.frameRate > 0.0f)) {
-    return quotedName(path) + " has no frame rate above 0; give one with --rate";
+    return quotedName(path) + " has no frame rate above 0; give one with " +
+           std::string(options.names->rate);
   }
   return std::nullopt;
 }
@@ -174,7 +184,7 @@ std::optional<std::string> processRecording(C3DStream& converter, const InputBuf
 std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
                                          FileSystem& files, InputBuffer& input,
                                          C3DStream& converter, const ProgressHook& progress,
-                                         std::string* detected) {
+                                         std::optional<Detection>* detected) {
   if (std::optional<std::string> refused = notARecording(options, path)) {
     return refused;
   }
@@ -200,9 +210,23 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
 std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input) {
   if (!options.tracker && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
     return quotedName(input) + " is a C3D file, not a recording: give a .tmot recording or, " +
-           "with --tracker, a raw record stream";
+           "with " + std::string(options.names->tracker) + ", a raw record stream";
   }
   return std::nullopt;
+}
+
+KnownSettings knownSettings(const ConvertOptions& options) {
+  return {.inchUnits = options.metric ? std::optional(false) : std::nullopt,
+          .anglesInDegrees = options.degrees,
+          .rate = options.rate};
+}
+
+std::string detectedText(const Detection& detection) {
+  std::string text = proposalText(detection.proposals.front());
+  for (const std::string& unknown : detection.unknowns) {
+    text += "; " + unknown;
+  }
+  return text;
 }
 
 std::string angleUnit(const C3DStream& converter, const ConvertOptions& options) {

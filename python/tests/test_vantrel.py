@@ -156,3 +156,28 @@ def test_ctrl_c_stops_a_conversion_and_keeps_its_target(tmp_path):
         sender.join()
     assert target.read_bytes() == b"old"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["big.bin", "big.csv"]
+
+
+def test_a_raw_stream_read_with_the_settings_its_data_suggest(tmp_path):
+    reach = vantrel.read(REACH, detect=True, rate=120)
+    assert reach.settings["tracker"] == "Orvanta"
+    assert reach.settings["items"] == ["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"]
+    assert reach.settings["angle_unit"] == "degrees"
+    best = reach.proposals[0]
+    assert (best.tracker, best.items, best.angle_unit, best.rate) == (
+        "Orvanta", ["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"], "degrees", 120.0)
+    assert "inches are assumed" in " ".join(reach.assumed)
+    assert not any("rate" in line for line in reach.assumed)
+    named = vantrel.read(REACH, tracker="Orvanta", rate=120, degrees=True,
+                         items=["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"])
+    np.testing.assert_array_equal(reach.points, named.points)
+    assert vantrel.convert(REACH, str(tmp_path / "reach.c3d"), detect=True) == str(tmp_path / "reach.c3d")
+    assert (tmp_path / "reach.c3d").stat().st_size > 512
+
+
+def test_errors_name_the_keyword_arguments_not_the_command_lines_options():
+    with pytest.raises(vantrel.Error) as refused:
+        vantrel.read(REACH)
+    assert "name one with tracker=" in str(refused.value)
+    assert "or try detect=True" in str(refused.value)
+    assert "--" not in str(refused.value)
