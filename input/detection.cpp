@@ -463,7 +463,8 @@ double plausibility(const PlausibilityReport& report) {
 // The part of the stream that candidates are read from: from its first record on, however far
 // into the stream that lies.
 std::span<const std::uint8_t> readPart(std::span<const std::uint8_t> bytes, std::uint32_t from) {
-  const std::span<const std::uint8_t> rest = bytes.subspan(std::min<std::size_t>(from, bytes.size()));
+  const std::span<const std::uint8_t> rest =
+      bytes.subspan(std::min<std::size_t>(from, bytes.size()));
   return rest.first(std::min(rest.size(), kCheckedBytes));
 }
 
@@ -513,8 +514,7 @@ std::optional<Reading> readAs(std::span<const std::uint8_t> bytes, std::uint32_t
   }
   a.layout = *layout;
   a.frameRate = known.rate.value_or(usualRate(tracker));
-  if (!decodeRecords(part, a, known.anglesInDegrees ? known.anglesInDegrees : degrees, {})
-           .done()) {
+  if (!decodeRecords(part, a, known.anglesInDegrees ? known.anglesInDegrees : degrees, {}).done()) {
     return std::nullopt;
   }
   a.frameRate = processedFrameRate(tracker, a.frameRate, static_cast<int>(a.sensorNumbers.size()));

@@ -340,9 +340,9 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   if (failed) {
     return Failure{*failed};
   }
-  return Summary{converter.frameRate,  converter.sensorCount,         converter.eventCount,
-                 converter.frameCount, angleUnit(converter, options),
-                 detected ? detectedText(*detected) : std::string()};
+  return Summary{converter.frameRate,           converter.sensorCount,
+                 converter.eventCount,          converter.frameCount,
+                 angleUnit(converter, options), detected ? detectedText(*detected) : std::string()};
 }
 
 // A thread that cannot start is one more way of running out of memory.
