@@ -1,5 +1,5 @@
 // Settings from the data: the time detection takes on hour-long recordings, and how often it is
-// right over the whole corpus of trackers and item lists.
+// right over the whole corpus of trackers and item lists and over the independent stream corpus.
 #include <benchmark/benchmark.h>
 
 #include <ostream>
@@ -11,6 +11,7 @@
 #include "conversion/tmot_settings.h"
 #include "input/detection.h"
 #include "recording_writer/detection_corpus.h"
+#include "recording_writer/stream_corpus.h"
 
 namespace vantrel::bench {
 
@@ -59,6 +60,12 @@ void printDetectionCorpus(std::ostream& out) {
   out << "\nSettings told from the data, over " << corpus.size() << " recordings of "
       << kCorpusFrames << " frames\n\n"
       << detectionTable(measureDetection(corpus));
+  // The second opinion: streams written byte by byte from the record format, apart from the
+  // recording writer, in families of what labs bring and what has tripped detection before.
+  const StreamMeasurement streams = measureStreams(streamCorpus(CorpusScale::Full));
+  out << "\nSettings told from the data, over the independent corpus of " << streams.total.streams
+      << " streams of " << kFullStreamFrames << " frames\n\n"
+      << streamTable(streams);
 }
 
 }  // namespace vantrel::bench

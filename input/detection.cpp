@@ -14,6 +14,7 @@
 #include "input/plausibility.h"
 #include "input/rate_text.h"
 #include "input/record_layout.h"
+#include "input/rotation.h"
 
 namespace vantrel {
 
@@ -25,8 +26,11 @@ constexpr std::size_t kSearchWindows = 16;
 constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
 // The records whose values are looked at, spread through the windows.
 constexpr std::size_t kMostSampledRecords = 4096;
-// The candidates are read as processing reads them from this much of the stream's start.
-constexpr std::size_t kCheckedBytes = std::size_t{2} << 20;
+// The candidates are read as processing reads them from this much of the stream, from its
+// first record on: more than the checks sample of a long recording (32 windows of 128
+// records), and little enough that the many readings of a stream that fits many item lists
+// take a fraction of a second.
+constexpr std::size_t kCheckedBytes = std::size_t{256} << 10;
 
 // Records are found when most starts are followed by another one record size on, and at
 // least this many are.
@@ -40,6 +44,9 @@ constexpr double kLeastFit = 0.9;
 // The item lists searched at most, and the complete ones read as processing reads them.
 constexpr std::size_t kMostSearchSteps = 20000;
 constexpr std::size_t kMostCheckedLists = 16;
+// The readings of one tracker's records at most, whatever the lists, their buttons and angle
+// units come to: they bound the time detection takes on any input.
+constexpr std::size_t kMostReadings = 32;
 // A proposal this close to the best that reads the data otherwise leaves the best unclear, and
 // so does a best proposal that the data bear out less than this.
 constexpr double kClearMargin = 0.02;
@@ -48,6 +55,8 @@ constexpr double kLeastClearScore = 0.8;
 // leaves unread (Euler angles beside a quaternion: processing reads the quaternion), or
 // positions that never leave the source by more than an angle in radians would.
 constexpr double kUnlikelyReading = 0.9;
+// Orders radians before a few degrees without telling them apart.
+constexpr double kFewDegrees = 0.999;
 constexpr double kLargestRadian = std::numbers::pi + 0.01;
 // What the bulk of the records hold: a share of them this large, whatever a few records framed
 // where none begins hold.
@@ -59,11 +68,29 @@ constexpr double kLeastBulkShare = 0.05;
 constexpr float kLargestDistance = 1000.0f;
 constexpr float kFullTurnDegrees = 360.5f;
 constexpr std::uint32_t kLargestDigitalInputs = 0xFFFF;
+constexpr std::uint32_t kWordSize = 4;
+// The sizes of measured values: what a float of a position or an angle is, and what the bits
+// of a small integer never are.
+constexpr float kSmallestMeasure = 1e-3f;
+constexpr float kLargestMeasure = 1e6f;
 // A flag pressed in a sensor's record differs from the next sensor's of the same frame in most
 // records where either is set; the sync input is the same in every record of a frame.
 constexpr std::size_t kFewestFlagComparisons = 2;
 constexpr double kLeastStylusShare = 0.3;
 constexpr double kMostSyncShare = 0.1;
+// A switch-like word (a button, the sync input, digital inputs) takes a few values, which cover
+// the bulk of the records.
+constexpr std::size_t kMostSwitchValues = 4;
+// A counter never goes back, and rises at least once in this many records: a frame counter
+// rises once a frame, and a frame holds a record of every sensor.
+constexpr std::size_t kMostRecordsPerRise = 32;
+constexpr std::size_t kFewestRises = 2;
+// Euler angles and a quaternion or direction cosines beside them that turn alike, entry by
+// entry of their rotation matrices, in this share of the records: the same orientation twice.
+constexpr double kSameRotation = 0.05;
+constexpr double kLeastAgreement = 0.5;
+// Euler elevation lies within a quarter turn, in degrees or radians.
+constexpr float kLargestElevation = 90.5f;
 
 enum class Kind : std::uint8_t {
   Position,
@@ -72,6 +99,7 @@ enum class Kind : std::uint8_t {
   DirectionCosines,
   Flag,
   Counter,
+  TimeStamp,
   DigitalInputs,
   LineEnd,
   Space,
@@ -93,6 +121,7 @@ constexpr KindRow kKinds[] = {
     {Kind::Position, ODATA_POS, 12, "positions"},
     {Kind::Angles, ODATA_ORI, 12, "Euler angles"},
     {Kind::Counter, ODATA_FRAMECOUNT, 4, "a counter"},
+    {Kind::TimeStamp, ODATA_TIMESTAMP, 4, "time stamps"},
     {Kind::Flag, ODATA_STYLUS, 4, "a button"},
     {Kind::DigitalInputs, ODATA_DIGIO, 4, "digital inputs"},
     {Kind::CharacterStylus, ODATA_WX_STYLUS, 2, "a button"},
@@ -208,6 +237,19 @@ std::array<double, count> widened(const std::array<float, count>& values) {
   return wide;
 }
 
+bool sameRotation(const double* angles, bool degrees, const Matrix other) {
+  Matrix euler;
+  eulerMatrix(angles, degrees, euler);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      if (!(std::abs(euler[r][c] - other[r][c]) <= kSameRotation)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool fitsRecord(Kind kind, const std::uint8_t* p, RecordForm form) {
   switch (kind) {
     case Kind::Position: {
@@ -218,17 +260,19 @@ bool fitsRecord(Kind kind, const std::uint8_t* p, RecordForm form) {
     case Kind::Angles: {
       const auto v = floatsAt<3>(p);
       return std::all_of(v.begin(), v.end(),
-                         [](float x) { return isNumber(x) && std::abs(x) <= kFullTurnDegrees; });
+                         [](float x) { return isNumber(x) && std::abs(x) <= kFullTurnDegrees; }) &&
+             std::abs(v[1]) <= kLargestElevation;
     }
     case Kind::Quaternion:
       return isUnitQuaternion(widened(floatsAt<4>(p)).data());
     case Kind::DirectionCosines:
       return isOrthonormal(widened(floatsAt<9>(p)).data());
-    case Kind::Flag:
-      return loadU32(p) <= 1;
     case Kind::DigitalInputs:
       return loadU32(p) <= kLargestDigitalInputs;
+    // Words judged over all the records, not one at a time.
+    case Kind::Flag:
     case Kind::Counter:
+    case Kind::TimeStamp:
       return true;
     case Kind::LineEnd:
       return p[0] == '\r' && p[1] == '\n';
@@ -281,10 +325,49 @@ class ItemSearch {
     return static_cast<double>(beyond) / static_cast<double>(framing_.records.size());
   }
 
+  // The share of sampled records whose three floats at `angles`, as Euler angles in degrees or
+  // in radians, turn as the orientation of `kind` at `other` does.
+  double agreement(std::uint32_t angles, Kind kind, std::uint32_t other) const {
+    std::size_t agreeing = 0;
+    for (const std::uint32_t start : framing_.records) {
+      const std::uint8_t* items = bytes_.data() + start + itemsBegin_;
+      Matrix beside;
+      if (kind == Kind::Quaternion) {
+        quaternionMatrix(widened(floatsAt<4>(items + other)).data(), beside);
+      } else {
+        directionCosineMatrix(widened(floatsAt<9>(items + other)).data(), beside);
+      }
+      const auto euler = widened(floatsAt<3>(items + angles));
+      agreeing +=
+          sameRotation(euler.data(), true, beside) || sameRotation(euler.data(), false, beside)
+              ? 1u
+              : 0u;
+    }
+    return static_cast<double>(agreeing) / static_cast<double>(framing_.records.size());
+  }
+
+  // Whether the bulk of the records hold, in the word at `offset`, a float of the size that
+  // positions and angles take rather than a small integer, whose bits read as a tiny float.
+  bool holdsFloats(std::uint32_t offset) const {
+    std::size_t floats = 0;
+    for (const std::uint32_t start : framing_.records) {
+      const float value = std::abs(loadFloat(bytes_.data() + start + itemsBegin_ + offset));
+      floats +=
+          std::isnormal(value) && value >= kSmallestMeasure && value <= kLargestMeasure ? 1u : 0u;
+    }
+    return static_cast<double>(floats) >= kLeastFit * static_cast<double>(framing_.records.size());
+  }
+
   // What a flag at `offset` is: a stylus button is pressed in one sensor's records and not in
   // the next sensor's, while the sync input is the same in every sensor's records of a frame.
   // Where nothing is pressed, or one sensor alone is recorded, the values do not tell.
   std::vector<OutputItemCode> flagItems(std::uint32_t offset) const {
+    // A word that never changes holds no events: digital inputs, a sync input that stays, or
+    // time stamps that never started, which read alike, and each leaves the others for other
+    // words; a button held down for the whole recording would be a press.
+    if (distinctValues(offset).size() == 1) {
+      return {ODATA_DIGIO, ODATA_EXTSYNC, ODATA_TIMESTAMP};
+    }
     std::size_t compared = 0;
     std::size_t differing = 0;
     for (std::size_t i = 0; i + 1 < framing_.records.size(); ++i) {
@@ -298,15 +381,19 @@ class ItemSearch {
         differing += va != vb ? 1u : 0u;
       }
     }
+    // A single sensor's word that changes may be any of the three.
     if (compared < kFewestFlagComparisons) {
-      return {ODATA_STYLUS, ODATA_EXTSYNC};
+      return {ODATA_STYLUS, ODATA_EXTSYNC, ODATA_DIGIO};
     }
     const double share = static_cast<double>(differing) / static_cast<double>(compared);
     if (share >= kLeastStylusShare) {
       return {ODATA_STYLUS};
     }
-    return share <= kMostSyncShare ? std::vector<OutputItemCode>{ODATA_EXTSYNC}
-                                   : std::vector<OutputItemCode>{ODATA_STYLUS, ODATA_EXTSYNC};
+    // Alike in every record of a frame: the sync input, or digital inputs, which the values
+    // cannot tell apart.
+    return share <= kMostSyncShare
+               ? std::vector<OutputItemCode>{ODATA_EXTSYNC, ODATA_DIGIO}
+               : std::vector<OutputItemCode>{ODATA_STYLUS, ODATA_EXTSYNC, ODATA_DIGIO};
   }
 
   // Every item list that fits the whole payload, depth first, in a bounded number of steps.
@@ -348,8 +435,9 @@ class ItemSearch {
   static bool usedUp(const std::vector<Kind>& list, Kind kind) {
     const auto uses = std::count(list.begin(), list.end(), kind);
     switch (kind) {
+      // A button, the sync input and digital inputs.
       case Kind::Flag:
-        return uses >= 2;
+        return uses >= 3;
       case Kind::Space:
       case Kind::LineEnd:
         return false;
@@ -359,35 +447,71 @@ class ItemSearch {
   }
 
   double measure(std::uint32_t offset, Kind kind) const {
+    switch (kind) {
+      case Kind::Counter:
+      case Kind::TimeStamp:
+        return counterFit(offset);
+      case Kind::Flag:
+        return switchFit(offset);
+      default:
+        break;
+    }
     std::size_t fitting = 0;
-    std::optional<std::uint32_t> last;
-    std::size_t rises = 0;
     for (const std::uint32_t start : framing_.records) {
-      const std::uint8_t* p = bytes_.data() + start + itemsBegin_ + offset;
-      if (kind == Kind::Counter) {
-        // A counter never goes back, and goes on.
-        const std::uint32_t value = loadU32(p);
-        fitting += !last || value >= *last ? 1u : 0u;
-        rises += last && value > *last ? 1u : 0u;
-        last = value;
-      } else {
-        fitting += fitsRecord(kind, p, form_) ? 1u : 0u;
-      }
+      fitting += fitsRecord(kind, bytes_.data() + start + itemsBegin_ + offset, form_) ? 1u : 0u;
     }
-    if (kind == Kind::Counter && rises * 4 < framing_.records.size()) {
-      return 0.0;
-    }
-    // Inputs that are only ever 0 or 1 are a button's.
-    if (kind == Kind::DigitalInputs && !anyAbove(offset, 1)) {
+    // Inputs that take a few values are a switch's, which the flags cover.
+    if (kind == Kind::DigitalInputs && distinctValues(offset).size() <= kMostSwitchValues) {
       return 0.0;
     }
     return static_cast<double>(fitting) / static_cast<double>(framing_.records.size());
   }
 
-  bool anyAbove(std::uint32_t offset, std::uint32_t bound) const {
-    return std::any_of(framing_.records.begin(), framing_.records.end(), [&](std::uint32_t start) {
-      return loadU32(bytes_.data() + start + itemsBegin_ + offset) > bound;
-    });
+  // A counter never goes back, and goes on: a frame counter, or time stamps.
+  double counterFit(std::uint32_t offset) const {
+    std::size_t fitting = 0;
+    std::size_t rises = 0;
+    std::optional<std::uint32_t> last;
+    for (const std::uint32_t start : framing_.records) {
+      const std::uint32_t value = loadU32(bytes_.data() + start + itemsBegin_ + offset);
+      fitting += !last || value >= *last ? 1u : 0u;
+      rises += last && value > *last ? 1u : 0u;
+      last = value;
+    }
+    if (rises < kFewestRises || rises * kMostRecordsPerRise < framing_.records.size()) {
+      return 0.0;
+    }
+    return static_cast<double>(fitting) / static_cast<double>(framing_.records.size());
+  }
+
+  // The share of the records that the few most common values of a switch-like word cover.
+  double switchFit(std::uint32_t offset) const {
+    std::vector<std::pair<std::size_t, std::uint32_t>> counts;
+    for (const auto& [value, count] : valueCounts(offset)) {
+      counts.emplace_back(count, value);
+    }
+    std::sort(counts.rbegin(), counts.rend());
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < counts.size() && i < kMostSwitchValues; ++i) {
+      covered += counts[i].first;
+    }
+    return static_cast<double>(covered) / static_cast<double>(framing_.records.size());
+  }
+
+  std::map<std::uint32_t, std::size_t> valueCounts(std::uint32_t offset) const {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (const std::uint32_t start : framing_.records) {
+      ++counts[loadU32(bytes_.data() + start + itemsBegin_ + offset)];
+    }
+    return counts;
+  }
+
+  std::vector<std::uint32_t> distinctValues(std::uint32_t offset) const {
+    std::vector<std::uint32_t> values;
+    for (const auto& [value, count] : valueCounts(offset)) {
+      values.push_back(value);
+    }
+    return values;
   }
 
   // Where a record holds its station.
@@ -402,6 +526,16 @@ class ItemSearch {
 
 // The item lists of a list of kinds. A flag is a stylus button or the sync input: each its own
 // where the values tell, and both ways where they do not.
+// Whether the flag may stand in the list beside the items there: each once, and no button
+// where the two-byte one is, whose reading a second would replace.
+bool flagFits(const std::vector<OutputItemCode>& items, const std::vector<Kind>& list,
+              OutputItemCode flag) {
+  const bool twoByteButton =
+      std::find(list.begin(), list.end(), Kind::CharacterStylus) != list.end();
+  return std::find(items.begin(), items.end(), flag) == items.end() &&
+         !(flag == ODATA_STYLUS && twoByteButton);
+}
+
 std::vector<std::vector<OutputItemCode>> itemListsOf(ItemSearch& search,
                                                      const std::vector<Kind>& list) {
   std::vector<std::vector<OutputItemCode>> lists(1);
@@ -412,16 +546,16 @@ std::vector<std::vector<OutputItemCode>> itemListsOf(ItemSearch& search,
         items.push_back(rowOf(kind).item);
       }
     } else {
-      std::vector<std::vector<OutputItemCode>> both;
+      std::vector<std::vector<OutputItemCode>> each;
       for (const OutputItemCode flag : search.flagItems(offset)) {
         for (std::vector<OutputItemCode> items : lists) {
-          if (std::find(items.begin(), items.end(), flag) == items.end()) {
+          if (flagFits(items, list, flag)) {
             items.push_back(flag);
-            both.push_back(std::move(items));
+            each.push_back(std::move(items));
           }
         }
       }
-      lists = std::move(both);
+      lists = std::move(each);
     }
     offset += rowOf(kind).size;
   }
@@ -574,7 +708,8 @@ SettingsProposal proposalOf(const Framing& framing, std::vector<OutputItemCode> 
 }
 
 // An item list as the values bear it out: how well they fit, the angle units the angles allow,
-// and what makes the reading less likely.
+// what makes the reading less likely, and what the values themselves contradict, which ranks it
+// with the readings that fail a check.
 struct Candidate {
   double fit;
   // Degrees when the bulk of the records hold angles beyond a half turn in radians; radians or
@@ -582,57 +717,141 @@ struct Candidate {
   // same numbers. Empty without Euler angles.
   std::vector<bool> angleUnits;
   std::vector<const char*> doubts;
+  std::vector<const char*> contradictions;
 };
 
+// Where a list carries its quaternion or direction cosines, when it does.
+std::optional<std::pair<Kind, std::uint32_t>> otherOrientation(const std::vector<Kind>& list) {
+  std::uint32_t offset = 0;
+  for (const Kind kind : list) {
+    if (kind == Kind::Quaternion || kind == Kind::DirectionCosines) {
+      return std::pair(kind, offset);
+    }
+    offset += rowOf(kind).size;
+  }
+  return std::nullopt;
+}
+
+std::vector<bool> angleUnitsFor(bool withinHalfTurn) {
+  return withinHalfTurn ? std::vector<bool>{false, true} : std::vector<bool>{true};
+}
+
+// Euler angles beside a quaternion or direction cosines are the same orientation again, which
+// tells them from values that are none: positions, or angles in a field that is no angles'.
+void weighAgainstOtherOrientation(ItemSearch& search, const std::vector<Kind>& list,
+                                  Candidate& candidate) {
+  const std::optional<std::pair<Kind, std::uint32_t>> other = otherOrientation(list);
+  if (!other) {
+    return;
+  }
+  std::uint32_t offset = 0;
+  for (const Kind kind : list) {
+    const bool turnsAlike =
+        (kind == Kind::Angles || kind == Kind::Position) &&
+        search.agreement(offset, other->first, other->second) >= kLeastAgreement;
+    if (kind == Kind::Angles && !turnsAlike) {
+      candidate.contradictions.push_back(
+          "Euler angles that do not turn as the orientation beside them");
+    }
+    if (kind == Kind::Position && turnsAlike) {
+      candidate.contradictions.push_back(
+          "positions that are the Euler angles of the orientation beside them");
+    }
+    offset += rowOf(kind).size;
+  }
+}
+
+// Whether the payload holds unit quaternions or direction cosines where the list reads other
+// values: by chance, values that are none almost never are.
+bool leavesOrientationsUnread(ItemSearch& search, const std::vector<Kind>& list) {
+  std::vector<std::pair<std::uint32_t, Kind>> read;
+  std::uint32_t offset = 0;
+  for (const Kind kind : list) {
+    read.emplace_back(offset, kind);
+    offset += rowOf(kind).size;
+  }
+  for (const Kind kind : {Kind::Quaternion, Kind::DirectionCosines}) {
+    for (std::uint32_t at = 0; at + rowOf(kind).size <= search.payload(); at += kWordSize) {
+      if (std::find(read.begin(), read.end(), std::pair(at, kind)) == read.end() &&
+          search.fit(at, kind) >= kLeastFit) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool isWord(Kind kind) {
+  return rowOf(kind).size == kWordSize && kind != Kind::CharacterStylus;
+}
+
 Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
-  Candidate candidate{meanFit(search, list), {}, {}};
-  const auto has = [&](Kind kind) {
-    return std::find(list.begin(), list.end(), kind) != list.end();
-  };
+  Candidate candidate{meanFit(search, list), {}, {}, {}};
   std::uint32_t offset = 0;
   for (const Kind kind : list) {
     const bool withinHalfTurn = search.shareBeyond(offset, 3, kLargestRadian) < kLeastBulkShare;
     if (kind == Kind::Angles) {
-      candidate.angleUnits =
-          withinHalfTurn ? std::vector<bool>{false, true} : std::vector<bool>{true};
+      candidate.angleUnits = angleUnitsFor(withinHalfTurn);
     }
     if (kind == Kind::Position && withinHalfTurn) {
       candidate.doubts.push_back("positions as near the source as angles in radians");
     }
+    // A two-byte button before a line end reads as a word too.
+    if (isWord(kind) && search.fit(offset + kWordSize / 2, Kind::LineEnd) >= kLeastFit) {
+      candidate.doubts.push_back("a word that ends in a line end");
+    }
+    // Switches hold small integers; floats of a size that positions take are part of others.
+    if ((kind == Kind::Flag || kind == Kind::DigitalInputs) && search.holdsFloats(offset)) {
+      candidate.doubts.push_back("a switch that holds numbers as floats");
+    }
     offset += rowOf(kind).size;
   }
-  if (has(Kind::Angles) && (has(Kind::Quaternion) || has(Kind::DirectionCosines))) {
-    candidate.doubts.push_back("Euler angles that the other orientation leaves unread");
-  }
+  const auto has = [&](Kind kind) {
+    return std::find(list.begin(), list.end(), kind) != list.end();
+  };
   if (has(Kind::Quaternion) && has(Kind::DirectionCosines)) {
     candidate.doubts.push_back("a quaternion that the direction cosines leave unread");
   }
-  if (!has(Kind::Position)) {
-    candidate.doubts.push_back("orientations without positions");
+  if (leavesOrientationsUnread(search, list)) {
+    candidate.doubts.push_back("unit quaternions or direction cosines read as other values");
   }
+  weighAgainstOtherOrientation(search, list, candidate);
   return candidate;
 }
 
-// Whether most of the sensors in the sampled hub records hold unit quaternions, which as Euler
-// angles in radians would pass every check.
-bool hubHoldsQuaternions(std::span<const std::uint8_t> bytes, const Framing& framing) {
+// What the orientations of the sensors in the sampled hub records are: unit quaternions, which
+// as Euler angles in radians would pass every check, and whether, as Euler angles, they stay
+// within half a turn in the bulk of the records.
+struct HubOrientations {
+  bool quaternions;
+  bool withinHalfTurn;
+};
+
+HubOrientations hubOrientations(std::span<const std::uint8_t> bytes, const Framing& framing) {
   const std::optional<RecordLayout> layout =
       recordLayoutFor(framing.tracker, {ODATA_POS, ODATA_QTRN}, bytes.data());
   std::size_t held = 0;
   std::size_t units = 0;
+  std::size_t beyond = 0;
   for (const std::uint32_t start : framing.records) {
     const std::uint8_t* record = bytes.data() + start;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      if ((presentSlots(*layout, record) >> slot & 1u) != 0) {
-        ++held;
-        units +=
-            isUnitQuaternion(widened(floatsAt<4>(record + layout->orientationOffset[slot])).data())
-                ? 1u
-                : 0u;
+      if ((presentSlots(*layout, record) >> slot & 1u) == 0) {
+        continue;
       }
+      ++held;
+      const std::array<float, 4> values = floatsAt<4>(record + layout->orientationOffset[slot]);
+      units += isUnitQuaternion(widened(values).data()) ? 1u : 0u;
+      beyond += std::any_of(values.begin(), values.begin() + 3,
+                            [](float v) { return std::abs(v) > kLargestRadian; })
+                    ? 1u
+                    : 0u;
     }
   }
-  return held > 0 && static_cast<double>(units) >= kLeastFit * static_cast<double>(held);
+  const auto share = [&](std::size_t count) {
+    return held == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(held);
+  };
+  return {share(units) >= kLeastFit, share(beyond) < kLeastBulkShare};
 }
 
 // The item lists of a hub tracker: its records are fixed, and only whether they carry
@@ -645,11 +864,14 @@ std::vector<std::pair<std::vector<OutputItemCode>, Candidate>> candidatesFor(
     std::span<const std::uint8_t> bytes, const Framing& framing) {
   std::vector<std::pair<std::vector<OutputItemCode>, Candidate>> lists;
   if (trackerOf(framing.tracker).form == RecordForm::Hub) {
-    const bool quaternions = hubHoldsQuaternions(bytes, framing);
+    const HubOrientations held = hubOrientations(bytes, framing);
     for (std::vector<OutputItemCode>& items : hubItemLists()) {
-      Candidate candidate{1.0, {}, {}};
-      if (quaternions && !hubCarriesQuaternion(items)) {
-        candidate.doubts.push_back("unit quaternions read as Euler angles");
+      Candidate candidate{1.0, {}, {}, {}};
+      if (!hubCarriesQuaternion(items)) {
+        candidate.angleUnits = angleUnitsFor(held.withinHalfTurn);
+        if (held.quaternions) {
+          candidate.doubts.push_back("unit quaternions read as Euler angles");
+        }
       }
       lists.push_back({std::move(items), candidate});
     }
@@ -681,8 +903,13 @@ std::vector<std::optional<bool>> angleUnitsOf(const Candidate& candidate,
 std::vector<SettingsProposal> proposalsFor(std::span<const std::uint8_t> bytes,
                                            const Framing& framing, const KnownSettings& known) {
   std::vector<SettingsProposal> proposals;
+  std::size_t readings = 0;
   for (auto& [items, candidate] : candidatesFor(bytes, framing)) {
-    for (const std::optional<bool> degrees : angleUnitsOf(candidate, known)) {
+    const std::vector<std::optional<bool>> units = angleUnitsOf(candidate, known);
+    for (const std::optional<bool> degrees : units) {
+      if (++readings > kMostReadings) {
+        return proposals;
+      }
       const std::optional<Reading> reading =
           readAs(bytes, framing.records.front(), framing.tracker, items, degrees, known);
       if (!reading) {
@@ -690,13 +917,18 @@ std::vector<SettingsProposal> proposalsFor(std::span<const std::uint8_t> bytes,
       }
       std::string evidence = evidenceOf(framing, items, candidate.fit, *reading);
       SettingsProposal proposal = proposalOf(framing, items, candidate.fit, *reading, evidence);
-      std::vector<const char*> doubts = candidate.doubts;
-      if (reading->centimetresForReach) {
-        doubts.push_back("positions within reach only in centimetres, not the usual inches");
-      }
-      for (const char* doubt : doubts) {
+      for (const char* doubt : candidate.doubts) {
         proposal.score *= kUnlikelyReading;
         proposal.evidence += std::string("; ") + doubt;
+      }
+      for (const char* contradiction : candidate.contradictions) {
+        proposal.passesEveryCheck = false;
+        proposal.evidence += std::string("; ") + contradiction;
+      }
+      // Radians first: a sensor that turns by a few degrees at most is the rarer.
+      if (units.size() > 1) {
+        proposal.angleUnitTold = false;
+        proposal.score *= proposal.anglesInDegrees ? kFewDegrees : 1.0;
       }
       proposals.push_back(std::move(proposal));
     }
@@ -748,8 +980,12 @@ std::vector<std::string> unknownsOf(const SettingsProposal& best, const KnownSet
                               : "the distance unit is not in the data: inches are assumed");
   }
   if (!known.anglesInDegrees && carriesEulerAngles(best.items)) {
-    unknowns.push_back(std::string("the angle unit was told by the angles of most records: ") +
-                       (best.anglesInDegrees ? "degrees" : "radians"));
+    unknowns.push_back(best.angleUnitTold
+                           ? std::string("the angle unit was told by the angles of most "
+                                         "records: ") +
+                                 (best.anglesInDegrees ? "degrees" : "radians")
+                           : std::string("the angle unit cannot be told: every angle lies "
+                                         "within half a turn, as radians or as a few degrees"));
   }
   if (trackerOf(best.tracker).form == RecordForm::CharacterHeader) {
     unknowns.emplace_back("Wendrix and Wendrix3 records look alike: either reads them the same");

@@ -30,6 +30,9 @@ struct SettingsProposal {
   std::vector<OutputItemCode> items;
   // As given, or as the angles of the bulk of the records tell.
   bool anglesInDegrees = true;
+  // The angles told their unit; false where they all lie within half a turn, as radians and a
+  // few degrees alike, and both readings are proposed.
+  bool angleUnitTold = true;
   // As given; else inches, the trackers' default, unless only centimetres keep the positions
   // within a tracker's reach.
   bool inchUnits = true;

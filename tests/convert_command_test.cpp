@@ -416,45 +416,67 @@ TEST(ConvertCommand, HooksHearTheWarningsAndMayStopTheConversion) {
   EXPECT_NE(files.files.at("reach.csv"), Bytes{1});
 }
 
+// Two sensors turning, the first pressing its stylus: data that tell their settings.
+Bytes turningStream() {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN, ODATA_STYLUS, ODATA_CRLF};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < 120; ++frame) {
+    for (std::uint32_t sensor = 1; sensor <= 2; ++sensor) {
+      const Sample sample = test::turned(at(sensor, 10.0f * static_cast<float>(sensor), 5, 30),
+                                         0.3 + 0.01 * frame, 0.2, -0.4 + 0.02 * frame);
+      writer.record(test::withStylus(sample, sensor == 1 && frame % 40 >= 30));
+    }
+  }
+  return writer.stream();
+}
+
 TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
   MemoryFileSystem files;
+  files.files["turning.bin"] = turningStream();
   files.files["reach.bin"] = sampleFile("reach.bin");
   files.files["alike.bin"] = rawStream();
-  const Outcome unnamed = convert(files, {"reach.bin"});
+  const Outcome unnamed = convert(files, {"turning.bin"});
   EXPECT_EQ(unnamed.status, kConvertFailed);
   EXPECT_EQ(unnamed.err,
-            "vantrel-convert: 'reach.bin' holds no usable tracker settings; name one with "
-            "--tracker, or try --detect (the data suggest Orvanta, ODATA_POS ODATA_ORI "
-            "ODATA_CRLF)\n");
+            "vantrel-convert: 'turning.bin' holds no usable tracker settings; name one with "
+            "--tracker, or try --detect (the data suggest Orvanta, ODATA_POS ODATA_QTRN "
+            "ODATA_STYLUS ODATA_CRLF)\n");
 
-  const Outcome detected = convert(files, {"--detect", "--rate", "120", "reach.bin"});
-  ASSERT_EQ(detected.status, kConvertOk) << detected.err;
   // Only what was assumed is said: the rate was given.
+  const Outcome detected = convert(files, {"--detect", "--rate", "120", "turning.bin"});
+  ASSERT_EQ(detected.status, kConvertOk) << detected.err;
   EXPECT_TRUE(detected.out.starts_with(
-      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the distance unit is not in the data: "
-      "inches are assumed; the angle unit was told by the angles of most records: degrees\n"))
+      "detected: Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF; the distance unit is not "
+      "in the data: inches are assumed\n"))
       << detected.out;
-  const Outcome given = convert(files, {"--detect", "--rate", "120", "--degrees", "reach.bin"});
-  ASSERT_EQ(given.status, kConvertOk) << given.err;
-  EXPECT_TRUE(given.out.starts_with(
-      "detected: Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF; the distance unit is not in the data: "
-      "inches are assumed\n"))
-      << given.out;
-  EXPECT_NE(detected.out.find("frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 120\n"),
+  EXPECT_NE(detected.out.find("frame rate: 120 Hz\nsensors: 2\nevents: 5\nframes: 120\n"),
             std::string::npos)
       << detected.out;
-  EXPECT_EQ(C3DFile(files.files.at("reach.c3d")).headerWord(5), 120);
+  EXPECT_EQ(C3DFile(files.files.at("turning.c3d")).headerWord(5), 120);
+  const Outcome metric = convert(files, {"--detect", "--rate", "120", "--metric", "turning.bin"});
+  ASSERT_EQ(metric.status, kConvertOk) << metric.err;
+  EXPECT_TRUE(
+      metric.out.starts_with("detected: Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF\n"))
+      << metric.out;
 
-  const Outcome listed = convert(files, {"--info", "--detect", "reach.bin"});
+  const Outcome listed = convert(files, {"--info", "--detect", "turning.bin"});
   EXPECT_EQ(listed.status, kConvertOk);
   EXPECT_NE(listed.out.find("  detection:    clear\n    1. "), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("  tracker:      Orvanta (0)\n"), std::string::npos);
-  const Outcome json = convert(files, {"--info", "--detect", "--json", "reach.bin"});
+  const Outcome json = convert(files, {"--info", "--detect", "--json", "turning.bin"});
   EXPECT_NE(json.out.find("\"detection\": {\"clear\": true, \"proposals\": [{\"tracker\": "
                           "{\"name\": \"Orvanta\", \"code\": 0}"),
             std::string::npos)
       << json.out;
 
+  // Positions in inches then angles read as well as angles then positions in centimetres.
+  const Outcome swapped = convert(files, {"--detect", "reach.bin"});
+  EXPECT_EQ(swapped.status, kConvertFailed);
+  EXPECT_EQ(swapped.err,
+            "vantrel-convert: the data of 'reach.bin' fit more than one reading, best first: "
+            "Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF in degrees (1.00); Orvanta, ODATA_ORI "
+            "ODATA_POS ODATA_CRLF in degrees (1.00); name the settings with --tracker and "
+            "--items, and the angle unit with --degrees or --radians\n");
   // Ten records of two sensors at rest: their values are positions or angles alike.
   const Outcome alike = convert(files, {"--detect", "alike.bin"});
   EXPECT_EQ(alike.status, kConvertFailed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -9,6 +10,7 @@
 #include "conversion/tmot_settings.h"
 #include "recording_writer/detection_corpus.h"
 #include "recording_writer/recording_writer.h"
+#include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
@@ -30,47 +32,61 @@ TEST(Detection, TellsTheSettingsOfEveryTrackerAndItemList) {
   }
 }
 
+// The sample's positions in inches read as well as Euler angles, and its angles as positions in
+// centimetres: the two readings are offered, the usual one first, and neither is chosen.
 TEST(Detection, TheSampleStreamAndTheEvidence) {
   std::ifstream file(std::string(VANTREL_SAMPLES_DIR) + "/reach.bin", std::ios::binary);
   const std::vector<std::uint8_t> reach((std::istreambuf_iterator<char>(file)), {});
   const Detection detection = detectSettings(reach);
-  ASSERT_TRUE(detection.clear);
+  EXPECT_FALSE(detection.clear);
+  ASSERT_GE(detection.proposals.size(), 2u);
   const SettingsProposal& best = detection.proposals.front();
   EXPECT_EQ(proposalText(best), "Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF");
-  EXPECT_TRUE(best.anglesInDegrees);
+  EXPECT_TRUE(best.anglesInDegrees && best.inchUnits);
   EXPECT_EQ(best.rate, 240.0f);
   EXPECT_TRUE(best.evidence.starts_with(
       "records of 34 bytes, signature and stations of Orvanta; positions, Euler angles, line "
       "ends; 100% of"))
       << best.evidence;
+  const SettingsProposal& swapped = detection.proposals[1];
+  EXPECT_EQ(proposalText(swapped), "Orvanta, ODATA_ORI ODATA_POS ODATA_CRLF");
+  EXPECT_FALSE(swapped.inchUnits);
+  EXPECT_TRUE(swapped.centimetresForReach);
   EXPECT_EQ(detection.unknowns.front(),
             "the rate is not in the data: Orvanta's usual 240 Hz is assumed");
+
+  // Given centimetres, the same data fit the two readings in centimetres.
+  const Detection metric = detectSettings(
+      reach, {.inchUnits = false, .anglesInDegrees = std::nullopt, .rate = std::nullopt});
+  ASSERT_GE(metric.proposals.size(), 2u);
+  EXPECT_FALSE(metric.proposals[0].inchUnits || metric.proposals[1].inchUnits);
+  EXPECT_EQ(std::count_if(metric.unknowns.begin(), metric.unknowns.end(),
+                          [](const std::string& u) { return u.find("distance") != u.npos; }),
+            0);
 }
 
 // A .tmot recording keeps its stored settings; the data only warn where they clearly read
-// otherwise: here a flag that every sensor of a frame shares, stored as a stylus button.
+// otherwise: here positions stored as Euler angles beside a quaternion, with which they do not
+// turn.
 TEST(Detection, StoredSettingsHoldAndClearlyOtherDataWarn) {
-  const std::vector<OutputItemCode> stored = {ODATA_POS, ODATA_ORI, ODATA_STYLUS, ODATA_CRLF};
-  RecordingWriter writer(kOrvanta, stored);
+  const std::vector<OutputItemCode> written = {ODATA_POS, ODATA_QTRN, ODATA_CRLF};
+  RecordingWriter writer(kOrvanta, written);
   for (int frame = 0; frame < 40; ++frame) {
     for (std::uint32_t station = 1; station <= 2; ++station) {
-      Sample sample;
-      sample.station = station;
       const auto f = static_cast<float>(frame);
-      sample.position = {10.0f * static_cast<float>(station), f, 50.0f};
-      sample.orientation = {90.0f, 2.0f * f, 170.0f};
-      sample.stylus = frame / 10 % 2;
-      writer.record(sample);
+      writer.record(test::turned(test::at(station, 10.0f * static_cast<float>(station), f, 50.0f),
+                                 0.3 + 0.05 * frame, 0.2, -0.4 + 0.03 * frame));
     }
   }
+  const std::vector<OutputItemCode> stored = {ODATA_ORI, ODATA_QTRN, ODATA_CRLF};
   const std::vector<std::uint8_t> file =
       wrapTmot({.tracker = kOrvanta, .items = stored, .rateSelector = 3}, writer.stream());
   C3DStream converter;
   ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
   EXPECT_EQ(converter.outputItems, stored);
   EXPECT_EQ(converter.warnings,
-            (std::vector<std::string>{"the data read better as Orvanta, ODATA_POS ODATA_ORI "
-                                      "ODATA_EXTSYNC ODATA_CRLF: check the stored settings"}));
+            (std::vector<std::string>{"the data read better as Orvanta, ODATA_POS ODATA_QTRN "
+                                      "ODATA_CRLF: check the stored settings"}));
 
   std::ifstream walk(std::string(VANTREL_SAMPLES_DIR) + "/walk.tmot", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(walk)), {});

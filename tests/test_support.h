@@ -35,6 +35,14 @@ inline Sample unturned(Sample sample) {
   return sample;
 }
 
+// The quaternion of a turn, in radians: values that no other item reads as well.
+inline Sample turned(Sample sample, double azimuth, double elevation, double roll) {
+  const std::array<double, 4> q = turnQuaternion(azimuth, elevation, roll);
+  sample.orientation = {static_cast<float>(q[0]), static_cast<float>(q[1]),
+                        static_cast<float>(q[2]), static_cast<float>(q[3])};
+  return sample;
+}
+
 inline Sample withStylus(Sample sample, std::int32_t stylus) {
   sample.stylus = stylus;
   return sample;

@@ -280,24 +280,22 @@ TEST_F(DialogTest, ThePreviewFollowsEachAnalysis) {
 // Any other open is of a raw stream: processed at once with the settings its data suggest, when
 // they are clear, and otherwise waiting for a tracker.
 TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
-  std::vector<std::uint8_t> brokenSettings = walkRecording();
+  std::vector<std::uint8_t> brokenSettings = pressingRecording();
   brokenSettings[tmot::kSettingsLengthOffset] ^= 0x40;
   const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
-      {"/d/walk.TMOT", walkRecording()},
-      {"/d/walk.tmot.bin", walkRecording()},
-      {"/d/walk", walkRecording()},
-      {"/d/broken.tmot", brokenSettings},
-      {"/d/raw.tmot", twoSensorStream(kWalkItems)},
+      {"/d/walk.TMOT", pressingRecording()}, {"/d/walk.tmot.bin", pressingRecording()},
+      {"/d/walk", pressingRecording()},      {"/d/broken.tmot", brokenSettings},
+      {"/d/raw.tmot", pressingStream()},
   };
   for (const auto& [path, bytes] : cases) {
     SCOPED_TRACE(path);
     open(path, bytes);
     EXPECT_EQ(prompt(),
-              prompts::settingsDetected("Orvanta, ODATA_POS ODATA_ORI ODATA_EXTSYNC ODATA_CRLF"));
+              prompts::settingsDetected("Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF"));
     EXPECT_EQ(window.windowTitle, path.substr(3));
     EXPECT_EQ(dialog.converter().trackerCode, kOrvanta);
     EXPECT_EQ(rows(IDC_OUTPUT_LIST),
-              (std::vector<std::string>{"ODATA_POS", "ODATA_ORI", "ODATA_EXTSYNC", "ODATA_CRLF"}));
+              (std::vector<std::string>{"ODATA_POS", "ODATA_QTRN", "ODATA_STYLUS", "ODATA_CRLF"}));
     // The rate is the tracker's usual one, for the user to check; the preview shows the rest.
     EXPECT_EQ(text(IDC_FRAME_RATE), "240hz");
     EXPECT_EQ(text(IDC_FRAMES), "6");

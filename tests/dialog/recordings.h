@@ -6,6 +6,7 @@
 
 #include "input/tmot_reader.h"
 #include "recording_writer/recording_writer.h"
+#include "tests/test_support.h"
 
 namespace vantrel::test {
 
@@ -52,6 +53,26 @@ inline const std::vector<OutputItemCode> kWalkItems = {ODATA_POS, ODATA_ORI, ODA
 // The items that choosing "Orvanta" sets up.
 inline const std::vector<OutputItemCode> kOrvantaItems = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 
+// Two sensors over six frames with unit quaternions, the first sensor's stylus pressed in frames
+// 2 and 3: records whose settings the data tell, two events.
+inline const std::vector<OutputItemCode> kPressingItems = {ODATA_POS, ODATA_QTRN, ODATA_STYLUS,
+                                                           ODATA_CRLF};
+
+inline std::vector<std::uint8_t> pressingStream() {
+  RecordingWriter writer(kOrvanta, kPressingItems);
+  for (int frame = 0; frame < 6; ++frame) {
+    for (std::uint32_t station = 1; station <= 2; ++station) {
+      Sample sample;
+      sample.station = station;
+      sample.position = {10.0f * static_cast<float>(station), 2.0f * static_cast<float>(frame),
+                         50.0f};
+      sample.stylus = station == 1 && (frame == 2 || frame == 3) ? 1 : 0;
+      writer.record(turned(sample, 0.3 + 0.05 * frame, 0.2, -0.4 + 0.03 * frame));
+    }
+  }
+  return writer.stream();
+}
+
 // A .tmot recording of twoSensorStream at 120 frames per second in metric units.
 inline std::vector<std::uint8_t> walkRecording() {
   return wrapTmot({.tracker = kOrvanta,
@@ -61,6 +82,17 @@ inline std::vector<std::uint8_t> walkRecording() {
                    .listCount = 1,
                    .settingsLength = 0},
                   twoSensorStream(kWalkItems));
+}
+
+// pressingStream as a .tmot recording, as walkRecording is.
+inline std::vector<std::uint8_t> pressingRecording() {
+  return wrapTmot({.tracker = kOrvanta,
+                   .items = kPressingItems,
+                   .unitFlags = tmot::kMetricFlag,
+                   .rateSelector = k120HzSelector,
+                   .listCount = 1,
+                   .settingsLength = 0},
+                  pressingStream());
 }
 
 }  // namespace vantrel::test
