@@ -57,7 +57,11 @@ std::string proposalsText(const Detection& detection) {
   for (std::size_t i = 0; i < detection.proposals.size() && i < kListedProposals; ++i) {
     char score[16];
     std::snprintf(score, sizeof score, " (%.2f)", detection.proposals[i].score);
-    text += (i == 0 ? "" : "; ") + proposalText(detection.proposals[i]) + score;
+    const SettingsProposal& proposal = detection.proposals[i];
+    const std::string unit = !carriesEulerAngles(proposal.items) ? ""
+                             : proposal.anglesInDegrees          ? " in degrees"
+                                                                 : " in radians";
+    text += (i == 0 ? "" : "; ") + proposalText(proposal) + unit + score;
   }
   return text;
 }
