@@ -354,7 +354,8 @@ void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
     }
   }
   // A raw stream is processed at once with the settings its data suggest, when they are clear.
-  opening.detection = detectSettings({opening.read->data(), opening.read->length()});
+  opening.detection = detectSettings({opening.read->data(), opening.read->length()}, {},
+                                     [this](double done) { return work_.report(done); });
   if (opening.detection->clear) {
     const SettingsProposal& best = opening.detection->proposals.front();
     C3DStream& next = spare();

@@ -31,8 +31,8 @@ void detect(benchmark::State& state, Orientation orientation, std::int64_t frame
   // The record stream alone, as a raw stream would hold it.
   for (auto _ : state) {
     const Detection detection = detectSettings(converter.stream());
-    if (!detection.clear) {
-      state.SkipWithError("no clear proposal for the recording");
+    if (detection.proposals.empty()) {
+      state.SkipWithError("no proposal for the recording");
       break;
     }
     benchmark::DoNotOptimize(detection.proposals.data());

@@ -1,7 +1,9 @@
 """The vantrel module as a lab's script uses it: read a recording, check it, convert it."""
+import math
 import os
 import pathlib
 import signal
+import struct
 import threading
 import warnings
 
@@ -158,21 +160,44 @@ def test_ctrl_c_stops_a_conversion_and_keeps_its_target(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["big.bin", "big.csv"]
 
 
+def turning_stream():
+    """Two Orvanta sensors turning, the first pressing its stylus: records whose settings tell."""
+    records = []
+    for frame in range(120):
+        azimuth, elevation, roll = 0.3 + 0.01 * frame, 0.2, -0.4 + 0.02 * frame
+        ca, sa = math.cos(azimuth / 2), math.sin(azimuth / 2)
+        ce, se = math.cos(elevation / 2), math.sin(elevation / 2)
+        cr, sr = math.cos(roll / 2), math.sin(roll / 2)
+        quaternion = (cr * ce * ca + sr * se * sa, sr * ce * ca - cr * se * sa,
+                      cr * se * ca + sr * ce * sa, cr * ce * sa - sr * se * ca)
+        for sensor in (1, 2):
+            pressed = sensor == 1 and frame % 40 >= 30
+            records.append(b"QV" + bytes([sensor]) + bytes(5)
+                           + struct.pack("<3f", 10.0 * sensor, 5, 30)
+                           + struct.pack("<4f", *quaternion) + struct.pack("<I", pressed)
+                           + b"\r\n")
+    return b"".join(records)
+
+
 def test_a_raw_stream_read_with_the_settings_its_data_suggest(tmp_path):
-    reach = vantrel.read(REACH, detect=True, rate=120)
-    assert reach.settings["tracker"] == "Orvanta"
-    assert reach.settings["items"] == ["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"]
-    assert reach.settings["angle_unit"] == "degrees"
-    best = reach.proposals[0]
-    assert (best.tracker, best.items, best.angle_unit, best.rate) == (
-        "Orvanta", ["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"], "degrees", 120.0)
-    assert "inches are assumed" in " ".join(reach.assumed)
-    assert not any("rate" in line for line in reach.assumed)
-    named = vantrel.read(REACH, tracker="Orvanta", rate=120, degrees=True,
-                         items=["ODATA_POS", "ODATA_ORI", "ODATA_CRLF"])
-    np.testing.assert_array_equal(reach.points, named.points)
-    assert vantrel.convert(REACH, str(tmp_path / "reach.c3d"), detect=True) == str(tmp_path / "reach.c3d")
-    assert (tmp_path / "reach.c3d").stat().st_size > 512
+    raw = tmp_path / "turning.bin"
+    raw.write_bytes(turning_stream())
+    turning = vantrel.read(raw, detect=True, rate=120)
+    items = ["ODATA_POS", "ODATA_QTRN", "ODATA_STYLUS", "ODATA_CRLF"]
+    assert turning.settings["tracker"] == "Orvanta" and turning.settings["items"] == items
+    best = turning.proposals[0]
+    assert (best.tracker, best.items, best.angle_unit, best.rate) == ("Orvanta", items, "", 120.0)
+    assert "inches are assumed" in " ".join(turning.assumed)
+    assert not any("rate" in line for line in turning.assumed)
+    named = vantrel.read(raw, tracker="Orvanta", rate=120, items=items)
+    np.testing.assert_array_equal(turning.points, named.points)
+    assert len(turning.events) == 5
+    written = vantrel.convert(raw, tmp_path / "turning.c3d", detect=True)
+    assert written == str(tmp_path / "turning.c3d")
+    assert (tmp_path / "turning.c3d").stat().st_size > 512
+    # The sample reads as well with positions and angles the other way round.
+    with pytest.raises(vantrel.Error, match="fit more than one reading"):
+        vantrel.read(REACH, detect=True)
 
 
 def test_errors_name_the_keyword_arguments_not_the_command_lines_options():

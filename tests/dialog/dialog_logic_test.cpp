@@ -839,11 +839,15 @@ TEST_F(StepTest, LongStepsShowProgressHoldTheControlsAndDropClicks) {
 // and Esc meanwhile cancels the opening and closes nothing, then or just after.
 TEST_F(DialogTest, EscWhileARecordingNamedAtStartOpensCancelsIt) {
   files.files["/d/walk.tmot"] = walkRecording();
+  // A raw stream's settings are detected in the step, which Esc stops too.
+  files.files["/d/raw.bin"] = pressingStream();
   window.whileBusy = [this] { click(IDCANCEL); };
-  dialog.OpenFile("/d/walk.tmot");
-  EXPECT_FALSE(window.closed);
-  expectStartStage();
-  EXPECT_EQ(window.windowTitle, "Vantrel");
+  for (const char* path : {"/d/walk.tmot", "/d/raw.bin"}) {
+    dialog.OpenFile(path);
+    EXPECT_FALSE(window.closed);
+    expectStartStage();
+    EXPECT_EQ(window.windowTitle, "Vantrel");
+  }
   window.whileBusy = nullptr;
   click(IDCANCEL);
   EXPECT_FALSE(window.closed);
