@@ -430,6 +430,33 @@ Bytes turningStream() {
   return writer.stream();
 }
 
+// Angles in degrees whose first samples lie within half a turn: the first-sample rule would
+// read radians, but the bulk of the records tell degrees, and the file is made as detected.
+TEST(ConvertCommand, DetectConvertsWithTheAngleUnitItDetected) {
+  MemoryFileSystem files;
+  RecordingWriter writer(kOrvanta, kItems);
+  for (int frame = 0; frame < 60; ++frame) {
+    const float turn = 30.0f + static_cast<float>(frame);
+    for (std::uint32_t sensor = 1; sensor <= 2; ++sensor) {
+      // Heights beyond a quarter turn are no elevation: the positions read as nothing else.
+      Sample sample = at(sensor, 20.0f * static_cast<float>(sensor), 100, 30);
+      sample.orientation = {turn, 10.0f, 100.0f};
+      if (frame == 0) {
+        sample.orientation = {1.0f, 0.5f, 2.0f};
+      }
+      writer.record(sample);
+    }
+  }
+  files.files["degrees.bin"] = writer.stream();
+  const Outcome detected = convert(files, {"--detect", "--rate", "120", "degrees.bin"});
+  ASSERT_EQ(detected.status, kConvertOk) << detected.err;
+  EXPECT_NE(detected.out.find("angles: degrees (detected)\n"), std::string::npos) << detected.out;
+  const Outcome named = convert(files, {"--tracker", "Orvanta", "--rate", "120", "--degrees", "-o",
+                                        "named.c3d", "degrees.bin"});
+  ASSERT_EQ(named.status, kConvertOk) << named.err;
+  EXPECT_EQ(files.files.at("degrees.c3d"), files.files.at("named.c3d"));
+}
+
 TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
   MemoryFileSystem files;
   files.files["turning.bin"] = turningStream();
