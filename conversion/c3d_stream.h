@@ -122,8 +122,6 @@ class C3DStream : public std::basic_streambuf<char> {
  private:
   void clearResults();
   Outcome decode();
-  // Checks the samples against the settings, once processing has settled the frame rate.
-  void checkSettings();
   void openReadRange();
   // Takes what decoding found into the fields.
   void takeFindings(const Analysis& analysis);

@@ -1,8 +1,9 @@
+#include "input/processing.h"
+
 #include <new>
 
 #include "conversion/c3d_stream.h"
 #include "input/decoding.h"
-#include "input/plausibility.h"
 
 namespace vantrel {
 
@@ -14,22 +15,29 @@ bool C3DStream::process(bool degrees, bool inches, float rate) {
   return outcome.done();
 }
 
+// The converter's fields are one reading of the analysis: what a failed step leaves is what the
+// documented interface says it leaves.
 Outcome C3DStream::tryProcess(bool degrees, bool inches, float rate) {
   beginProcessing(degrees, inches, rate);
-  if (!buildRecordLayout()) {
-    return {OutcomeKind::NoRecordLayout};
+  const Analysed analysed = analyse(stream(),
+                                    {.tracker = trackerCode,
+                                     .items = outputItems,
+                                     .rate = rate,
+                                     .inchUnits = inches,
+                                     .anglesInDegrees = forcedAnglesInDegrees},
+                                    progress);
+  switch (analysed.outcome.kind) {
+    case OutcomeKind::Done:
+    case OutcomeKind::NoCompleteFrame:
+      recordLayout = analysed.analysis.layout;
+      takeFindings(analysed.analysis);
+      frameRate = analysed.analysis.frameRate;
+      warnings = analysed.analysis.warnings;
+      break;
+    default:
+      break;
   }
-  try {
-    const Outcome decoded = decode();
-    if (decoded.done()) {
-      frameRate = processedFrameRate(trackerCode, frameRate, sensorCount);
-      checkSettings();
-    }
-    return decoded;
-  } catch (const std::bad_alloc&) {
-    clearResults();
-    return {OutcomeKind::OutOfMemory};
-  }
+  return analysed.outcome;
 }
 
 bool C3DStream::buildRecordLayout() {
@@ -54,11 +62,6 @@ Outcome C3DStream::decode() {
     takeFindings(found);
   }
   return outcome;
-}
-
-void C3DStream::checkSettings() {
-  const Analysis settled = analysis();
-  warnings = plausibilityWarnings(checkPlausibility(stream(), settled), settled);
 }
 
 bool isRecordStart(const C3DStream& converter, RecordLayout& layout) {

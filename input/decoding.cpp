@@ -110,6 +110,13 @@ class EventRecorder {
   std::int32_t lastSync_ = -1;
 };
 
+// The rate the frames are at, once the sensors are known: trackers that share one rate among
+// their sensors take it from their count.
+float settledFrameRate(const Analysis& analysis) {
+  return processedFrameRate(analysis.tracker, analysis.frameRate,
+                            static_cast<int>(analysis.sensorNumbers.size()));
+}
+
 // Discovery and counting walk the stream once each, and take half of the progress each.
 constexpr WalkShare kDiscoveryShare{0.0, 0.5};
 constexpr WalkShare kCountingShare{0.5, 0.5};
@@ -117,8 +124,7 @@ constexpr WalkShare kCountingShare{0.5, 0.5};
 // Counts the frames a cursor over the sorted sensors completes, and records the events.
 bool countFramesAndEvents(const RecordStream& stream, Analysis& analysis,
                           const ProgressHook& progress) {
-  const double eventRate = processedFrameRate(analysis.tracker, analysis.frameRate,
-                                              static_cast<int>(analysis.sensorNumbers.size()));
+  const double eventRate = settledFrameRate(analysis);
   EventRecorder events(stream, eventRate, analysis.events);
   FrameCursor cursor(analysis.sensorNumbers);
   const bool walked = forEachSensorSlot(
@@ -193,6 +199,7 @@ Outcome decodeRecords(std::span<const std::uint8_t> stream, Analysis& analysis,
   if (sensors.empty() || analysis.frameCount == 0) {
     return {OutcomeKind::NoCompleteFrame};
   }
+  analysis.frameRate = settledFrameRate(analysis);
   return {};
 }
 

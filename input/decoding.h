@@ -13,9 +13,9 @@
 namespace vantrel {
 
 // Fills in the sensors, the angle unit, the frame count and the events of `analysis`, whose
-// settings and layout say how to read `stream`: Done, NoCompleteFrame (what was found stays),
-// or Stopped (nothing found stays). `forcedDegrees`, when set, is the angle unit whatever the
-// samples suggest.
+// settings and layout say how to read `stream`, and settles its frame rate: Done,
+// NoCompleteFrame (what was found stays, and the rate as given), or Stopped (nothing found
+// stays). `forcedDegrees`, when set, is the angle unit whatever the samples suggest.
 Outcome decodeRecords(std::span<const std::uint8_t> stream, Analysis& analysis,
                       std::optional<bool> forcedDegrees, const ProgressHook& progress);
 

@@ -10,8 +10,8 @@
 
 #include "base/bytes.h"
 #include "input/analysis.h"
-#include "input/decoding.h"
 #include "input/plausibility.h"
+#include "input/processing.h"
 #include "input/rate_text.h"
 #include "input/record_layout.h"
 #include "input/rotation.h"
@@ -614,10 +614,8 @@ struct Reading {
 // The positions in inches, the trackers' default, unless the unit is given or the checks pass
 // clearly better with centimetres.
 void settleDistanceUnit(std::span<const std::uint8_t> part, Reading& reading,
-                        std::optional<bool> inchUnits) {
+                        const PlausibilityReport& inUnit, std::optional<bool> inchUnits) {
   Analysis& a = reading.analysis;
-  a.inchUnits = inchUnits.value_or(true);
-  const PlausibilityReport inUnit = checkPlausibility(part, a);
   reading.plausibility = plausibility(inUnit);
   reading.passesEveryCheck = passesEveryCheck(inUnit);
   if (inchUnits || !a.layout.hasPosition()) {
@@ -638,21 +636,18 @@ std::optional<Reading> readAs(std::span<const std::uint8_t> bytes, std::uint32_t
                               TrackerCode tracker, const std::vector<OutputItemCode>& items,
                               std::optional<bool> degrees, const KnownSettings& known) {
   const std::span<const std::uint8_t> part = readPart(bytes, from);
+  Analysed analysed =
+      analyse(part, {.tracker = tracker,
+                     .items = items,
+                     .rate = known.rate.value_or(usualRate(tracker)),
+                     .inchUnits = known.inchUnits.value_or(true),
+                     .anglesInDegrees = known.anglesInDegrees ? known.anglesInDegrees : degrees});
+  if (!analysed.outcome.done()) {
+    return std::nullopt;
+  }
   Reading reading;
-  Analysis& a = reading.analysis;
-  a.tracker = tracker;
-  a.items = items;
-  const std::optional<RecordLayout> layout = recordLayoutFor(tracker, items, part.data());
-  if (!layout) {
-    return std::nullopt;
-  }
-  a.layout = *layout;
-  a.frameRate = known.rate.value_or(usualRate(tracker));
-  if (!decodeRecords(part, a, known.anglesInDegrees ? known.anglesInDegrees : degrees, {}).done()) {
-    return std::nullopt;
-  }
-  a.frameRate = processedFrameRate(tracker, a.frameRate, static_cast<int>(a.sensorNumbers.size()));
-  settleDistanceUnit(part, reading, known.inchUnits);
+  reading.analysis = std::move(analysed.analysis);
+  settleDistanceUnit(part, reading, analysed.checks, known.inchUnits);
   return reading;
 }
 
