@@ -9,15 +9,8 @@ namespace {
 
 // The stored settings hold, and the data only warn when they clearly read otherwise.
 void warnOfOtherSettings(C3DStream& converter) {
-  const Detection detection = detectSettings(converter.stream());
-  if (!detection.clear) {
-    return;
-  }
-  const SettingsProposal& best = detection.proposals.front();
-  if (!readsAs(converter.stream(), best, converter.trackerCode, converter.outputItems,
-               converter.anglesInDegrees)) {
-    converter.warnings.push_back("the data read better as " + proposalText(best) +
-                                 ": check the stored settings");
+  if (std::optional<std::string> doubt = otherReading(converter.stream(), converter.analysis())) {
+    converter.warnings.push_back(std::move(*doubt));
   }
 }
 

@@ -1070,6 +1070,19 @@ bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& propos
   return readAlike(bytes, proposal, truth);
 }
 
+std::optional<std::string> otherReading(std::span<const std::uint8_t> stream,
+                                        const Analysis& analysis) {
+  const Detection detection = detectSettings(stream);
+  if (!detection.clear) {
+    return std::nullopt;
+  }
+  const SettingsProposal& best = detection.proposals.front();
+  if (readsAs(stream, best, analysis.tracker, analysis.items, analysis.anglesInDegrees)) {
+    return std::nullopt;
+  }
+  return "the data read better as " + proposalText(best) + ": check the stored settings";
+}
+
 bool carriesEulerAngles(const std::vector<OutputItemCode>& items) {
   return std::find(items.begin(), items.end(), ODATA_ORI) != items.end() ||
          std::find(items.begin(), items.end(), ODATA_ORI_EP) != items.end();

@@ -19,9 +19,9 @@ namespace vantrel {
 // What the user named of the settings: detection takes it as given, and says only what it
 // assumed of the rest.
 struct KnownSettings {
-  std::optional<bool> inchUnits;
-  std::optional<bool> anglesInDegrees;
-  std::optional<float> rate;
+  std::optional<bool> inchUnits = std::nullopt;
+  std::optional<bool> anglesInDegrees = std::nullopt;
+  std::optional<float> rate = std::nullopt;
 };
 
 // Complete settings for a raw stream, with how well the data bear them out.
@@ -79,6 +79,11 @@ Detection detectSettings(std::span<const std::uint8_t> bytes, const KnownSetting
 // and events.
 bool readsAs(std::span<const std::uint8_t> bytes, const SettingsProposal& proposal,
              TrackerCode tracker, const std::vector<OutputItemCode>& items, bool degrees);
+
+// Why a recording's stored settings look doubtful: its data clearly read otherwise. Nothing when
+// they do not.
+std::optional<std::string> otherReading(std::span<const std::uint8_t> stream,
+                                        const Analysis& analysis);
 
 // Whether the items carry Euler angles, whose unit a proposal then names.
 bool carriesEulerAngles(const std::vector<OutputItemCode>& items);

@@ -37,7 +37,7 @@ struct Settings {
   float rate = 0.0f;
   bool inchUnits = true;
   // Degrees or radians; unset, the first samples of the sensors decide.
-  std::optional<bool> anglesInDegrees;
+  std::optional<bool> anglesInDegrees = std::nullopt;
   SettingSource trackerFrom = SettingSource::Default;
   SettingSource itemsFrom = SettingSource::Default;
   SettingSource rateFrom = SettingSource::Default;

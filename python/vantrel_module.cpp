@@ -17,7 +17,6 @@
 #include "app/convert/point_reading.h"
 #include "app/convert/recording.h"
 #include "c3d/labels.h"
-#include "conversion/c3d_stream.h"
 #include "input/detection.h"
 #include "input/frame_source.h"
 #include "table/distance_unit.h"

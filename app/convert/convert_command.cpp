@@ -17,7 +17,6 @@
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "base/counted.h"
-#include "conversion/c3d_stream.h"
 #include "conversion/saving.h"
 #include "conversion/tmot_settings.h"
 #include "files/paths.h"
@@ -226,11 +225,12 @@ Outcome writeOutput(const ConvertOptions& options, const Job& job,
 // The file is written while it is built, and the picture takes the same frames. The picture
 // and the events table are made whole beside it, and all take their targets' places together,
 // so a failure of any leaves every target as it was.
-std::optional<std::string> buildAndSave(const ConvertOptions& options, const C3DStream& converter,
-                                        const Analysis& analysis, const InputBuffer& input,
-                                        const Job& job, FileSystem& files, const IsInput& isInput,
+std::optional<std::string> buildAndSave(const ConvertOptions& options,
+                                        const OpenedRecording& opened, const Job& job,
+                                        FileSystem& files, const IsInput& isInput,
                                         const Progress& progress, TrajectoryPlot* plot,
                                         std::vector<std::string>& warnings) {
+  const Analysis& analysis = opened.analysis;
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
     return cannotWrite(outputName(job.output), file.reason());
@@ -247,9 +247,9 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options, const C3D
     }
   } picture{plot};
   const Outcome written =
-      writeOutput(options, job, converter.stream(), analysis, **file,
+      writeOutput(options, job, opened.stream, analysis, **file,
                   stepProgress(progress, kProcessingShare, kBuildingShare), picture);
-  if (const std::optional<Failure> damage = input.damage()) {
+  if (const std::optional<Failure> damage = opened.input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
   // The walk reports where each stretch of the stream begins, never its end; asked once more
@@ -301,20 +301,17 @@ bool tellWarnings(const ConvertHooks& hooks, const std::vector<std::string>& war
 Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
                                    const IsInput& otherInputs, const Progress& progress,
                                    const ConvertHooks& hooks, std::vector<std::string>& warnings) {
-  InputBuffer input;
-  C3DStream converter;
-  std::optional<Detection> detected;
-  if (const std::optional<std::string> failed =
-          openRecording(options, job.input, files, input, converter,
-                        stepProgress(progress, 0, kProcessingShare), &detected)) {
+  OpenedRecording opened;
+  if (const std::optional<std::string> failed = openRecording(
+          options, job.input, files, opened, stepProgress(progress, 0, kProcessingShare))) {
     return Failure{*failed};
   }
+  const Analysis& analysis = opened.analysis;
   // Before anything is written, so that a strict run leaves no file behind.
-  if (options.strict && !converter.warnings.empty()) {
-    return Failure{strictFailure(job.input, converter.warnings)};
+  if (options.strict && !analysis.warnings.empty()) {
+    return Failure{strictFailure(job.input, analysis.warnings)};
   }
-  warnings = converter.warnings;
-  const Analysis analysis = converter.analysis();
+  warnings = analysis.warnings;
   if (outputFormat(options) == OutputFormat::Csv && !job.events && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
                        " not written: a table " + straightPlace(job, files) +
@@ -329,20 +326,22 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   }
   // The recording as it was opened is the file no save may touch, whatever its path names now.
   const IsInput isInput = [&](const FileIdentity& file) {
-    return file == input.identity() || otherInputs(file);
+    return file == opened.input.identity() || otherInputs(file);
   };
   const std::size_t warnedBefore = warnings.size();
-  const std::optional<std::string> failed =
-      buildAndSave(options, converter, analysis, input, job, files, isInput, progress,
-                   plot ? &*plot : nullptr, warnings);
+  const std::optional<std::string> failed = buildAndSave(
+      options, opened, job, files, isInput, progress, plot ? &*plot : nullptr, warnings);
   // Saved or not, the recording is through: what the hook says now stops nothing.
   tellWarnings(hooks, warnings, warnedBefore);
   if (failed) {
     return Failure{*failed};
   }
-  return Summary{converter.frameRate,           converter.sensorCount,
-                 converter.eventCount,          converter.frameCount,
-                 angleUnit(converter, options), detected ? detectedText(*detected) : std::string()};
+  return Summary{analysis.frameRate,
+                 static_cast<std::int16_t>(analysis.sensorNumbers.size()),
+                 static_cast<std::int32_t>(analysis.events.size()),
+                 analysis.frameCount,
+                 angleUnit(analysis, options),
+                 opened.detection ? detectedText(*opened.detection) : std::string()};
 }
 
 // A thread that cannot start is one more way of running out of memory.

@@ -41,23 +41,19 @@ std::optional<std::string> PointReading::open(const ConvertOptions& options,
                                               const std::string& path, FileSystem& files,
                                               const ProgressHook& progress) {
   path_ = path;
-  if (std::optional<std::string> failed =
-          openRecording(options, path, files, input_, converter_, progress, &detection_)) {
-    return failed;
-  }
-  analysis_ = converter_.analysis();
-  return std::nullopt;
+  return openRecording(options, path, files, opened_, progress);
 }
 
 std::optional<std::string> PointReading::fill(float* points, double factor,
                                               const ProgressHook& progress) const {
-  const PointArray array{points, analysis_.frameCount,
-                         static_cast<std::size_t>(analysis_.pointsPerSensor()),
-                         static_cast<std::size_t>(analysis_.pointCount()), factor};
-  const bool walked = FrameSource(converter_.stream(), analysis_)
+  const Analysis& analysis = opened_.analysis;
+  const PointArray array{points, analysis.frameCount,
+                         static_cast<std::size_t>(analysis.pointsPerSensor()),
+                         static_cast<std::size_t>(analysis.pointCount()), factor};
+  const bool walked = FrameSource(opened_.stream, analysis)
                           .walk([&](const SensorFrame& frame) { array.add(frame); }, progress);
   // A file that shrank reads as zeros, which look like points.
-  if (const std::optional<Failure> damage = input_.damage()) {
+  if (const std::optional<Failure> damage = opened_.input.damage()) {
     return "cannot read " + quotedName(path_) + ": " + damage->reason;
   }
   if (!walked) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/convert/convert_command.h"
-#include "conversion/c3d_stream.h"
+#include "app/convert/recording.h"
 #include "files/file_system.h"
 #include "input/analysis.h"
 #include "input/detection.h"
@@ -21,9 +21,9 @@ class PointReading {
   std::optional<std::string> open(const ConvertOptions& options, const std::string& path,
                                   FileSystem& files, const ProgressHook& progress = {});
 
-  const Analysis& analysis() const { return analysis_; }
+  const Analysis& analysis() const { return opened_.analysis; }
   // With the options' detect: what the data suggested.
-  const std::optional<Detection>& detection() const { return detection_; }
+  const std::optional<Detection>& detection() const { return opened_.detection; }
 
   // Fills `points`, room for analysis().frameCount × analysis().pointCount() × 3 floats, with
   // every complete frame's points, each distance times `factor`. The reason when `progress`
@@ -33,10 +33,7 @@ class PointReading {
 
  private:
   std::string path_;
-  InputBuffer input_;
-  C3DStream converter_;
-  Analysis analysis_;
-  std::optional<Detection> detection_;
+  OpenedRecording opened_;
 };
 
 }  // namespace vantrel

@@ -34,15 +34,16 @@ struct Probed {
 Probed probe(const ConvertOptions& options, const std::string& input, FileSystem& files) {
   Probed probed{input, std::nullopt, {}, options.degrees.has_value(), std::nullopt};
   try {
-    InputBuffer read;
-    C3DStream converter;
-    probed.failure = openRecording(options, input, files, read, converter, {}, &probed.detection);
-    probed.analysis = converter.analysis();
+    OpenedRecording opened;
+    probed.failure = openRecording(options, input, files, opened);
+    probed.analysis = opened.analysis;
+    probed.detection = opened.detection;
     // Detected once: a raw stream read with the settings its data suggest was detected already.
-    if (options.detect && !probed.detection && read.length() > 0) {
+    if (options.detect && !probed.detection && opened.input.length() > 0) {
       // A .tmot recording's records, or the whole file of a raw stream.
       const std::span<const std::uint8_t> stream =
-          converter.stream().empty() ? std::span(read.data(), read.length()) : converter.stream();
+          opened.stream.empty() ? std::span(opened.input.data(), opened.input.length())
+                                : opened.stream;
       probed.detection = detectSettings(stream, knownSettings(options));
     }
   } catch (const std::bad_alloc&) {

@@ -4,9 +4,9 @@
 
 #include "app/file_names.h"
 #include "base/names.h"
-#include "conversion/tmot_settings.h"
 #include "input/detection.h"
 #include "input/rate_text.h"
+#include "input/tmot_reader.h"
 
 namespace vantrel {
 
@@ -15,22 +15,76 @@ namespace {
 // The proposals a failure names at most.
 constexpr std::size_t kListedProposals = 3;
 
-// As the window's Open of a .tmot file: the stored settings are read and processed.
-Outcome openWithSettings(C3DStream& converter, const InputBuffer& input, std::string_view path) {
+// The settings a .tmot recording stores, with the angle unit when the options give it.
+std::optional<Settings> storedSettings(const InputBuffer& input, std::string_view path,
+                                       const ConvertOptions& options,
+                                       std::span<const std::uint8_t>& stream) {
   if (extensionOf(path) != "tmot") {
-    return {OutcomeKind::NoSettings};
+    return std::nullopt;
   }
-  return openWithStoredSettings(converter, input.data(), input.length());
+  std::optional<StoredSettings> stored = readStoredSettings(input.data(), input.length());
+  if (!stored) {
+    return std::nullopt;
+  }
+  stream = stored->stream;
+  return Settings{.tracker = stored->trackerCode,
+                  .items = std::move(stored->items),
+                  .rate = stored->frameRate,
+                  .inchUnits = stored->inchUnits,
+                  .anglesInDegrees = options.degrees,
+                  .trackerFrom = SettingSource::Stored,
+                  .itemsFrom = SettingSource::Stored,
+                  .rateFrom = SettingSource::Stored,
+                  .distanceFrom = SettingSource::Stored,
+                  .anglesFrom = options.degrees ? SettingSource::Given : SettingSource::Default};
 }
 
-// As choosing a tracker in the window and pressing Process.
-Outcome processWithTracker(C3DStream& converter, const ConvertOptions& options) {
+// What the options name takes the place of the settings.
+Settings withOverrides(Settings settings, const ConvertOptions& options) {
+  if (options.items) {
+    settings.items = *options.items;
+    settings.itemsFrom = SettingSource::Given;
+  }
+  if (options.rate) {
+    settings.rate = *options.rate;
+    settings.rateFrom = SettingSource::Given;
+  }
+  if (options.metric) {
+    settings.inchUnits = false;
+    settings.distanceFrom = SettingSource::Given;
+  }
+  if (options.degrees) {
+    settings.anglesInDegrees = options.degrees;
+    settings.anglesFrom = SettingSource::Given;
+  }
+  return settings;
+}
+
+// As choosing a tracker in the window: its default items and rate text, in inches.
+Settings trackerSettings(const ConvertOptions& options) {
   const TrackerEntry& tracker = trackerOf(*options.tracker);
-  converter.trackerCode = tracker.code;
-  converter.outputItems = options.items.value_or(
-      std::vector<OutputItemCode>(tracker.defaultItems.begin(), tracker.defaultItems.end()));
-  const float rate = options.rate.value_or(parseRateText(tracker.rateText.value_or(" ")));
-  return converter.tryProcess(options.degrees.value_or(true), !options.metric, rate);
+  return withOverrides({.tracker = tracker.code,
+                        .items = std::vector<OutputItemCode>(tracker.defaultItems.begin(),
+                                                             tracker.defaultItems.end()),
+                        .rate = parseRateText(tracker.rateText.value_or(" ")),
+                        .trackerFrom = SettingSource::Given},
+                       options);
+}
+
+// The detected settings, with the angle unit read rather than the one a first sample would
+// suggest; what the options name takes their place.
+Settings detectedSettingsOf(const SettingsProposal& detected, const ConvertOptions& options) {
+  return withOverrides({.tracker = detected.tracker,
+                        .items = detected.items,
+                        .rate = detected.rate,
+                        .inchUnits = detected.inchUnits,
+                        .anglesInDegrees = detected.anglesInDegrees,
+                        .trackerFrom = SettingSource::Detected,
+                        .itemsFrom = SettingSource::Detected,
+                        .rateFrom = SettingSource::Default,
+                        .distanceFrom = SettingSource::Default,
+                        .anglesFrom = SettingSource::Detected},
+                       options);
 }
 
 // What --detect would do with a raw stream, for the reason it fails without.
@@ -66,11 +120,9 @@ std::string proposalsText(const Detection& detection) {
   return text;
 }
 
-// The settings its data suggest, or why none can be told; the detection goes to `detected`.
-Expected<SettingsProposal> detectedSettings(std::span<const std::uint8_t> stream,
-                                            std::string_view path, const ConvertOptions& options,
-                                            std::optional<Detection>& detected) {
-  const Detection& detection = detected.emplace(detectSettings(stream, knownSettings(options)));
+// The settings its data suggest, or why none can be told.
+Expected<SettingsProposal> clearProposal(const Detection& detection, std::string_view path,
+                                         const ConvertOptions& options) {
   if (detection.proposals.empty()) {
     return Failure{quotedName(path) +
                    (detection.recordsFound
@@ -86,35 +138,6 @@ Expected<SettingsProposal> detectedSettings(std::span<const std::uint8_t> stream
   return detection.proposals.front();
 }
 
-// As choosing the detected tracker and items in the window and pressing Process; what the
-// options name takes the place of what was detected. The angle unit detected is the one read,
-// not the one a first sample would suggest.
-Outcome processWithDetected(C3DStream& converter, const ConvertOptions& options,
-                            const SettingsProposal& detected) {
-  converter.trackerCode = detected.tracker;
-  converter.outputItems = options.items.value_or(detected.items);
-  const bool degrees = options.degrees.value_or(detected.anglesInDegrees);
-  converter.forcedAnglesInDegrees = degrees;
-  return converter.tryProcess(degrees, options.metric ? false : detected.inchUnits,
-                              options.rate.value_or(detected.rate));
-}
-
-// The angle unit is no override: it was forced before the recording was opened.
-bool overridesGiven(const ConvertOptions& options) {
-  return options.rate || options.items || options.metric;
-}
-
-// The stored settings are where opening left them: processing keeps the items and the unit,
-// and changes the frame rate only for trackers 7 and 8, which take it from the sensor count
-// whatever rate they are given.
-Outcome processWithOverrides(C3DStream& converter, const ConvertOptions& options) {
-  if (options.items) {
-    converter.outputItems = *options.items;
-  }
-  return converter.tryProcess(converter.anglesInDegrees, !options.metric && converter.inchUnits,
-                              options.rate.value_or(converter.frameRate));
-}
-
 struct ProcessingFailure {
   OutcomeKind kind;
   std::string_view words;
@@ -127,7 +150,7 @@ constexpr ProcessingFailure kProcessingFailures[] = {
     {OutcomeKind::Stopped, "stopped while reading "},
 };
 
-// Why processing `input` failed.
+// Why analysing `input` failed.
 std::string processingFailure(const Outcome& outcome, std::string_view input) {
   for (const ProcessingFailure& failure : kProcessingFailures) {
     if (failure.kind == outcome.kind) {
@@ -137,58 +160,97 @@ std::string processingFailure(const Outcome& outcome, std::string_view input) {
   return "cannot convert " + quotedName(input);
 }
 
-}  // namespace
+// The angle unit is no override: it is read as given with the stored settings.
+bool overridesGiven(const ConvertOptions& options) {
+  return options.rate || options.items || options.metric;
+}
 
-std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
-                                            const ConvertOptions& options, std::string_view path,
-                                            std::optional<Detection>* detected) {
-  const Outcome opened = openWithSettings(converter, input, path);
-  if (opened.kind == OutcomeKind::Stopped) {
-    return processingFailure(opened, path);
+// Analyses the stream with the settings into `opened`.
+Outcome analyseInto(OpenedRecording& opened, std::span<const std::uint8_t> stream,
+                    Settings settings, const ProgressHook& progress) {
+  Analysed analysed = analyse(stream, settings, progress);
+  opened.stream = stream;
+  opened.settings = std::move(settings);
+  opened.analysis = std::move(analysed.analysis);
+  return analysed.outcome;
+}
+
+// A .tmot recording under its stored settings: they hold, and the data only warn when they
+// clearly read otherwise; what the options name takes their place.
+std::optional<std::string> analyseStored(OpenedRecording& opened, const ConvertOptions& options,
+                                         std::string_view path, Settings stored,
+                                         std::span<const std::uint8_t> stream,
+                                         const ProgressHook& progress) {
+  const Outcome read = analyseInto(opened, stream, stored, progress);
+  if (!read) {
+    // Settings that the file stores may still be wrong for its records.
+    return processingFailure(read, path) +
+           (read.kind == OutcomeKind::Stopped
+                ? std::string()
+                : " under its stored settings; " + std::string(options.names->tracker) +
+                      " reads it as a raw stream");
   }
-  Outcome processed = opened;
-  if (options.detect && opened.kind == OutcomeKind::NoSettings) {
-    converter.loadStream(input.data(), input.length());
-    std::optional<Detection> detection;
-    const Expected<SettingsProposal> settings =
-        detectedSettings(converter.stream(), path, options, detected ? *detected : detection);
-    if (!settings) {
-      return settings.reason();
-    }
-    processed = processWithDetected(converter, options, *settings);
-  } else if (options.tracker) {
-    if (!opened) {
-      converter.loadStream(input.data(), input.length());
-    }
+  if (std::optional<std::string> doubt = otherReading(stream, opened.analysis)) {
+    opened.analysis.warnings.push_back(std::move(*doubt));
+  }
+  if (!overridesGiven(options)) {
+    return std::nullopt;
+  }
+  const Outcome overridden =
+      analyseInto(opened, stream, withOverrides(std::move(stored), options), progress);
+  return overridden ? std::nullopt : std::optional(processingFailure(overridden, path));
+}
+
+// A raw stream, or a .tmot recording read as one, with the settings the options name or its
+// data suggest.
+std::optional<std::string> analyseRaw(OpenedRecording& opened, const ConvertOptions& options,
+                                      std::string_view path, std::span<const std::uint8_t> stream,
+                                      const ProgressHook& progress) {
+  Settings settings;
+  if (options.tracker) {
     if (*options.tracker == kUnknownTracker) {
       return "the tracker 'Unknown' cannot be processed";
     }
-    processed = processWithTracker(converter, options);
-  } else if (opened.kind == OutcomeKind::NoSettings) {
+    settings = trackerSettings(options);
+  } else if (options.detect) {
+    const Detection& detection =
+        opened.detection.emplace(detectSettings(stream, knownSettings(options)));
+    const Expected<SettingsProposal> proposal = clearProposal(detection, path, options);
+    if (!proposal) {
+      return proposal.reason();
+    }
+    settings = detectedSettingsOf(*proposal, options);
+  } else {
     return quotedName(path) + " holds no usable tracker settings; name one with " +
-           std::string(options.names->tracker) + detectionHint(input, options);
-  } else if (!opened) {
-    // Settings that the file stores may still be wrong for its records.
-    return processingFailure(opened, path) + " under its stored settings; " +
-           std::string(options.names->tracker) + " reads it as a raw stream";
-  } else if (overridesGiven(options)) {
-    processed = processWithOverrides(converter, options);
+           std::string(options.names->tracker) + detectionHint(opened.input, options);
   }
-  if (!processed) {
-    return processingFailure(processed, path);
-  }
-  // Common readers cannot open a file of 0 frames per second.
-  if (!(converter.frameRate > 0.0f)) {
-    return quotedName(path) + " has no frame rate above 0; give one with " +
-           std::string(options.names->rate);
-  }
-  return std::nullopt;
+  const Outcome read = analyseInto(opened, stream, std::move(settings), progress);
+  return read ? std::nullopt : std::optional(processingFailure(read, path));
 }
 
+// Reads the stored settings, or the settings of a raw stream, and analyses the records.
+std::optional<std::string> analyseRecording(OpenedRecording& opened, const ConvertOptions& options,
+                                            std::string_view path, const ProgressHook& progress) {
+  const std::span<const std::uint8_t> whole(opened.input.data(), opened.input.length());
+  std::span<const std::uint8_t> stream = whole;
+  if (std::optional<Settings> stored = storedSettings(opened.input, path, options, stream)) {
+    // With --tracker a .tmot recording whose settings read well is its stored stream read as
+    // another tracker's.
+    if (!options.tracker) {
+      return analyseStored(opened, options, path, std::move(*stored), stream, progress);
+    }
+    if (!analyse(stream, *stored, progress).outcome) {
+      stream = whole;
+    }
+  }
+  return analyseRaw(opened, options, path, stream, progress);
+}
+
+}  // namespace
+
 std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
-                                         FileSystem& files, InputBuffer& input,
-                                         C3DStream& converter, const ProgressHook& progress,
-                                         std::optional<Detection>* detected) {
+                                         FileSystem& files, OpenedRecording& opened,
+                                         const ProgressHook& progress) {
   if (std::optional<std::string> refused = notARecording(options, path)) {
     return refused;
   }
@@ -196,13 +258,15 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
   if (!read) {
     return "cannot read " + quotedName(path) + ": " + read.reason();
   }
-  input = std::move(*read);
-  converter.forcedAnglesInDegrees = options.degrees;
-  converter.progress = progress;
-  const std::optional<std::string> failed =
-      processRecording(converter, input, options, path, detected);
+  opened.input = std::move(*read);
+  std::optional<std::string> failed = analyseRecording(opened, options, path, progress);
+  // Common readers cannot open a file of 0 frames per second.
+  if (!failed && !(opened.analysis.frameRate > 0.0f)) {
+    failed = quotedName(path) + " has no frame rate above 0; give one with " +
+             std::string(options.names->rate);
+  }
   // A file that changed while it was read explains any failure best.
-  if (const std::optional<Failure> damage = input.damage()) {
+  if (const std::optional<Failure> damage = opened.input.damage()) {
     return "cannot read " + quotedName(path) + ": " + damage->reason;
   }
   return failed;
@@ -233,11 +297,11 @@ std::string detectedText(const Detection& detection) {
   return text;
 }
 
-std::string angleUnit(const C3DStream& converter, const ConvertOptions& options) {
-  if (!converter.recordLayout.hasEuler) {
+std::string angleUnit(const Analysis& analysis, const ConvertOptions& options) {
+  if (!analysis.layout.hasEuler) {
     return "no Euler angles";
   }
-  return std::string(converter.anglesInDegrees ? "degrees" : "radians") +
+  return std::string(analysis.anglesInDegrees ? "degrees" : "radians") +
          (options.degrees ? " (as given)" : " (detected)");
 }
 

@@ -1,32 +1,37 @@
-// A recording as vantrel-convert processes it, for a conversion or a probe: its stored settings,
-// or those that the options name.
+// A recording as vantrel-convert reads it, for a conversion or a probe: its stored settings, or
+// those that the options name or its data suggest, analysed as every front end analyses one.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/convert/convert_command.h"
-#include "conversion/c3d_stream.h"
 #include "files/file_system.h"
+#include "input/analysis.h"
 #include "input/detection.h"
+#include "input/processing.h"
 
 namespace vantrel {
 
-// Processes the recording as the options say; the reason on failure. With --detect, a raw
-// stream is read with the settings its data suggest, and `detected`, when given, holds what
-// detection told.
-std::optional<std::string> processRecording(C3DStream& converter, const InputBuffer& input,
-                                            const ConvertOptions& options, std::string_view path,
-                                            std::optional<Detection>* detected = nullptr);
+// What opening a recording found: its bytes, the record stream among them, the settings it was
+// read with and the analysis, and with --detect what the data suggested.
+struct OpenedRecording {
+  InputBuffer input;
+  std::span<const std::uint8_t> stream;
+  Settings settings;
+  Analysis analysis;
+  std::optional<Detection> detection;
+};
 
-// Reads the recording at `path` into `input` and processes it into `converter` as the options
-// say, telling `progress` how far processing has come; the reason on failure, as the command
-// line words it. The converter refers to the bytes of `input` from then on.
+// Reads the recording at `path` and analyses it as the options say, telling `progress` how far
+// it has come; the reason on failure, as the command line words it. Whatever the outcome,
+// `opened` holds what was read and, when detection ran, what it told. The analysis refers to
+// the bytes of `opened.input`.
 std::optional<std::string> openRecording(const ConvertOptions& options, const std::string& path,
-                                         FileSystem& files, InputBuffer& input,
-                                         C3DStream& converter, const ProgressHook& progress = {},
-                                         std::optional<Detection>* detected = nullptr);
+                                         FileSystem& files, OpenedRecording& opened,
+                                         const ProgressHook& progress = {});
 
 // What the options name of the settings that detection would otherwise guess.
 KnownSettings knownSettings(const ConvertOptions& options);
@@ -38,6 +43,6 @@ std::string detectedText(const Detection& detection);
 std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input);
 
 // The unit the Euler angles were read in, and whether it was given or detected.
-std::string angleUnit(const C3DStream& converter, const ConvertOptions& options);
+std::string angleUnit(const Analysis& analysis, const ConvertOptions& options);
 
 }  // namespace vantrel
