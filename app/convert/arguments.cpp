@@ -242,19 +242,23 @@ Reason setOutput(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
-constexpr OutputFormat kFormats[] = {OutputFormat::C3D, OutputFormat::Csv, OutputFormat::Trc};
-
 std::optional<OutputFormat> formatByName(std::string_view name) {
-  const auto found =
-      std::find_if(std::begin(kFormats), std::end(kFormats),
-                   [&](OutputFormat format) { return sameName(formatName(format), name); });
-  return found == std::end(kFormats) ? std::nullopt : std::optional(*found);
+  const std::span<const OutputKind> kinds = outputKinds();
+  const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const OutputKind& kind) {
+    return sameName(kind.name, name);
+  });
+  return found == kinds.end() ? std::nullopt : std::optional(found->format);
+}
+
+std::string_view formatName(OutputFormat format) {
+  return outputKind(format).name;
 }
 
 Reason setFormat(ConvertOptions& options, std::string_view value) {
   options.format = formatByName(value);
   if (!options.format) {
-    return unknown("format", value, namesOf(kFormats, formatName));
+    return unknown("format", value,
+                   namesOf(outputKinds(), [](const OutputKind& kind) { return kind.name; }));
   }
   return std::nullopt;
 }
@@ -433,11 +437,6 @@ std::nullopt_t reportUsage(std::ostream& err, std::string_view reason) {
 
 }  // namespace
 
-std::string_view formatName(OutputFormat format) {
-  constexpr std::string_view kNames[] = {"c3d", "csv", "trc"};
-  return kNames[static_cast<std::size_t>(format)];
-}
-
 std::string_view helpText() {
   return kHelp;
 }
@@ -508,7 +507,7 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
   if (const Reason reason = settleFormat(options)) {
     return reportUsage(err, *reason);
   }
-  if (options.units && outputFormat(options) == OutputFormat::C3D) {
+  if (options.units && !outputKind(outputFormat(options)).takesUnits) {
     return reportUsage(err,
                        "--units converts the distances of a CSV or TRC table; a C3D file keeps "
                        "the recording's unit");

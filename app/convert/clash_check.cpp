@@ -47,8 +47,8 @@ std::vector<WrittenFile> writtenFiles(const Job& job) {
   if (job.plot) {
     written.push_back({"plot", "--plot", *job.plot});
   }
-  if (job.events) {
-    written.push_back({"events table", "-o", *job.events});
+  if (job.companion) {
+    written.push_back({job.companionName, "-o", *job.companion});
   }
   return written;
 }

@@ -22,8 +22,10 @@ struct Job {
   // with no room beside it for an events table.
   bool straight = false;
   std::optional<std::string> plot;
-  // The events table beside a CSV table.
-  std::optional<std::string> events;
+  // The second file of the format beside the output (the events table beside a CSV table),
+  // and what it is called.
+  std::optional<std::string> companion;
+  std::string_view companionName;
   // --no-clobber: the files take no existing file's place.
   bool keepExisting = false;
 };

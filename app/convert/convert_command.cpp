@@ -81,14 +81,17 @@ Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& 
           .output = outputFor(options, input),
           .straight = false,
           .plot = options.plot,
-          .events = std::nullopt,
+          .companion = std::nullopt,
+          .companionName = {},
           .keepExisting = options.noClobber};
   job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
   if (options.plot && severalInputs(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
-  if (outputFormat(options) == OutputFormat::Csv && !job.straight) {
-    job.events = withExtension(job.output, kEventsExtension);
+  const OutputKind& kind = outputKind(outputFormat(options));
+  if (kind.companion != nullptr && !job.straight) {
+    job.companion = withExtension(job.output, kind.companionExtension);
+    job.companionName = kind.companionName;
   }
   return job;
 }
@@ -203,25 +206,6 @@ std::string tableName(const Job& job) {
   return std::string(fileNameOf(job.straight ? job.input : job.output));
 }
 
-// Writes the file of the format the options ask for; every frame goes to `sink` too.
-template <typename Sink>
-Outcome writeOutput(const ConvertOptions& options, const Job& job,
-                    std::span<const std::uint8_t> stream, const Analysis& analysis,
-                    OutputFile& file, const ProgressHook& progress, Sink& sink) {
-  const OutputFormat format = outputFormat(options);
-  if (format == OutputFormat::C3D) {
-    return writeC3D(stream, analysis, file, progress, sink);
-  }
-  const TableSettings settings{format == OutputFormat::Csv ? TableFormat::Csv : TableFormat::Trc,
-                               options.units.value_or(recordingUnit(analysis)), tableName(job)};
-  return writeFile(
-      stream, analysis, file, progress,
-      [&](TableWriter::Receiver receiver) {
-        return TableWriter(analysis, settings, std::move(receiver));
-      },
-      sink);
-}
-
 // The file is written while it is built, and the picture takes the same frames. The picture
 // and the events table are made whole beside it, and all take their targets' places together,
 // so a failure of any leaves every target as it was.
@@ -238,17 +222,14 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
   if (job.keepExisting) {
     (*file)->keepExisting();
   }
-  struct PlotSink {
-    TrajectoryPlot* plot;
-    void add(const SensorFrame& frame) const {
-      if (plot != nullptr) {
-        plot->add(frame);
-      }
-    }
-  } picture{plot};
+  const OutputKind& kind = outputKind(outputFormat(options));
+  const OutputRequest request{.stream = opened.stream,
+                              .analysis = analysis,
+                              .unit = options.units.value_or(recordingUnit(analysis)),
+                              .fileName = tableName(job),
+                              .picture = plot != nullptr ? &plot->picture() : nullptr};
   const Outcome written =
-      writeOutput(options, job, opened.stream, analysis, **file,
-                  stepProgress(progress, kProcessingShare, kBuildingShare), picture);
+      kind.write(request, **file, stepProgress(progress, kProcessingShare, kBuildingShare));
   if (const std::optional<Failure> damage = opened.input.damage()) {
     return "cannot read " + quotedName(job.input) + ": " + damage->reason;
   }
@@ -267,9 +248,9 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
       return failed;
     }
   }
-  if (job.events) {
+  if (job.companion) {
     if (std::optional<std::string> failed =
-            writeCompanion(*job.events, eventsTable(analysis), job, files, isInput, saved)) {
+            writeCompanion(*job.companion, kind.companion(analysis), job, files, isInput, saved)) {
       return failed;
     }
   }
@@ -312,10 +293,12 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
     return Failure{strictFailure(job.input, analysis.warnings)};
   }
   warnings = analysis.warnings;
-  if (outputFormat(options) == OutputFormat::Csv && !job.events && !analysis.events.empty()) {
+  const OutputKind& kind = outputKind(outputFormat(options));
+  if (kind.companion != nullptr && !job.companion && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
-                       " not written: a table " + straightPlace(job, files) +
-                       " has no events table beside it; name a file with -o to get one");
+                       " not written: a table " + straightPlace(job, files) + " has no " +
+                       std::string(kind.companionName) +
+                       " beside it; name a file with -o to get one");
   }
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
@@ -381,8 +364,8 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
       << "angles: " << summary.angles << "\n"
       << "written: "
       << (isStandardOutput(job.output) ? "standard output" : printableName(job.output)) << "\n";
-  if (job.events) {
-    out << "events table: " << printableName(*job.events) << "\n";
+  if (job.companion) {
+    out << job.companionName << ": " << printableName(*job.companion) << "\n";
   }
   if (job.plot) {
     out << "plot: " << printableName(*job.plot) << "\n";
@@ -398,7 +381,7 @@ std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
   if (!isStandardOutput(job.output) && files.identify(job.output)) {
     return keptByNoClobber(quotedName(job.output));
   }
-  for (const std::optional<std::string>& other : {job.plot, job.events}) {
+  for (const std::optional<std::string>& other : {job.plot, job.companion}) {
     if (other && files.identify(*other)) {
       return keptByNoClobber(quotedName(*other));
     }
@@ -462,8 +445,8 @@ void printLine(const Summary& summary, const Job& job, std::ostream& out) {
   if (!summary.detected.empty()) {
     out << ", detected: " << summary.detected;
   }
-  if (job.events) {
-    out << ", events " << printableName(*job.events);
+  if (job.companion) {
+    out << ", " << job.companionName << " " << printableName(*job.companion);
   }
   if (job.plot) {
     out << ", plot " << printableName(*job.plot);
@@ -569,7 +552,7 @@ OutputFormat outputFormat(const ConvertOptions& options) {
 }
 
 std::string outputFor(const ConvertOptions& options, std::string_view input) {
-  const std::string_view extension = formatName(outputFormat(options));
+  const std::string_view extension = outputKind(outputFormat(options)).name;
   if (options.output.empty()) {
     return withExtension(input, extension);
   }

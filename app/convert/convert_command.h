@@ -10,17 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/outputs.h"
 #include "files/file_system.h"
 #include "input/catalogue.h"
 #include "table/distance_unit.h"
 
 namespace vantrel {
-
-// The kinds of file a conversion writes: the C3D file, or a text table.
-enum class OutputFormat : std::uint8_t { C3D, Csv, Trc };
-
-// The format's name, as --format takes it, which is also the extension of its files.
-std::string_view formatName(OutputFormat format);
 
 // Info reads and processes the inputs as Convert does, and writes nothing.
 enum class ConvertAction { Convert, Info, Help, Version, ListTrackers, ListItems };
@@ -74,9 +69,6 @@ struct ConvertOptions {
 
 // The extension of a C3D file given as an input by mistake.
 inline constexpr std::string_view kC3DExtension = "c3d";
-
-// The second extension of the events table beside a CSV table: walk.csv, walk.events.csv.
-inline constexpr std::string_view kEventsExtension = "events.csv";
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";

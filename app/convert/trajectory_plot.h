@@ -24,6 +24,8 @@ class TrajectoryPlot {
 
   // The next sensor frame of the recording's frame source.
   void add(const SensorFrame& frame) { picture_.add(frame); }
+  // What takes the frames, for a walk that feeds it beside a file's writer.
+  TrajectoryPicture& picture() { return picture_; }
 
   std::string svg() const;
 
