@@ -123,7 +123,6 @@ class PythonInterruption {
 };
 
 constexpr std::string_view kProgramPrefix = "vantrel-convert: ";
-constexpr std::string_view kWarningPrefix = "vantrel-convert: warning: ";
 constexpr std::string_view kUsageLine = "usage: ";
 
 // The settings a call names, as the command line's arguments.
@@ -192,13 +191,13 @@ std::vector<std::string> settingArguments(const Settings& settings) {
   return args;
 }
 
-// The reasons in what the command line wrote on its standard error, without its name, its
-// warnings and its usage line.
+// The reason the settings' parser wrote, without the program's name and the usage line that
+// follow it on the command line.
 std::string reasons(const std::string& err) {
   std::istringstream lines(err);
   std::string reason;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(kWarningPrefix) || line.starts_with(kUsageLine)) {
+    if (line.starts_with(kUsageLine)) {
       continue;
     }
     if (line.starts_with(kProgramPrefix)) {
@@ -390,19 +389,18 @@ py::object convert(const py::handle& path, const py::handle& output, const Setti
     args.emplace_back("--no-clobber");
   }
   const ConvertOptions options = parseOptions(args, name);
-  std::ostringstream out, err;
   PythonInterruption interruption;
   const ConvertHooks hooks{
       .keepGoing = [&] { return interruption.keepGoing(); },
       .warned = [&](const std::string& text) { return interruption.warn(warning, text); }};
-  int status = kConvertOk;
+  std::optional<std::string> failed;
   {
     const py::gil_scoped_release released;
-    status = runConvert(options, diskFileSystem(), out, err, {}, hooks);
+    failed = convertRecording(options, diskFileSystem(), hooks);
   }
   interruption.raiseKept();
-  if (status != kConvertOk) {
-    raise(reasons(err.str()));
+  if (failed) {
+    raise(*failed);
   }
   return pathLike(outputFor(options, name), output.is_none() ? path : output);
 }

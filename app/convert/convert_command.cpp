@@ -406,6 +406,23 @@ bool keepGoing(const ConvertHooks& hooks) {
   return !hooks.keepGoing || hooks.keepGoing();
 }
 
+}  // namespace
+
+std::optional<std::string> convertRecording(const ConvertOptions& options, FileSystem& files,
+                                            const ConvertHooks& hooks) {
+  const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
+  ClashCheck clashes(jobs, files);
+  if (std::optional<std::string> refused = refusal(options, jobs, 0, clashes, files)) {
+    return refused;
+  }
+  const Conversion conversion = convertOne(
+      options, jobs.front(), files, clashes.inputs(), [&](double) { return keepGoing(hooks); },
+      hooks);
+  return conversion.outcome ? std::nullopt : std::optional(conversion.outcome.reason());
+}
+
+namespace {
+
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                   std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};

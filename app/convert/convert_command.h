@@ -113,6 +113,11 @@ struct ConvertHooks {
   std::function<bool(const std::string& warning)> warned;
 };
 
+// Converts the options' one input as the command line does, printing nothing: why it failed, or
+// nothing. Its warnings reach the hooks alone.
+std::optional<std::string> convertRecording(const ConvertOptions& options, FileSystem& files,
+                                            const ConvertHooks& hooks);
+
 // Runs the conversions; returns the exit status. Every failure, running out of memory too,
 // ends in one line on `err`.
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
