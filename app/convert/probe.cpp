@@ -6,10 +6,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/convert/json.h"
 #include "app/convert/recording.h"
 #include "app/file_names.h"
 #include "base/counted.h"
-#include "base/utf8.h"
 #include "input/detection.h"
 
 namespace vantrel {
@@ -150,52 +150,6 @@ void printText(const Probed& probed, std::ostream& out) {
   }
 }
 
-// A JSON string: quotes, backslashes and control characters escaped. A byte that is no UTF-8
-// would make the whole document unreadable; it is written as the code point U+DC80 to U+DCFF
-// that stands for it in Python's file names (surrogateescape), so that names that differ stay
-// apart and os.fsencode() gives back their bytes.
-constexpr unsigned kEscapedByteBase = 0xDC00;
-
-std::string jsonString(std::string_view text) {
-  std::string json = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '"' || byte == '\\') {
-      json.append("\\").push_back(text[i++]);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      json += escape;
-      ++i;
-    } else if (byte < 0x80) {
-      json.push_back(text[i++]);
-    } else if (const std::size_t length = utf8Length(text, i); length > 0) {
-      json.append(text.substr(i, length));
-      i += length;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", kEscapedByteBase + byte);
-      json += escape;
-      ++i;
-    }
-  }
-  return json + "\"";
-}
-
-// JSON has no infinities or NaN: such a value is null.
-std::string jsonNumber(double value) {
-  return std::isfinite(value) ? number(value) : "null";
-}
-
-template <typename Items, typename Each>
-std::string jsonArray(const Items& items, Each each) {
-  std::string json = "[";
-  for (const auto& item : items) {
-    json += (json.size() > 1 ? ", " : "") + each(item);
-  }
-  return json + "]";
-}
-
 std::string jsonNamed(std::optional<std::string_view> name, std::int64_t code) {
   return "{\"name\": " + (name ? jsonString(*name) : std::string("null")) +
          ", \"code\": " + std::to_string(code) + "}";
@@ -224,7 +178,7 @@ std::string jsonProposal(const SettingsProposal& proposal) {
 }
 
 std::string jsonDetection(const Detection& detection) {
-  return "{\"clear\": " + std::string(detection.clear ? "true" : "false") +
+  return "{\"clear\": " + jsonBool(detection.clear) +
          ", \"proposals\": " + jsonArray(detection.proposals, jsonProposal) + ", \"unknowns\": " +
          jsonArray(detection.unknowns, [](const std::string& u) { return jsonString(u); }) + "}";
 }
@@ -249,7 +203,7 @@ std::string jsonObject(const Probed& probed) {
   field("distanceUnit", jsonString(kDistanceUnitSymbols[a.inchUnits ? 1 : 0]));
   field("angleUnit", a.layout.hasEuler ? jsonString(kAngleUnitNames[a.anglesInDegrees ? 1 : 0])
                                        : std::string("null"));
-  field("angleUnitGiven", probed.anglesGiven ? "true" : "false");
+  field("angleUnitGiven", jsonBool(probed.anglesGiven));
   field("sensors", jsonArray(a.sensorNumbers, [](std::uint32_t n) { return std::to_string(n); }));
   field("frames", std::to_string(a.frameCount));
   field("duration", jsonNumber(durationOf(a)));
