@@ -46,6 +46,9 @@ test: deps
 		-DCMAKE_BUILD_TYPE=Release -DVANTREL_WINDOW=ON -DVANTREL_WERROR=ON
 	cmake --build $(WINDOWS_TEST_DIR) -j $(JOBS)
 	$(MAKE) python
+	# The Python tree is the Release build with warnings as errors: every target of it builds,
+	# so that no warning the optimiser finds goes unseen.
+	cmake --build $(PYTHON_DIR) -j $(JOBS)
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WINDOW=ON \
 		-DVANTREL_WERROR=ON -DVANTREL_WINDOWS_TESTS=$(CURDIR)/$(WINDOWS_TEST_DIR) \
 		-DVANTREL_PYTHON_MODULE_DIR=$(CURDIR)/$(PYTHON_DIR)/python -DVANTREL_PYTHON_EXECUTABLE=$(PYTHON)
@@ -56,7 +59,7 @@ test: deps
 # The Python module, `import vantrel`: build/python/python/vantrel.*.so. The core is built again
 # there, as position-independent code without the sanitizers, which Python cannot load.
 python: deps
-	cmake -S . -B $(PYTHON_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=OFF \
+	cmake -S . -B $(PYTHON_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=ON -DVANTREL_WINDOW=OFF \
 		-DVANTREL_MANUAL=OFF -DVANTREL_PYTHON=ON -DVANTREL_WERROR=ON -DPython3_EXECUTABLE=$(PYTHON)
 	cmake --build $(PYTHON_DIR) -j $(JOBS) --target vantrel_python
 
