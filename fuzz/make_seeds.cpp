@@ -20,15 +20,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Items = std::vector<OutputItemCode>;
 
-struct Tracker {
-  TrackerCode code;
-  std::uint32_t lastStation;
-};
-
-constexpr Tracker kSingleSensorTrackers[] = {
-    {kOrvanta, 16}, {kDunmere, 2}, {kHesko, 12},   {kTallowmir, 4},
-    {kDunmereW, 4}, {kWendrix, 4}, {kWendrix3, 4},
-};
+constexpr TrackerCode kSingleSensorTrackers[] = {kOrvanta,  kDunmere, kHesko,   kTallowmir,
+                                                 kDunmereW, kWendrix, kWendrix3};
 
 // Every orientation kind, every kind of event field and the filler items.
 const std::vector<Items> kItemShapes = {
@@ -58,9 +51,9 @@ Sample sample(std::uint32_t station, int frame) {
 
 // Three frames of the first, second and last station, the second missing from the middle
 // frame, with a little rubbish between records.
-Bytes singleSensorStream(const Tracker& tracker, const Items& items) {
-  const std::set<std::uint32_t> stations = {1, 2, tracker.lastStation};
-  RecordingWriter writer(tracker.code, items);
+Bytes singleSensorStream(TrackerCode tracker, const Items& items) {
+  const std::set<std::uint32_t> stations = {1, 2, trackerOf(tracker).lastStation};
+  RecordingWriter writer(tracker, items);
   writer.rubbish("xx");
   for (int frame = 0; frame < 3; ++frame) {
     for (std::uint32_t station : stations) {
@@ -117,11 +110,10 @@ bool writeAll(const fs::path& dir) {
     fs::create_directories(dir / target);
   }
   bool ok = true;
-  for (const Tracker& tracker : kSingleSensorTrackers) {
+  for (const TrackerCode tracker : kSingleSensorTrackers) {
     for (std::size_t shape = 0; shape < kItemShapes.size(); ++shape) {
       const Items& items = kItemShapes[shape];
-      ok =
-          ok && writeRecording(dir, tracker.code, shape, items, singleSensorStream(tracker, items));
+      ok = ok && writeRecording(dir, tracker, shape, items, singleSensorStream(tracker, items));
     }
   }
   for (std::size_t shape = 0; shape < kHubShapes.size(); ++shape) {

@@ -35,6 +35,11 @@ struct Event {
 // Each button's events alternate, a press first: the kinds of events with these sources.
 std::vector<EventKind> eventKinds(std::span<const std::int32_t> sources);
 
+// How every front end names an angle unit.
+inline std::string_view angleUnitName(bool degrees) {
+  return degrees ? "degrees" : "radians";
+}
+
 struct Analysis {
   // The settings.
   TrackerCode tracker = kUnknownTracker;

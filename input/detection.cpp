@@ -108,25 +108,27 @@ enum class Kind : std::uint8_t {
 
 struct KindRow {
   Kind kind;
+  // The item that holds such values; its size in a record is the record layout's.
   OutputItemCode item;
-  std::uint32_t size;
   // How the evidence names the values.
   const char* words;
+
+  std::uint32_t size() const { return *outputItemSize(item); }
 };
 
 // In the order the search tries them: the most telling first.
 constexpr KindRow kKinds[] = {
-    {Kind::DirectionCosines, ODATA_DIRCOS, 36, "direction cosines"},
-    {Kind::Quaternion, ODATA_QTRN, 16, "unit quaternions"},
-    {Kind::Position, ODATA_POS, 12, "positions"},
-    {Kind::Angles, ODATA_ORI, 12, "Euler angles"},
-    {Kind::Counter, ODATA_FRAMECOUNT, 4, "a counter"},
-    {Kind::TimeStamp, ODATA_TIMESTAMP, 4, "time stamps"},
-    {Kind::Flag, ODATA_STYLUS, 4, "a button"},
-    {Kind::DigitalInputs, ODATA_DIGIO, 4, "digital inputs"},
-    {Kind::CharacterStylus, ODATA_WX_STYLUS, 2, "a button"},
-    {Kind::LineEnd, ODATA_CRLF, 2, "line ends"},
-    {Kind::Space, ODATA_SPACE, 1, "spaces"},
+    {Kind::DirectionCosines, ODATA_DIRCOS, "direction cosines"},
+    {Kind::Quaternion, ODATA_QTRN, "unit quaternions"},
+    {Kind::Position, ODATA_POS, "positions"},
+    {Kind::Angles, ODATA_ORI, "Euler angles"},
+    {Kind::Counter, ODATA_FRAMECOUNT, "a counter"},
+    {Kind::TimeStamp, ODATA_TIMESTAMP, "time stamps"},
+    {Kind::Flag, ODATA_STYLUS, "a button"},
+    {Kind::DigitalInputs, ODATA_DIGIO, "digital inputs"},
+    {Kind::CharacterStylus, ODATA_WX_STYLUS, "a button"},
+    {Kind::LineEnd, ODATA_CRLF, "line ends"},
+    {Kind::Space, ODATA_SPACE, "spaces"},
 };
 
 const KindRow& rowOf(Kind kind) {
@@ -416,10 +418,10 @@ class ItemSearch {
       if (++steps > kMostSearchSteps) {
         return;
       }
-      if (row.size <= payload() - offset && ofFamily(row.kind) && !usedUp(list, row.kind) &&
+      if (row.size() <= payload() - offset && ofFamily(row.kind) && !usedUp(list, row.kind) &&
           fit(offset, row.kind) >= kLeastFit) {
         list.push_back(row.kind);
-        extend(offset + row.size, list, found, steps);
+        extend(offset + row.size(), list, found, steps);
         list.pop_back();
       }
     }
@@ -557,7 +559,7 @@ std::vector<std::vector<OutputItemCode>> itemListsOf(ItemSearch& search,
       }
       lists = std::move(each);
     }
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
   return lists;
 }
@@ -567,7 +569,7 @@ double meanFit(ItemSearch& search, const std::vector<Kind>& list) {
   std::uint32_t offset = 0;
   for (const Kind kind : list) {
     sum += search.fit(offset, kind);
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
   return list.empty() ? 0.0 : sum / static_cast<double>(list.size());
 }
@@ -722,7 +724,7 @@ std::optional<std::pair<Kind, std::uint32_t>> otherOrientation(const std::vector
     if (kind == Kind::Quaternion || kind == Kind::DirectionCosines) {
       return std::pair(kind, offset);
     }
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
   return std::nullopt;
 }
@@ -752,7 +754,7 @@ void weighAgainstOtherOrientation(ItemSearch& search, const std::vector<Kind>& l
       candidate.contradictions.push_back(
           "positions that are the Euler angles of the orientation beside them");
     }
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
 }
 
@@ -763,10 +765,10 @@ bool leavesOrientationsUnread(ItemSearch& search, const std::vector<Kind>& list)
   std::uint32_t offset = 0;
   for (const Kind kind : list) {
     read.emplace_back(offset, kind);
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
   for (const Kind kind : {Kind::Quaternion, Kind::DirectionCosines}) {
-    for (std::uint32_t at = 0; at + rowOf(kind).size <= search.payload(); at += kWordSize) {
+    for (std::uint32_t at = 0; at + rowOf(kind).size() <= search.payload(); at += kWordSize) {
       if (std::find(read.begin(), read.end(), std::pair(at, kind)) == read.end() &&
           search.fit(at, kind) >= kLeastFit) {
         return true;
@@ -777,7 +779,7 @@ bool leavesOrientationsUnread(ItemSearch& search, const std::vector<Kind>& list)
 }
 
 bool isWord(Kind kind) {
-  return rowOf(kind).size == kWordSize && kind != Kind::CharacterStylus;
+  return rowOf(kind).size() == kWordSize && kind != Kind::CharacterStylus;
 }
 
 Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
@@ -799,7 +801,7 @@ Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
     if ((kind == Kind::Flag || kind == Kind::DigitalInputs) && search.holdsFloats(offset)) {
       candidate.doubts.push_back("a switch that holds numbers as floats");
     }
-    offset += rowOf(kind).size;
+    offset += rowOf(kind).size();
   }
   const auto has = [&](Kind kind) {
     return std::find(list.begin(), list.end(), kind) != list.end();
@@ -978,7 +980,7 @@ std::vector<std::string> unknownsOf(const SettingsProposal& best, const KnownSet
     unknowns.push_back(best.angleUnitTold
                            ? std::string("the angle unit was told by the angles of most "
                                          "records: ") +
-                                 (best.anglesInDegrees ? "degrees" : "radians")
+                                 std::string(angleUnitName(best.anglesInDegrees))
                            : std::string("the angle unit cannot be told: every angle lies "
                                          "within half a turn, as radians or as a few degrees"));
   }

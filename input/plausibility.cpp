@@ -357,7 +357,7 @@ PlausibilityReport checkPlausibility(std::span<const std::uint8_t> stream,
 std::vector<std::string> plausibilityWarnings(const PlausibilityReport& report,
                                               const Analysis& analysis) {
   const Placeholder placeholders[] = {
-      {"{unit}", analysis.anglesInDegrees ? "degrees" : "radians"},
+      {"{unit}", std::string(angleUnitName(analysis.anglesInDegrees))},
       {"{reach}", numberText(kReachMetres)},
       {"{speed}", numberText(kTopSpeedMetresPerSecond)},
       {"{spacing}", std::to_string(report.straySpacing)},

@@ -43,6 +43,16 @@ const ItemField* findItemField(OutputItemCode code) {
   return nullptr;
 }
 
+}  // namespace
+
+std::optional<std::uint32_t> outputItemSize(OutputItemCode code) {
+  const ItemField* item = findItemField(code);
+  return item == nullptr ? std::nullopt
+                         : std::optional<std::uint32_t>(static_cast<std::uint32_t>(item->size));
+}
+
+namespace {
+
 void setField(RecordLayout& layout, Field field, std::int32_t offset) {
   switch (field) {
     case Field::None:

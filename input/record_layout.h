@@ -107,6 +107,10 @@ class RecordStartTest {
 // The layout of the records of `tracker` that carry `items`, over the stream at `streamBytes`;
 // nothing when the items name a field that cannot be laid out, or when the records would carry
 // neither a position nor an orientation.
+// The bytes an output item takes in a binary or character-header record; nothing for an item
+// such records cannot hold.
+std::optional<std::uint32_t> outputItemSize(OutputItemCode code);
+
 std::optional<RecordLayout> recordLayoutFor(TrackerCode tracker,
                                             const std::vector<OutputItemCode>& items,
                                             const std::uint8_t* streamBytes);

@@ -273,7 +273,7 @@ Proposal proposalOf(const SettingsProposal& proposal) {
   Proposal made{std::string(trackerName(trackerRow(proposal.tracker))),
                 {},
                 carriesEulerAngles(proposal.items)
-                    ? std::string(proposal.anglesInDegrees ? "degrees" : "radians")
+                    ? std::string(angleUnitName(proposal.anglesInDegrees))
                     : std::string(),
                 proposal.inchUnits ? "in" : "cm",
                 proposal.rate,
@@ -297,7 +297,7 @@ py::dict settingsOf(const Analysis& analysis, const ConvertOptions& options) {
   settings["rate"] = analysis.frameRate;
   settings["distance_unit"] = std::string(unitSymbol(recordingUnit(analysis)));
   settings["angle_unit"] = analysis.layout.hasEuler
-                               ? py::cast(analysis.anglesInDegrees ? "degrees" : "radians")
+                               ? py::cast(std::string(angleUnitName(analysis.anglesInDegrees)))
                                : py::none();
   settings["angle_unit_given"] = options.degrees.has_value();
   return settings;

@@ -16,7 +16,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kAngleUnitNames[] = {"radians", "degrees"};
 constexpr std::string_view kDistanceUnitNames[] = {"centimetres", "inches"};
 constexpr std::string_view kDistanceUnitSymbols[] = {"cm", "in"};
 
@@ -74,7 +73,7 @@ std::string angleText(const Probed& probed) {
   if (!probed.analysis.layout.hasEuler) {
     return "no Euler angles";
   }
-  return std::string(kAngleUnitNames[probed.analysis.anglesInDegrees ? 1 : 0]) +
+  return std::string(angleUnitName(probed.analysis.anglesInDegrees)) +
          (probed.anglesGiven ? " (as given)" : " (detected)");
 }
 
@@ -92,7 +91,7 @@ std::string scoreText(double score) {
 std::string proposalUnits(const SettingsProposal& proposal) {
   std::string units(kDistanceUnitNames[proposal.inchUnits ? 1 : 0]);
   if (carriesEulerAngles(proposal.items)) {
-    units.append(", ").append(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0]);
+    units.append(", ").append(angleUnitName(proposal.anglesInDegrees));
   }
   return units + ", " + number(proposal.rate) + " Hz";
 }
@@ -170,7 +169,7 @@ std::string jsonProposal(const SettingsProposal& proposal) {
          ", \"items\": " +
          jsonArray(proposal.items,
                    [](OutputItemCode item) { return jsonNamed(knownItemName(item), item); }) +
-         ", \"angleUnit\": " + jsonString(kAngleUnitNames[proposal.anglesInDegrees ? 1 : 0]) +
+         ", \"angleUnit\": " + jsonString(angleUnitName(proposal.anglesInDegrees)) +
          ", \"distanceUnit\": " + jsonString(kDistanceUnitSymbols[proposal.inchUnits ? 1 : 0]) +
          ", \"frameRate\": " + jsonNumber(proposal.rate) +
          ", \"score\": " + jsonNumber(proposal.score) +
@@ -201,8 +200,8 @@ std::string jsonObject(const Probed& probed) {
         }));
   field("frameRate", jsonNumber(a.frameRate));
   field("distanceUnit", jsonString(kDistanceUnitSymbols[a.inchUnits ? 1 : 0]));
-  field("angleUnit", a.layout.hasEuler ? jsonString(kAngleUnitNames[a.anglesInDegrees ? 1 : 0])
-                                       : std::string("null"));
+  field("angleUnit",
+        a.layout.hasEuler ? jsonString(angleUnitName(a.anglesInDegrees)) : std::string("null"));
   field("angleUnitGiven", jsonBool(probed.anglesGiven));
   field("sensors", jsonArray(a.sensorNumbers, [](std::uint32_t n) { return std::to_string(n); }));
   field("frames", std::to_string(a.frameCount));

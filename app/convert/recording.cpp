@@ -301,7 +301,7 @@ std::string angleUnit(const Analysis& analysis, const ConvertOptions& options) {
   if (!analysis.layout.hasEuler) {
     return "no Euler angles";
   }
-  return std::string(analysis.anglesInDegrees ? "degrees" : "radians") +
+  return std::string(angleUnitName(analysis.anglesInDegrees)) +
          (options.degrees ? " (as given)" : " (detected)");
 }
 
