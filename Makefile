@@ -67,12 +67,12 @@ python-test: python
 	cd python && PYTHONPATH=$(CURDIR)/$(PYTHON_DIR)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests
 
 # The quick loop for everyday edits: the core, command-line and dialog-logic tests, without Qt,
-# Wine, the Windows cross-build, the sanitizers or the system-call fault sweep. make test stays
-# everything, and is what CI runs.
+# Wine, the Windows cross-build, the sanitizers or the system-call fault sweep; LABEL=core or
+# LABEL=dialog runs one label alone. make test stays everything, and is what CI runs.
 check: deps
 	cmake -S . -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=Debug -DVANTREL_WINDOW=OFF -DVANTREL_WERROR=ON
 	cmake --build $(CHECK_DIR) -j $(JOBS)
-	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -E '^FaultSweep\.'
+	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -LE fault-sweep $(if $(LABEL),-L $(LABEL))
 
 # Fails when any C++ source is not as clang-format lays it out.
 format-check: deps
