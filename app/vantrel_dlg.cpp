@@ -11,10 +11,10 @@
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
 #include "conversion/saving.h"
-#include "conversion/tmot_settings.h"
 #include "files/paths.h"
 #include "input/detection.h"
 #include "input/rate_text.h"
+#include "input/tmot_reader.h"
 #include "picture/picture_layout.h"
 
 namespace vantrel {
@@ -146,9 +146,15 @@ std::string defaultExportName(std::string_view title) {
   return std::string(head.substr(0, head.find_last_of('.')));
 }
 
-AnalysisTexts analysisTexts(const C3DStream& converter) {
-  return {frameRateText(converter.frameRate), std::to_string(converter.frameCount),
-          std::to_string(converter.sensorCount), std::to_string(converter.eventCount)};
+AnalysisTexts analysisTexts(float rate, std::int32_t frames, std::size_t sensors,
+                            std::size_t events) {
+  return {frameRateText(rate), std::to_string(frames), std::to_string(sensors),
+          std::to_string(events)};
+}
+
+AnalysisTexts analysisTexts(const Analysis& analysis) {
+  return analysisTexts(analysis.frameRate, analysis.frameCount, analysis.sensorNumbers.size(),
+                       analysis.events.size());
 }
 
 // What Open's step found, handed from its thread to the interface thread.
@@ -173,11 +179,16 @@ CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
       frameRateBox_(window, IDC_FRAME_RATE),
       sensorsBox_(window, IDC_SENSORS),
       eventsBox_(window, IDC_EVENTS),
-      framesBox_(window, IDC_FRAMES) {
-  // Every long converter step of the dialog's runs as a step off the interface thread.
-  for (C3DStream& converter : converters_) {
-    converter.progress = [this](double done) { return work_.report(done); };
-  }
+      framesBox_(window, IDC_FRAMES) {}
+
+Outcome CVantrelDlg::process(DialogRecording& recording, const Settings& settings) {
+  Analysed analysed =
+      analyse(recording.stream, settings, [this](double done) { return work_.report(done); });
+  recording.tracker = settings.tracker;
+  recording.items = settings.items;
+  const bool found = analysed.outcome || analysed.outcome.kind == OutcomeKind::NoCompleteFrame;
+  recording.analysis = found ? std::move(analysed.analysis) : Analysis{};
+  return analysed.outcome;
 }
 
 void CVantrelDlg::OnInitDialog() {
@@ -233,7 +244,7 @@ void CVantrelDlg::ApplyControlMask(ControlMask mask) {
   }
 }
 
-// The spare's step has ended: it holds the recording from now on, and the other converter lets
+// The spare's step has ended: it holds the recording from now on, and the other one lets
 // go of what it held.
 void CVantrelDlg::adoptSpare() {
   current_ = 1 - current_;
@@ -241,7 +252,7 @@ void CVantrelDlg::adoptSpare() {
 }
 
 void CVantrelDlg::dropSpare() {
-  spare().loadStream(nullptr, 0);
+  spare().load({});
 }
 
 // The window calls `finish` on the interface thread once `run` has ended; the stage's controls
@@ -340,34 +351,48 @@ void CVantrelDlg::OpenFile(const std::string& path) {
       [this, path, opening] { finishOpen(path, *opening); });
 }
 
-// On the step's thread: the recording opened before stays in the other converter meanwhile.
+// On the step's thread: the recording opened before stays as it is meanwhile.
 void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
   opening.read = readFile(path);
   if (!opening.read) {
     return;
   }
+  const std::span<const std::uint8_t> whole(opening.read->data(), opening.read->length());
   if (extensionOf(fileNameOf(path)) == kSettingsExtension) {
-    opening.settings =
-        openWithStoredSettings(spare(), opening.read->data(), opening.read->length());
-    if (opening.settings.kind != OutcomeKind::NoSettings) {
+    if (const std::optional<StoredSettings> stored =
+            readStoredSettings(whole.data(), whole.size())) {
+      opening.settings = openStored(spare(), *stored);
       return;
     }
   }
   // A raw stream is processed at once with the settings its data suggest, when they are clear.
-  opening.detection = detectSettings({opening.read->data(), opening.read->length()}, {},
-                                     [this](double done) { return work_.report(done); });
+  opening.detection = detectSettings(whole, {}, [this](double done) { return work_.report(done); });
+  spare().load(whole);
   if (opening.detection->clear) {
     const SettingsProposal& best = opening.detection->proposals.front();
-    C3DStream& next = spare();
-    next.loadStream(opening.read->data(), opening.read->length());
-    next.trackerCode = best.tracker;
-    next.outputItems = best.items;
-    // The angle unit detected is the one read, not the one a first sample would suggest; the
-    // next processing decides it from the window's controls again.
-    next.forcedAnglesInDegrees = best.anglesInDegrees;
-    opening.settings = next.tryProcess(best.anglesInDegrees, best.inchUnits, best.rate);
-    next.forcedAnglesInDegrees.reset();
+    // The angle unit detected is the one read, not the one a first sample would suggest.
+    opening.settings = process(spare(), {.tracker = best.tracker,
+                                         .items = best.items,
+                                         .rate = best.rate,
+                                         .inchUnits = best.inchUnits,
+                                         .anglesInDegrees = best.anglesInDegrees,
+                                         .trackerFrom = SettingSource::Detected,
+                                         .itemsFrom = SettingSource::Detected,
+                                         .anglesFrom = SettingSource::Detected});
   }
+}
+
+// A .tmot recording with its stored settings: they hold, and the data only warn when they
+// clearly read otherwise.
+Outcome CVantrelDlg::openStored(DialogRecording& recording, const StoredSettings& stored) {
+  recording.load(stored.stream);
+  const Outcome processed = process(recording, storedSettingsOf(stored));
+  if (processed) {
+    if (std::optional<std::string> doubt = otherReading(stored.stream, recording.analysis)) {
+      recording.analysis.warnings.push_back(std::move(*doubt));
+    }
+  }
+  return processed;
 }
 
 // Whatever keeps the file from opening leaves the recording opened before, and the window
@@ -389,9 +414,9 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
     return;
   }
   if (!opening.settings) {
-    spare().loadStream(opening.read->data(), opening.read->length());
+    spare().load({opening.read->data(), opening.read->length()});
   }
-  // The old bytes go only once no converter refers to them.
+  // The old bytes go only once no recording refers to them.
   adoptSpare();
   input_ = std::move(*opening.read);
   recordingPath_ = path;
@@ -437,17 +462,17 @@ void CVantrelDlg::OnTrackerSelChange() {
     setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
   }
   trackerList_.select(row);
-  C3DStream& converter = current();
-  converter.trackerCode = tracker.code;
+  DialogRecording& recording = current();
+  recording.tracker = tracker.code;
   const std::optional<ControlMask> mask = chosenTrackerMask(tracker.code);
   if (mask && tracker.rateText) {
     ApplyControlMask(*mask);
     frameRateBox_.setText(std::string(*tracker.rateText));
   }
-  converter.outputItems.clear();
+  recording.items.clear();
   for (OutputItemCode item : tracker.defaultItems) {
-    outputList_.insertRow(static_cast<int>(converter.outputItems.size()), outputItemText(item));
-    converter.outputItems.push_back(item);
+    outputList_.insertRow(static_cast<int>(recording.items.size()), outputItemText(item));
+    recording.items.push_back(item);
   }
 }
 
@@ -456,7 +481,7 @@ void CVantrelDlg::OnAdd() {
   if (row < 0) {
     return;
   }
-  current().outputItems.push_back(outputItemCode(row));
+  current().items.push_back(outputItemCode(row));
   const int added = outputList_.rowCount();
   outputList_.insertRow(added, std::string(outputItemName(row)));
   outputList_.show(added);
@@ -472,7 +497,7 @@ void CVantrelDlg::OnRemove() {
   if (row < 0) {
     return;
   }
-  std::vector<OutputItemCode>& items = current().outputItems;
+  std::vector<OutputItemCode>& items = current().items;
   items.erase(items.begin() + row);
   outputList_.deleteRow(row);
   // A list box moves the selection on to the next row; a second click must not remove it.
@@ -482,37 +507,42 @@ void CVantrelDlg::OnRemove() {
   }
 }
 
-// Processing works in the spare converter: until it ends, the recording keeps its earlier
+// Processing works in the spare: until it ends, the recording keeps its earlier
 // analysis, which a cancel leaves as it was.
 void CVantrelDlg::OnProcess() {
-  const C3DStream& recording = current();
+  const DialogRecording& recording = current();
   if (!recordingOpen()) {
     setPrompt(prompts::kOpenFirst);
     return;
   }
-  if (recording.trackerCode == kUnknownTracker) {
+  if (recording.tracker == kUnknownTracker) {
     setPrompt(prompts::kChooseTracker);
     return;
   }
   const float rate = parseRateText(frameRateBox_.firstLine());
   // Character-header trackers work their rate out from the sensor count.
-  if (!isCharacterHeaderTracker(recording.trackerCode) && !(rate > 0.0f)) {
+  if (!isCharacterHeaderTracker(recording.tracker) && !(rate > 0.0f)) {
     setPrompt(prompts::kTypeFrameRate);
     return;
   }
-  const bool degrees = !radians_.isChecked();
-  const bool inches = !metric_.isChecked();
-  C3DStream& next = spare();
-  next.loadStream(recording.streamBytes, recording.streamLength);
-  next.trackerCode = recording.trackerCode;
-  next.outputItems = recording.outputItems;
+  // The first samples decide the angle unit.
+  const Settings settings{.tracker = recording.tracker,
+                          .items = recording.items,
+                          .rate = rate,
+                          .inchUnits = !metric_.isChecked(),
+                          .trackerFrom = SettingSource::Given,
+                          .itemsFrom = SettingSource::Given,
+                          .rateFrom = SettingSource::Given,
+                          .distanceFrom = SettingSource::Given};
+  DialogRecording& next = spare();
+  next.load(recording.stream);
   auto outcome = std::make_shared<Outcome>();
   auto preview = std::make_shared<std::shared_ptr<const TrajectoryPicture>>();
   runStep(
       prompts::kProcessing, recordingName(),
-      [this, &next, degrees, inches, rate, outcome, preview, name = recordingName(),
+      [this, &next, settings, outcome, preview, name = recordingName(),
        area = window_.previewArea()] {
-        *outcome = next.tryProcess(degrees, inches, rate);
+        *outcome = process(next, settings);
         if (*outcome) {
           *preview = drawPreview(next, name, area);
         }
@@ -560,7 +590,7 @@ void CVantrelDlg::finishProcess(const Outcome& outcome,
 
 // The checks' warnings take the place of the stage's prompt: the user sees them before Export.
 void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePrompt) {
-  const std::vector<std::string>& warnings = converter().warnings;
+  const std::vector<std::string>& warnings = converter().analysis.warnings;
   if (outcome && !warnings.empty()) {
     setPrompt(prompts::warned(warnings));
   } else {
@@ -570,13 +600,13 @@ void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePro
 
 // The picture keeps as many columns and sensors as the preview has room for, and the walk over
 // an hour's frames takes their origins alone.
-std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const C3DStream& converter,
+std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const DialogRecording& recording,
                                                                   const std::string& name,
                                                                   const PictureLayout& area) {
-  const Analysis analysis = converter.analysis();
+  const Analysis& analysis = recording.analysis;
   auto picture = std::make_shared<TrajectoryPicture>(analysis, name, plotColumns(area));
   picture->keepSensors(panelsThatFit(*picture, area));
-  if (!drawFrames(*picture, converter.stream(), analysis,
+  if (!drawFrames(*picture, recording.stream, analysis,
                   [this](double) { return !work_.stopRequested(); })) {
     return nullptr;
   }
@@ -584,9 +614,9 @@ std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const C3DStrea
 }
 
 ShownSettings CVantrelDlg::shownSettings() const {
-  const C3DStream& shown = converter();
-  return {shown.trackerCode, shown.outputItems, analysisTexts(shown).frameRate,
-          !shown.anglesInDegrees, !shown.inchUnits};
+  const DialogRecording& shown = converter();
+  return {shown.tracker, shown.items, analysisTexts(shown.analysis).frameRate,
+          !shown.analysis.anglesInDegrees, !shown.analysis.inchUnits};
 }
 
 void CVantrelDlg::showTrackerAndItems(TrackerCode tracker,
@@ -609,9 +639,9 @@ void CVantrelDlg::showSettings(const ShownSettings& settings) {
 // Choosing the recording's own tracker again undoes a stray click: the stored settings come
 // back, and with them the analysis they gave when it is still the one at hand.
 void CVantrelDlg::restoreStoredSettings() {
-  C3DStream& converter = current();
-  converter.trackerCode = stored_->tracker;
-  converter.outputItems = stored_->items;
+  DialogRecording& recording = current();
+  recording.tracker = stored_->tracker;
+  recording.items = stored_->items;
   if (analysedWithStored_) {
     ShowAnalysis();
     showProcessed({}, prompts::kSettingsFound);
@@ -623,16 +653,16 @@ void CVantrelDlg::restoreStoredSettings() {
 }
 
 void CVantrelDlg::ShowAnalysis() {
-  const C3DStream& converter = current();
-  showTrackerAndItems(converter.trackerCode, converter.outputItems);
-  const AnalysisTexts texts = analysisTexts(converter);
-  radians_.setChecked(!converter.anglesInDegrees);
-  metric_.setChecked(!converter.inchUnits);
+  const DialogRecording& recording = current();
+  showTrackerAndItems(recording.tracker, recording.items);
+  const AnalysisTexts texts = analysisTexts(recording.analysis);
+  radians_.setChecked(!recording.analysis.anglesInDegrees);
+  metric_.setChecked(!recording.analysis.inchUnits);
   frameRateBox_.setText(texts.frameRate);
   framesBox_.setText(texts.frames);
   sensorsBox_.setText(texts.sensors);
   eventsBox_.setText(texts.events);
-  ApplyControlMask(converter.trackerCode == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+  ApplyControlMask(recording.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
 }
 
 // Asks where first, so that a cancelled Save As builds nothing; then builds the file while it
@@ -643,8 +673,8 @@ void CVantrelDlg::OnExport() {
     return;
   }
   if (!hasAnalysis()) {
-    setPrompt(current().trackerCode == kUnknownTracker ? prompts::kChooseTracker
-                                                       : prompts::kProcessFirst);
+    setPrompt(current().tracker == kUnknownTracker ? prompts::kChooseTracker
+                                                   : prompts::kProcessFirst);
     return;
   }
   const std::optional<std::string> path =
@@ -665,16 +695,16 @@ void CVantrelDlg::OnExport() {
 
 // On the step's thread. The recording as it was opened is the file no save may touch.
 Outcome CVantrelDlg::exportTo(const std::string& path) {
-  const C3DStream& recording = current();
+  const DialogRecording& recording = current();
+  const ProgressHook progress = [this](double done) { return work_.report(done); };
   try {
     Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(
         path, [opened = input_.identity()](const FileIdentity& other) { return other == opened; });
     if (!file) {
       return {OutcomeKind::FileFailure, file.reason()};
     }
-    const Outcome written =
-        writeC3D(recording.stream(), recording.analysis(), **file, recording.progress);
-    if (!written || !recording.reportProgress(1.0)) {
+    const Outcome written = writeC3D(recording.stream, recording.analysis, **file, progress);
+    if (!written || !progress(1.0)) {
       return written ? Outcome{OutcomeKind::Stopped} : written;
     }
     // A recording that changed while it was read has written a file that cannot be trusted:
@@ -740,8 +770,8 @@ void CVantrelDlg::rememberFolderOf(const std::string& path) {
 
 // Back to the start: no recording, nothing in the preview.
 void CVantrelDlg::forgetRecording() {
-  for (C3DStream& converter : converters_) {
-    converter.loadStream(nullptr, 0);
+  for (DialogRecording& recording : recordings_) {
+    recording.load({});
   }
   input_ = {};
   recordingPath_.clear();
@@ -754,8 +784,8 @@ void CVantrelDlg::forgetRecording() {
 
 void CVantrelDlg::OnExit() {
   // Nothing may read the bytes once they are gone.
-  for (C3DStream& converter : converters_) {
-    converter.loadStream(nullptr, 0);
+  for (DialogRecording& recording : recordings_) {
+    recording.load({});
   }
   input_ = {};
   window_.closeWindow();

@@ -10,8 +10,9 @@
 #include "app/control_mask.h"
 #include "app/window.h"
 #include "app/work_progress.h"
-#include "conversion/c3d_stream.h"
 #include "files/file_system.h"
+#include "input/analysis.h"
+#include "input/processing.h"
 
 namespace vantrel {
 
@@ -97,14 +98,34 @@ inline constexpr std::chrono::milliseconds kEscGrace{1000};
 // before the last '.'.
 std::string defaultExportName(std::string_view title);
 
-// The texts of the Frame Rate, Frames, Sensors and Events boxes for a converter's results.
+// The texts of the Frame Rate, Frames, Sensors and Events boxes for an analysis.
 struct AnalysisTexts {
   std::string frameRate;
   std::string frames;
   std::string sensors;
   std::string events;
 };
-AnalysisTexts analysisTexts(const C3DStream& converter);
+AnalysisTexts analysisTexts(float rate, std::int32_t frames, std::size_t sensors,
+                            std::size_t events);
+AnalysisTexts analysisTexts(const Analysis& analysis);
+
+// What the window holds of one recording: its record stream, the tracker and the output items
+// that its controls show, and what its last processing found, which Export writes.
+struct DialogRecording {
+  // Refers to the bytes of the file opened; empty when none is.
+  std::span<const std::uint8_t> stream;
+  TrackerCode tracker = kUnknownTracker;
+  std::vector<OutputItemCode> items;
+  // No frames until a processing succeeded.
+  Analysis analysis;
+
+  // A new stream: no tracker, no items, nothing found.
+  void load(std::span<const std::uint8_t> bytes) {
+    *this = {};
+    stream = bytes;
+  }
+  bool analysed() const { return analysis.frameCount > 0; }
+};
 
 // The settings as the window shows them.
 struct ShownSettings {
@@ -189,7 +210,7 @@ class CVantrelDlg : public DialogEvents {
   void ApplyControlMask(ControlMask mask);
   void ShowAnalysis();
 
-  const C3DStream& converter() const { return converters_[current_]; }
+  const DialogRecording& converter() const { return recordings_[current_]; }
   const InputBuffer& input() const { return input_; }
   // Whether a step runs off the interface thread.
   bool busy() const { return busy_; }
@@ -197,8 +218,11 @@ class CVantrelDlg : public DialogEvents {
  private:
   struct Opening;
 
-  C3DStream& current() { return converters_[current_]; }
-  C3DStream& spare() { return converters_[1 - current_]; }
+  DialogRecording& current() { return recordings_[current_]; }
+  DialogRecording& spare() { return recordings_[1 - current_]; }
+  // Processes the recording with the settings, on the step's thread; what a stopped or failed
+  // processing leaves is nothing found.
+  Outcome process(DialogRecording& recording, const Settings& settings);
   void adoptSpare();
   void dropSpare();
   void setPrompt(std::string_view prompt);
@@ -207,20 +231,21 @@ class CVantrelDlg : public DialogEvents {
   void showStepProgress(std::string_view step, const std::string& name);
   void endStep();
   void readAndProcess(const std::string& path, Opening& opening);
+  Outcome openStored(DialogRecording& recording, const StoredSettings& stored);
   void finishOpen(const std::string& path, Opening& opening);
   void finishProcess(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
   void finishSave(const std::string& path, const Outcome& outcome);
   Expected<InputBuffer> readFile(const std::string& path);
   Outcome exportTo(const std::string& path);
   bool recordingIntact();
-  bool hasAnalysis() const { return converter().frameCount > 0; }
+  bool hasAnalysis() const { return converter().analysed(); }
   bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
   // What the window shows after processing: the analysis, and the stage's prompt.
   void showProcessed(const Outcome& outcome, std::string_view donePrompt);
   // A picture of the converter's analysis for the preview, drawn on the step's thread; none when
   // the step was stopped.
-  std::shared_ptr<const TrajectoryPicture> drawPreview(const C3DStream& converter,
+  std::shared_ptr<const TrajectoryPicture> drawPreview(const DialogRecording& recording,
                                                        const std::string& name,
                                                        const PictureLayout& area);
   ShownSettings shownSettings() const;
@@ -244,10 +269,10 @@ class CVantrelDlg : public DialogEvents {
   EditBoxControl framesBox_;
   // The bytes of the file last opened; the converter reads its record stream from them.
   InputBuffer input_;
-  // The recording's converter, and a spare in which Open and Process work: it takes the
-  // recording's place only once its step has ended, so that a step that is cancelled or runs
-  // out of memory leaves the recording, its analysis and its built file as they were.
-  C3DStream converters_[2];
+  // The recording, and a spare in which Open and Process work: it takes the recording's place
+  // only once its step has ended, so that a step that is cancelled or runs out of memory leaves
+  // the recording and its analysis as they were.
+  DialogRecording recordings_[2];
   int current_ = 0;
   // The recording opened, as Open was given it; empty when none is.
   std::string recordingPath_;

@@ -55,4 +55,15 @@ Analysed analyse(std::span<const std::uint8_t> stream, const Settings& settings,
   }
 }
 
+Settings storedSettingsOf(const StoredSettings& stored) {
+  return {.tracker = stored.trackerCode,
+          .items = stored.items,
+          .rate = stored.frameRate,
+          .inchUnits = stored.inchUnits,
+          .trackerFrom = SettingSource::Stored,
+          .itemsFrom = SettingSource::Stored,
+          .rateFrom = SettingSource::Stored,
+          .distanceFrom = SettingSource::Stored};
+}
+
 }  // namespace vantrel

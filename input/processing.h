@@ -14,6 +14,7 @@
 #include "input/outcome.h"
 #include "input/plausibility.h"
 #include "input/progress.h"
+#include "input/tmot_reader.h"
 
 namespace vantrel {
 
@@ -58,5 +59,8 @@ struct Analysed {
 
 Analysed analyse(std::span<const std::uint8_t> stream, const Settings& settings,
                  const ProgressHook& progress = {});
+
+// The settings a .tmot recording stores; the first samples decide the angle unit.
+Settings storedSettingsOf(const StoredSettings& stored);
 
 }  // namespace vantrel

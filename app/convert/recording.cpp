@@ -22,21 +22,17 @@ std::optional<Settings> storedSettings(const InputBuffer& input, std::string_vie
   if (extensionOf(path) != "tmot") {
     return std::nullopt;
   }
-  std::optional<StoredSettings> stored = readStoredSettings(input.data(), input.length());
+  const std::optional<StoredSettings> stored = readStoredSettings(input.data(), input.length());
   if (!stored) {
     return std::nullopt;
   }
   stream = stored->stream;
-  return Settings{.tracker = stored->trackerCode,
-                  .items = std::move(stored->items),
-                  .rate = stored->frameRate,
-                  .inchUnits = stored->inchUnits,
-                  .anglesInDegrees = options.degrees,
-                  .trackerFrom = SettingSource::Stored,
-                  .itemsFrom = SettingSource::Stored,
-                  .rateFrom = SettingSource::Stored,
-                  .distanceFrom = SettingSource::Stored,
-                  .anglesFrom = options.degrees ? SettingSource::Given : SettingSource::Default};
+  Settings settings = storedSettingsOf(*stored);
+  if (options.degrees) {
+    settings.anglesInDegrees = options.degrees;
+    settings.anglesFrom = SettingSource::Given;
+  }
+  return settings;
 }
 
 // What the options name takes the place of the settings.

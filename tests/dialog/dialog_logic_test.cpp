@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/vantrel_dlg.h"
+#include "conversion/c3d_stream.h"
 #include "tests/dialog/fakes.h"
 #include "tests/dialog/recordings.h"
 #include "tests/fake_files.h"
@@ -44,7 +45,6 @@ class DialogTest : public ::testing::Test {
   const std::vector<std::string>& rows(ControlId list) { return window.at(list).rows; }
   bool checked(ControlId box) { return window.at(box).checked; }
   // Built C3D bytes that Export has not saved yet.
-  std::ptrdiff_t pendingBytes() { return dialog.converter().readEnd - dialog.converter().readPos; }
   void click(ControlId button) { dialog.OnCommand(button); }
 
   ControlMask enabledMask() {
@@ -181,13 +181,13 @@ TEST_F(DialogTest, TrackerChoiceSetsRateMaskAndDefaultItems) {
     EXPECT_EQ(prompt(), prompts::kTrackerChosen);
     EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, c.row);
     EXPECT_EQ(window.at(IDC_ITEM_CATALOGUE).selected, -1);
-    EXPECT_EQ(dialog.converter().trackerCode, c.code);
+    EXPECT_EQ(dialog.converter().tracker, c.code);
     EXPECT_EQ(text(IDC_FRAME_RATE), c.rateText);
     EXPECT_EQ(enabledMask(), c.mask);
     EXPECT_EQ(rows(IDC_OUTPUT_LIST), c.items);
-    ASSERT_EQ(dialog.converter().outputItems.size(), c.items.size());
+    ASSERT_EQ(dialog.converter().items.size(), c.items.size());
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      EXPECT_EQ(outputItemText(dialog.converter().outputItems[i]), c.items[i]);
+      EXPECT_EQ(outputItemText(dialog.converter().items[i]), c.items[i]);
     }
   }
 }
@@ -293,7 +293,7 @@ TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
     EXPECT_EQ(prompt(),
               prompts::settingsDetected("Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF"));
     EXPECT_EQ(window.windowTitle, path.substr(3));
-    EXPECT_EQ(dialog.converter().trackerCode, kOrvanta);
+    EXPECT_EQ(dialog.converter().tracker, kOrvanta);
     EXPECT_EQ(rows(IDC_OUTPUT_LIST),
               (std::vector<std::string>{"ODATA_POS", "ODATA_QTRN", "ODATA_STYLUS", "ODATA_CRLF"}));
     // The rate is the tracker's usual one, for the user to check; the preview shows the rest.
@@ -306,8 +306,8 @@ TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
 
   open("/d/raw.bin", undecidedStream());
   EXPECT_EQ(prompt(), prompts::settingsUnclear("Orvanta, ODATA_POS ODATA_ORI ODATA_CRLF"));
-  EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
-  EXPECT_EQ(dialog.converter().streamLength, undecidedStream().size());
+  EXPECT_EQ(dialog.converter().tracker, kUnknownTracker);
+  EXPECT_EQ(dialog.converter().stream.size(), undecidedStream().size());
   EXPECT_EQ(enabledMask(), kAllControls);
   EXPECT_EQ(window.preview, nullptr);
   click(IDC_PROCESS);  // no tracker yet
@@ -326,19 +326,19 @@ TEST_F(DialogTest, ProcessReadsTheBoxesAndShowsWhatProcessingDecided) {
   window.at(IDC_METRIC).checked = true;
   click(IDC_PROCESS);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
-  EXPECT_EQ(dialog.converter().frameRate, 240.0f);
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 240.0f);
   EXPECT_EQ(text(IDC_FRAME_RATE), "240hz");
   EXPECT_EQ(text(IDC_FRAMES), "6");
   EXPECT_EQ(text(IDC_SENSORS), "2");
   EXPECT_EQ(text(IDC_EVENTS), "0");
   EXPECT_FALSE(checked(IDC_RADIANS));
   EXPECT_TRUE(checked(IDC_METRIC));
-  EXPECT_FALSE(dialog.converter().inchUnits);
+  EXPECT_FALSE(dialog.converter().analysis.inchUnits);
   EXPECT_EQ(enabledMask(), kAnalysedMask);
 
   window.at(IDC_FRAME_RATE).text = " 59.9hz\nmore";
   click(IDC_PROCESS);
-  EXPECT_EQ(dialog.converter().frameRate, 59.9f);
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 59.9f);
 }
 
 // A rate the box does not hold would make a file that says 0 frames per second.
@@ -350,15 +350,15 @@ TEST_F(DialogTest, ProcessWithoutAUsableRateSaysWhatToType) {
     click(IDC_PROCESS);
     EXPECT_EQ(prompt(), prompts::kTypeFrameRate);
     // Nothing was processed: the earlier analysis stays for Export.
-    EXPECT_EQ(dialog.converter().frameRate, 240.0f);
-    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_EQ(dialog.converter().analysis.frameRate, 240.0f);
+    EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
   }
   // Trackers that work their rate out from the sensor count need none.
   window.userSelects(dialog, IDC_TRACKER_LIST, 6);
   window.at(IDC_FRAME_RATE).text = " ";
   click(IDC_PROCESS);
   EXPECT_NE(prompt(), prompts::kTypeFrameRate);
-  EXPECT_EQ(dialog.converter().trackerCode, kWendrix);
+  EXPECT_EQ(dialog.converter().tracker, kWendrix);
 }
 
 TEST_F(DialogTest, ProcessingWithoutATrackerOrWithoutFramesSaysSo) {
@@ -411,7 +411,7 @@ TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
   click(IDC_REMOVE);
   EXPECT_EQ(rows(IDC_OUTPUT_LIST),
             (std::vector<std::string>{"ODATA_POS", "ODATA_CRLF", "ODATA_QTRN", "ODATA_QTRN"}));
-  EXPECT_EQ(dialog.converter().outputItems,
+  EXPECT_EQ(dialog.converter().items,
             (std::vector<OutputItemCode>{ODATA_POS, ODATA_CRLF, ODATA_QTRN, ODATA_QTRN}));
   // Without an analysis to outdate, the prompt stays.
   EXPECT_EQ(prompt(), prompts::kTrackerChosen);
@@ -456,12 +456,8 @@ TEST(AnalysisTexts, ShowTheWholeValue) {
       {3.4028235e38f, 1, 1, 1, {"340282346638528859811704183484516925440hz", "1", "1", "1"}},
   };
   for (const Case& c : cases) {
-    C3DStream converter;
-    converter.frameRate = c.rate;
-    converter.frameCount = c.frames;
-    converter.sensorCount = c.sensors;
-    converter.eventCount = c.events;
-    const AnalysisTexts texts = analysisTexts(converter);
+    const AnalysisTexts texts = analysisTexts(c.rate, c.frames, static_cast<std::size_t>(c.sensors),
+                                              static_cast<std::size_t>(c.events));
     EXPECT_EQ(texts.frameRate, c.texts.frameRate);
     EXPECT_EQ(texts.frames, c.texts.frames);
     EXPECT_EQ(texts.sensors, c.texts.sensors);
@@ -507,10 +503,8 @@ TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndReturnsToTheStart) {
   EXPECT_EQ(window.windowTitle, "Vantrel");
   EXPECT_EQ(window.preview, nullptr);
   EXPECT_EQ(dialog.input().data(), nullptr);
-  EXPECT_EQ(dialog.converter().streamBytes, nullptr);
-  EXPECT_EQ(dialog.converter().trackerCode, kUnknownTracker);
-  // Nothing of the file stays in memory.
-  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
+  EXPECT_EQ(dialog.converter().stream.data(), nullptr);
+  EXPECT_EQ(dialog.converter().tracker, kUnknownTracker);
 
   click(IDC_EXPORT);  // nothing left to export
   EXPECT_EQ(window.saveAsked.size(), 1u);
@@ -549,7 +543,7 @@ TEST_F(DialogTest, ChangedSettingsAfterProcessingSayTheAnalysisIsOutdated) {
               "The analysis no longer matches the settings: click 'Process' to process "
               "again.");
     // Export still saves the earlier analysis.
-    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
     EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
   }
 }
@@ -558,7 +552,6 @@ TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
   openRawAndProcess();
   click(IDC_EXPORT);  // the save dialog is cancelled: nothing is built
   EXPECT_EQ(window.stepsRun, 2);
-  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
 
   files.files["/out/b.c3d"] = {7, 7, 7};
@@ -623,7 +616,7 @@ TEST_F(DialogTest, ARecordingWhoseFileChangedIsLetGo) {
     EXPECT_EQ(prompt(), "Could not read reach.bin: " + std::string(kChanged) + ".");
     EXPECT_EQ(window.windowTitle, "Vantrel");
     EXPECT_EQ(dialog.input().data(), nullptr);
-    EXPECT_EQ(dialog.converter().frameCount, 0);
+    EXPECT_EQ(dialog.converter().analysis.frameCount, 0);
     EXPECT_FALSE(files.files.contains("/out/reach.c3d"));
     window.saveAnswers.clear();
   }
@@ -632,7 +625,7 @@ TEST_F(DialogTest, ARecordingWhoseFileChangedIsLetGo) {
 TEST_F(DialogTest, FailedOpenSaysWhyAndKeepsShowingThePreviousRecording) {
   open("/home/me/walk.tmot", walkRecording());
   const std::uint8_t* loaded = dialog.input().data();
-  const std::uint8_t* stream = dialog.converter().streamBytes;
+  const std::uint8_t* stream = dialog.converter().stream.data();
   files.files["/d/bad.bin"] = {1, 2, 3};
   files.unreadable["/d/bad.bin"] = "Permission denied";
   files.files["/d/huge.bin"] = {1, 2, 3};
@@ -662,8 +655,8 @@ TEST_F(DialogTest, FailedOpenSaysWhyAndKeepsShowingThePreviousRecording) {
     EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 0);
     EXPECT_EQ(enabledMask(), kAnalysedMask);
     EXPECT_EQ(dialog.input().data(), loaded);
-    EXPECT_EQ(dialog.converter().streamBytes, stream);
-    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_EQ(dialog.converter().stream.data(), stream);
+    EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
   }
   files.outOfMemory = false;
   // Process and Export still work on the recording.
@@ -675,7 +668,7 @@ TEST_F(DialogTest, FailedOpenSaysWhyAndKeepsShowingThePreviousRecording) {
 TEST_F(DialogTest, NextOpenReplacesTheRecording) {
   open("/d/walk.tmot", walkRecording());
   open("/d/reach.bin", twoSensorStream(kOrvantaItems));
-  EXPECT_EQ(dialog.converter().streamBytes, dialog.input().data());
+  EXPECT_EQ(dialog.converter().stream.data(), dialog.input().data());
   EXPECT_EQ(dialog.input().length(), twoSensorStream(kOrvantaItems).size());
 }
 
@@ -684,14 +677,14 @@ TEST_F(DialogTest, ExitReleasesTheRecordingAndClosesTheWindow) {
   click(IDC_EXIT);
   EXPECT_TRUE(window.closed);
   EXPECT_EQ(dialog.input().data(), nullptr);
-  EXPECT_EQ(dialog.converter().streamBytes, nullptr);
+  EXPECT_EQ(dialog.converter().stream.data(), nullptr);
 }
 
 TEST_F(DialogTest, DeselectedTrackerListChangesNothing) {
   openRawAndProcess();
   window.userSelects(dialog, IDC_TRACKER_LIST, -1);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
-  EXPECT_EQ(dialog.converter().trackerCode, 0);
+  EXPECT_EQ(dialog.converter().tracker, 0);
 }
 
 TEST_F(DialogTest, EnterInTheRateBoxProcessesAndNoOtherEnterCloses) {
@@ -717,7 +710,7 @@ TEST_F(DialogTest, EscAndTheCloseButtonCloseTheIdleWindow) {
     click(command);
     EXPECT_TRUE(window.closed) << command;
     EXPECT_EQ(dialog.input().data(), nullptr);
-    EXPECT_EQ(dialog.converter().streamBytes, nullptr);
+    EXPECT_EQ(dialog.converter().stream.data(), nullptr);
   }
 }
 
@@ -857,7 +850,7 @@ TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
   openRawAndProcess();
   window.at(IDC_FRAME_RATE).text = "100";
   window.at(IDC_METRIC).checked = true;
-  const C3DStream& before = dialog.converter();
+  const DialogRecording& before = dialog.converter();
   const std::vector<std::uint8_t> recording = files.files.at("/data/reach.bin");
   actWhileBusy(true);
   files.files["/d/walk.tmot"] = walkRecording();
@@ -882,15 +875,12 @@ TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
       EXPECT_TRUE(window.at(id).enabled) << id;
     }
     EXPECT_EQ(&dialog.converter(), &before);
-    EXPECT_EQ(dialog.converter().frameRate, 240.0f);
-    EXPECT_EQ(dialog.converter().frameCount, 6);
+    EXPECT_EQ(dialog.converter().analysis.frameRate, 240.0f);
+    EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
     EXPECT_EQ(files.files.at("/out/walk.c3d"), (std::vector<std::uint8_t>{9, 9}));
     EXPECT_EQ(files.files.at("/data/reach.bin"), recording);
     EXPECT_FALSE(window.closed);
   }
-  // The cancelled Export kept nothing of the file it was making.
-  EXPECT_EQ(pendingBytes(), 0);
-  EXPECT_EQ(dialog.converter().outputBytes.capacity(), 0u);
   window.whileBusy = nullptr;
   EXPECT_GT(exportTo("/out/walk.c3d").size(), 512u);
   EXPECT_EQ(window.stepsRun, 6);

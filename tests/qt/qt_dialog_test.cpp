@@ -364,7 +364,7 @@ TEST_F(QtDialogTest, AddShowsTheNewRowAndRemoveLeavesNoneChosen) {
   click(IDC_REMOVE);
   EXPECT_EQ(rows(IDC_OUTPUT_LIST), QStringList({"ODATA_ORI", "ODATA_CRLF", "ODATA_QTRN",
                                                 "ODATA_QTRN", "ODATA_QTRN", "ODATA_QTRN"}));
-  EXPECT_EQ(dialog.converter().outputItems.size(), 6u);
+  EXPECT_EQ(dialog.converter().items.size(), 6u);
 }
 
 TEST_F(QtDialogTest, EnterInTheRateBoxProcessesAndOnlyExitEscAndCloseEndTheDialog) {
@@ -471,7 +471,7 @@ TEST_F(QtDialogTest, OpenHeldOffTheInterfaceThreadShowsProgressAndEscCancelsIt) 
   EXPECT_EQ(enabledControls().size(),
             std::size(kMaskedControls) - 1 + std::size(kUngovernedControls));
   EXPECT_FALSE(enabled(IDC_RADIANS));
-  EXPECT_EQ(dialog.converter().frameCount, 6);
+  EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
 }
 
 TEST_F(QtDialogTest, SaveShowsItsShareAndEscLeavesNoFileBehind) {
@@ -514,7 +514,7 @@ TEST_F(QtDialogTest, ClosingWhileAStepRunsStopsItAndThenCloses) {
   files.open();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, kPatienceMs));
   EXPECT_FALSE(dialog.busy());
-  EXPECT_EQ(dialog.converter().streamBytes, nullptr);
+  EXPECT_EQ(dialog.converter().stream.data(), nullptr);
 }
 
 }  // namespace

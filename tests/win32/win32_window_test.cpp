@@ -474,7 +474,7 @@ TEST_F(Win32WindowTest, EnterInTheRateBoxProcessesAndOnAButtonClicksIt) {
   focus(IDC_FRAME_RATE);
   press(VK_RETURN);
   waitUntilIdle();
-  EXPECT_EQ(dialog.converter().frameRate, 60.0);
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0);
 
   focus(IDC_EXIT);
   press(VK_RETURN);
