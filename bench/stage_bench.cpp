@@ -11,8 +11,9 @@
 #include "bench/names.h"
 #include "bench/recordings.h"
 #include "bench/setup.h"
+#include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/tmot_settings.h"
 #include "picture/picture_layout.h"
 
 namespace vantrel::bench {

@@ -1,4 +1,5 @@
-// A buffered byte writer over an output file, and the saving of a built C3D file.
+// A buffered byte writer over an output file, and the writing of a file while its frames are
+// walked: the C3D file of an analysis, or any other writer's.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,11 @@
 #include <vector>
 
 #include "c3d/c3d_file.h"
-#include "conversion/c3d_stream.h"
 #include "files/file_system.h"
 #include "files/write_behind.h"
 #include "input/frame_source.h"
+#include "input/outcome.h"
+#include "input/progress.h"
 
 namespace vantrel {
 
@@ -41,18 +43,6 @@ class BufferedWriter {
   std::size_t used_ = 0;
   bool failed_ = false;
 };
-
-// Writes every byte that the converter still has to read, in order; when the converter's
-// progress hook stops it, the rest stays unread.
-BufferedWriter& copyToArchive(BufferedWriter& archive, C3DStream& converter);
-
-// Saves the converter's readable bytes to `path`, which may not be an input: Done, a
-// FileFailure with the system's reason, Stopped when the converter's progress hook stopped it,
-// or OutOfMemory. Whatever stood there is replaced only once the whole file is on disk; on
-// failure it is untouched, nothing is left behind, and the bytes are readable from the first
-// one again.
-Outcome saveC3D(C3DStream& converter, FileSystem& files, const std::string& path,
-                const IsInput& isInput);
 
 // Writes the file that `makeWriter` makes of the analysis of `stream` into `file` while the frame
 // source hands out the frames: the system copies each piece into the file while the next is

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "conversion/c3d_stream.h"
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/c3d_stream.h"
+#include "conversion/legacy/tmot_settings.h"
 #include "fuzz/c3d_invariants.h"
 #include "input/detection.h"
 #include "input/frame_source.h"

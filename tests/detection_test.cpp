@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/tmot_settings.h"
 #include "recording_writer/detection_corpus.h"
 #include "recording_writer/recording_writer.h"
 #include "tests/test_support.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "c3d/c3d_file.h"
+#include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
 #include "input/frame_source.h"
 #include "tests/fake_files.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/tmot_settings.h"
 #include "input/rate_text.h"
 #include "input/record_layout.h"
 #include "input/rotation.h"

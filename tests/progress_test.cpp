@@ -2,6 +2,7 @@
 // converter as the step found it.
 #include <gtest/gtest.h>
 
+#include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
 #include "tests/fake_files.h"
 #include "tests/test_support.h"

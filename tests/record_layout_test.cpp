@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "tests/test_support.h"
 
 namespace vantrel {

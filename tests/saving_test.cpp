@@ -1,3 +1,4 @@
+#include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
 
 #include <gtest/gtest.h>

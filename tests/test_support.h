@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "recording_writer/recording_writer.h"
 
 namespace vantrel::test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/tmot_settings.h"
 #include "tests/test_support.h"
 
 namespace vantrel {

@@ -18,7 +18,6 @@
 #include "app/file_names.h"
 #include "base/counted.h"
 #include "conversion/saving.h"
-#include "conversion/tmot_settings.h"
 #include "files/paths.h"
 #include "input/frame_source.h"
 #include "input/rate_text.h"

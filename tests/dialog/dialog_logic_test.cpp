@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/vantrel_dlg.h"
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "tests/dialog/fakes.h"
 #include "tests/dialog/recordings.h"
 #include "tests/fake_files.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "input/decoding.h"
 
 namespace vantrel {

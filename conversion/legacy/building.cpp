@@ -4,7 +4,7 @@
 #include "c3d/header.h"
 #include "c3d/parameters.h"
 #include "c3d/point_data.h"
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "input/frame_source.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "c3d/output_bytes.h"
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 
 namespace vantrel {
 

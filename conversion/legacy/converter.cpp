@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "conversion/c3d_stream.h"
+#include "conversion/legacy/c3d_stream.h"
 #include "input/frame_source.h"
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "conversion/tmot_settings.h"
+#include "conversion/legacy/tmot_settings.h"
 
 #include "input/detection.h"
 #include "input/tmot_reader.h"
