@@ -12,8 +12,8 @@
 #include "bench/recordings.h"
 #include "bench/setup.h"
 #include "conversion/legacy/archive.h"
-#include "conversion/saving.h"
 #include "conversion/legacy/tmot_settings.h"
+#include "conversion/saving.h"
 #include "picture/picture_layout.h"
 
 namespace vantrel::bench {

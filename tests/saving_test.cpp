@@ -1,8 +1,8 @@
-#include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
 
 #include <gtest/gtest.h>
 
+#include "conversion/legacy/archive.h"
 #include "files/write_behind.h"
 #include "tests/fake_files.h"
 #include "tests/test_support.h"
