@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "conversion/legacy/c3d_stream.h"
-#include "conversion/legacy/tmot_settings.h"
+#include "conversion/saving.h"
 #include "fuzz/c3d_invariants.h"
 #include "input/detection.h"
 #include "input/frame_source.h"
+#include "input/processing.h"
+#include "input/tmot_reader.h"
 #include "input/rate_text.h"
 #include "table/table_writer.h"
 #include "tests/table_reader.h"
@@ -32,22 +33,21 @@ struct Outcome {
 
 // A raw-path input: the choices a user makes for a raw stream, then the stream itself.
 //   byte 0      tracker code
-//   byte 1      flags: kDegrees, kInches, kChangeTracker
-//   byte 2      tracker chosen after processing, when kChangeTracker is set
+//   byte 1      flags: kDegrees (the angle unit is degrees, else the first samples decide),
+//               kInches
+//   byte 2      the table target's choice of table (TableChoice)
 //   bytes 3-6   frame rate, a little-endian 32-bit float
 //   byte 7      number of output items n
 //   n bytes     output item codes; the rest is the record stream
 struct RawInput {
   static constexpr std::uint8_t kDegrees = 1;
   static constexpr std::uint8_t kInches = 2;
-  // The window lets the tracker choice change between processing and export.
-  static constexpr std::uint8_t kChangeTracker = 4;
   static constexpr std::size_t kRateAt = 3;
   static constexpr std::size_t kFixedSize = 8;
 
   std::uint8_t tracker = 0;
   std::uint8_t flags = 0;
-  std::uint8_t laterTracker = 0;
+  std::uint8_t tableChoice = 0;
   float rate = 0.0f;
   std::vector<OutputItemCode> items;
   std::span<const std::uint8_t> stream;
@@ -59,7 +59,7 @@ struct RawInput {
     RawInput input;
     input.tracker = bytes[0];
     input.flags = bytes[1];
-    input.laterTracker = bytes[2];
+    input.tableChoice = bytes[2];
     input.rate = loadFloat(&bytes[kRateAt]);
     const std::size_t itemCount = std::min<std::size_t>(bytes[7], bytes.size() - kFixedSize);
     const std::span<const std::uint8_t> items = bytes.subspan(kFixedSize, itemCount);
@@ -68,9 +68,18 @@ struct RawInput {
     return input;
   }
 
+  Settings settings() const {
+    return {.tracker = static_cast<TrackerCode>(tracker),
+            .items = items,
+            .rate = rate,
+            .inchUnits = (flags & kInches) != 0,
+            .anglesInDegrees =
+                (flags & kDegrees) != 0 ? std::optional(true) : std::optional<bool>()};
+  }
+
   // Item codes are stored as one byte each, which holds every code the catalogue knows.
   std::vector<std::uint8_t> encode() const {
-    std::vector<std::uint8_t> bytes = {tracker, flags, laterTracker};
+    std::vector<std::uint8_t> bytes = {tracker, flags, tableChoice};
     pushFloat(bytes, rate);
     bytes.push_back(static_cast<std::uint8_t>(items.size()));
     for (OutputItemCode item : items) {
@@ -83,56 +92,58 @@ struct RawInput {
 
 namespace detail {
 
-inline std::vector<std::uint8_t> readOut(C3DStream& converter) {
-  const std::streamsize count = converter.in_avail();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamsize>(count, 0)));
-  const std::streamsize read =
-      converter.sgetn(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(read, 0)));
-  return bytes;
-}
+// A file in memory, whole once written.
+class MemoryFile : public OutputFile {
+ public:
+  bool write(const std::uint8_t* bytes, std::size_t count) override {
+    bytes_.insert(bytes_.end(), bytes, bytes + count);
+    return true;
+  }
+  bool close() override { return true; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace detail
 
-// Builds the file of a successfully processed converter, reads it out through the stream and
-// checks it against itself and against the converter's counts. Returns the first fault.
-inline std::string checkBuild(C3DStream& converter) {
-  if (!converter.buildC3D()) {
-    return "buildC3D failed after a successful process";
+// Writes the C3D file of a successful analysis as the program writes it, and checks it against
+// itself and against the analysis' counts. Returns the first fault.
+inline std::string checkWritten(std::span<const std::uint8_t> stream, const Analysis& analysis) {
+  detail::MemoryFile file;
+  if (!writeC3D(stream, analysis, file, {}).done()) {
+    return "the C3D file was not written after a successful analysis";
   }
-  const std::vector<std::uint8_t> file = detail::readOut(converter);
-  if (file != converter.outputBytes) {
-    return "bytes read through the stream differ from the built bytes";
-  }
-  if (converter.in_avail() != 0 || converter.sbumpc() != std::char_traits<char>::eof()) {
-    return "the stream goes on after the last built byte";
-  }
-  const C3DCheck check = checkC3D(file);
+  const C3DCheck check = checkC3D(file.bytes());
   if (!check.violation.empty()) {
     return check.violation;
   }
-  if (check.frames != static_cast<std::uint64_t>(converter.frameCount) ||
-      check.points != converter.pointCount() ||
-      check.events != std::min<std::int32_t>(converter.eventCount, 18)) {
-    return "the file's frame, point or event count differs from the converter's";
+  if (check.frames != static_cast<std::uint64_t>(analysis.frameCount) ||
+      check.points != analysis.pointCount() ||
+      check.events !=
+          std::min<std::size_t>(analysis.events.size(), detail::kHeaderEvents)) {
+    return "the file's frame, point or event count differs from the analysis'";
   }
   return "";
 }
 
-// A whole .tmot file, as Open reads it: settings, processing, then Export's build.
+// A whole .tmot file, as Open reads it: settings, processing, then Export's file.
 inline Outcome runTmotInput(const std::uint8_t* data, std::size_t size) {
-  C3DStream converter;
-  const bool processed = openWithStoredSettings(converter, data, size).done();
-  // Settings that were read leave the stream loaded, whether it processed or not.
-  if (converter.streamBytes != nullptr &&
-      (converter.streamBytes < data ||
-       converter.streamLength > size - static_cast<std::size_t>(converter.streamBytes - data))) {
-    return {true, "the record stream lies outside the file"};
-  }
-  if (!processed) {
+  const std::optional<StoredSettings> stored = readStoredSettings(data, size);
+  if (!stored) {
     return {};
   }
-  return {true, checkBuild(converter)};
+  const std::span<const std::uint8_t> stream = stored->stream;
+  if (stream.data() < data ||
+      stream.size() > size - static_cast<std::size_t>(stream.data() - data)) {
+    return {true, "the record stream lies outside the file"};
+  }
+  const Analysed analysed = analyse(stream, storedSettingsOf(*stored));
+  if (!analysed.outcome) {
+    return {};
+  }
+  return {true, checkWritten(stream, analysed.analysis)};
 }
 
 // What the data of any stream suggest stays within its bounds: a few proposals, scores from 0
@@ -162,23 +173,16 @@ inline Outcome runRawInput(const std::uint8_t* data, std::size_t size) {
   if (const std::string fault = checkDetection(input->stream); !fault.empty()) {
     return {true, fault};
   }
-  C3DStream converter;
-  converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
-  converter.trackerCode = static_cast<TrackerCode>(input->tracker);
-  converter.outputItems = input->items;
-  if (!converter.process((input->flags & RawInput::kDegrees) != 0,
-                         (input->flags & RawInput::kInches) != 0, input->rate)) {
-    return {};
+  // Detection was checked whether or not the user's choices read the stream.
+  const Analysed analysed = analyse(input->stream, input->settings());
+  if (!analysed.outcome) {
+    return {true, ""};
   }
-  if ((input->flags & RawInput::kChangeTracker) != 0) {
-    converter.trackerCode = static_cast<TrackerCode>(input->laterTracker);
-    converter.outputItems.clear();
-  }
-  return {true, checkBuild(converter)};
+  return {true, checkWritten(input->stream, analysed.analysis)};
 }
 
-// The table a raw input makes: byte 2, which the raw path reads as the tracker chosen later,
-// picks its format (bit 0: TRC, else CSV) and its unit (bits 1 and 2).
+// The table a raw input makes: byte 2 picks its format (bit 0: TRC, else CSV) and its unit
+// (bits 1 and 2).
 struct TableChoice {
   static constexpr std::uint8_t kTrc = 1;
   static constexpr int kUnitShift = 1;
@@ -243,23 +247,18 @@ inline Outcome runTableInput(const std::uint8_t* data, std::size_t size) {
   if (!input) {
     return {};
   }
-  C3DStream converter;
-  converter.loadStream(input->stream.data(), static_cast<std::uint32_t>(input->stream.size()));
-  converter.trackerCode = static_cast<TrackerCode>(input->tracker);
-  converter.outputItems = input->items;
-  if (!converter.process((input->flags & RawInput::kDegrees) != 0,
-                         (input->flags & RawInput::kInches) != 0, input->rate) ||
-      !(converter.frameRate > 0.0f)) {
+  const Analysed analysed = analyse(input->stream, input->settings());
+  const Analysis& analysis = analysed.analysis;
+  if (!analysed.outcome || !(analysis.frameRate > 0.0f)) {
     return {};
   }
-  const Analysis analysis = converter.analysis();
-  const TableSettings settings = TableChoice::of(input->laterTracker);
+  const TableSettings settings = TableChoice::of(input->tableChoice);
   std::string text;
   {
     TableWriter writer(analysis, settings, [&](std::span<const std::uint8_t> bytes) {
       text.append(bytes.begin(), bytes.end());
     });
-    FrameSource(converter.stream(), analysis).walk([&](const SensorFrame& frame) {
+    FrameSource(input->stream, analysis).walk([&](const SensorFrame& frame) {
       writer.add(frame);
     });
     writer.finish();

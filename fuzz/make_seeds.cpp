@@ -95,7 +95,7 @@ bool writeRecording(const fs::path& dir, TrackerCode tracker, std::size_t shape,
   fuzz::RawInput raw;
   raw.tracker = static_cast<std::uint8_t>(tracker);
   raw.flags = static_cast<std::uint8_t>(shape % 8);
-  raw.laterTracker = static_cast<std::uint8_t>(shape);
+  raw.tableChoice = static_cast<std::uint8_t>(shape);
   raw.rate = 60.0f;
   raw.items = items;
   raw.stream = stream;

@@ -314,10 +314,14 @@ class ItemSearch {
   // lies beyond `bound` either way: what the bulk of the records say, whatever a few records
   // framed where none begins hold.
   double shareBeyond(std::uint32_t offset, std::size_t count, double bound) const {
+    if (offset + kWordSize * count > payload()) {
+      return 0.0;
+    }
     std::size_t beyond = 0;
     for (const std::uint32_t start : framing_.records) {
       for (std::size_t i = 0; i < count; ++i) {
-        const float value = loadFloat(bytes_.data() + start + itemsBegin_ + offset + 4 * i);
+        const float value =
+            loadFloat(bytes_.data() + start + itemsBegin_ + offset + kWordSize * i);
         if (std::isfinite(value) && std::abs(static_cast<double>(value)) > bound) {
           ++beyond;
           break;
@@ -786,12 +790,13 @@ Candidate candidateOf(ItemSearch& search, const std::vector<Kind>& list) {
   Candidate candidate{meanFit(search, list), {}, {}, {}};
   std::uint32_t offset = 0;
   for (const Kind kind : list) {
-    const bool withinHalfTurn = search.shareBeyond(offset, 3, kLargestRadian) < kLeastBulkShare;
-    if (kind == Kind::Angles) {
-      candidate.angleUnits = angleUnitsFor(withinHalfTurn);
-    }
-    if (kind == Kind::Position && withinHalfTurn) {
-      candidate.doubts.push_back("positions as near the source as angles in radians");
+    if (kind == Kind::Angles || kind == Kind::Position) {
+      const bool withinHalfTurn = search.shareBeyond(offset, 3, kLargestRadian) < kLeastBulkShare;
+      if (kind == Kind::Angles) {
+        candidate.angleUnits = angleUnitsFor(withinHalfTurn);
+      } else if (withinHalfTurn) {
+        candidate.doubts.push_back("positions as near the source as angles in radians");
+      }
     }
     // A two-byte button before a line end reads as a word too.
     if (isWord(kind) && search.fit(offset + kWordSize / 2, Kind::LineEnd) >= kLeastFit) {
