@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "conversion/saving.h"
 #include "fuzz/c3d_invariants.h"
 #include "input/detection.h"
 #include "input/frame_source.h"
@@ -20,6 +19,7 @@
 #include "input/tmot_reader.h"
 #include "input/rate_text.h"
 #include "table/table_writer.h"
+#include "tests/memory_file.h"
 #include "tests/table_reader.h"
 
 namespace vantrel::fuzz {
@@ -90,32 +90,14 @@ struct RawInput {
   }
 };
 
-namespace detail {
-
-// A file in memory, whole once written.
-class MemoryFile : public OutputFile {
- public:
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    bytes_.insert(bytes_.end(), bytes, bytes + count);
-    return true;
-  }
-  bool close() override { return true; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-}  // namespace detail
-
 // Writes the C3D file of a successful analysis as the program writes it, and checks it against
 // itself and against the analysis' counts. Returns the first fault.
 inline std::string checkWritten(std::span<const std::uint8_t> stream, const Analysis& analysis) {
-  detail::MemoryFile file;
-  if (!writeC3D(stream, analysis, file, {}).done()) {
+  const std::vector<std::uint8_t> file = test::writtenC3D(stream, analysis);
+  if (file.empty()) {
     return "the C3D file was not written after a successful analysis";
   }
-  const C3DCheck check = checkC3D(file.bytes());
+  const C3DCheck check = checkC3D(file);
   if (!check.violation.empty()) {
     return check.violation;
   }

@@ -1,4 +1,4 @@
-// Digests of whole built files, taken from the straightforward byte-by-byte writers, so that
+// Digests of whole written files, taken from the straightforward byte-by-byte writers, so that
 // faster writers are held to exactly the same bytes.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include "conversion/legacy/archive.h"
 #include "conversion/saving.h"
 #include "input/frame_source.h"
+#include "input/processing.h"
 #include "tests/fake_files.h"
+#include "tests/memory_file.h"
 #include "tests/test_support.h"
 #include "tests/varied_recordings.h"
 
@@ -43,44 +45,62 @@ RecordingWriter recordingOf(const Golden& c) {
              : frames(c.tracker, c.items, c.sensors, c.frames, c.angleAmplitude);
 }
 
-TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
-  const Golden cases[] = {
+const Golden kCases[] = {
       {"euler, deg",
-       kOrvanta,
-       {ODATA_POS, ODATA_ORI, ODATA_STYLUS},
-       3,
-       40,
-       180,
-       0x1d5584142528c062ull},
-      {"euler, rad", kOrvanta, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
-      {"quaternion",
-       kOrvanta,
-       {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC},
-       4,
-       30,
-       1,
-       0x7cbcba4544c51976ull},
-      {"dircos",
-       kOrvanta,
-       {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT},
-       16,
-       20,
-       1,
-       0x649b7a4a3a1efbd5ull},
-      {"two kinds", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
-      {"no position", kTallowmir, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
-      {"characters",
-       kWendrix,
-       {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS},
-       4,
-       25,
-       120,
-       0x34941fd05be0a78dull},
-      {"hub, euler", kHubTracker, {}, 0, 20, 0, 0xfc1b5da6c6b84939ull},
-      {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4e4f1b73a96eeeaaull},
-      {"long", kOrvanta, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
-  };
-  for (const Golden& c : cases) {
+     kOrvanta,
+     {ODATA_POS, ODATA_ORI, ODATA_STYLUS},
+     3,
+     40,
+     180,
+     0x1d5584142528c062ull},
+    {"euler, rad", kOrvanta, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
+    {"quaternion",
+     kOrvanta,
+     {ODATA_POS, ODATA_QTRN, ODATA_EXTSYNC},
+     4,
+     30,
+     1,
+     0x7cbcba4544c51976ull},
+    {"dircos",
+     kOrvanta,
+     {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT},
+     16,
+     20,
+     1,
+     0x649b7a4a3a1efbd5ull},
+    {"two kinds", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_ORI}, 2, 10, 2, 0x5fd79272c96aa13eull},
+    {"no position", kTallowmir, {ODATA_QTRN}, 4, 12, 1, 0xadcc30891b9b34a7ull},
+    {"characters",
+     kWendrix,
+     {ODATA_POS, ODATA_ORI, ODATA_WX_STYLUS},
+     4,
+     25,
+     120,
+     0x34941fd05be0a78dull},
+    {"hub, euler", kHubTracker, {}, 0, 20, 0, 0xfc1b5da6c6b84939ull},
+    {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4e4f1b73a96eeeaaull},
+    {"long", kOrvanta, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
+};
+
+// The analysis of the case's recording as the user's settings make it.
+Analysed analysedCase(const Golden& c, const std::vector<std::uint8_t>& stream) {
+  return analyse(stream, test::given(c.tracker, c.items, 240.0f));
+}
+
+TEST(OutputDigest, WrittenFilesKeepTheirBytes) {
+  for (const Golden& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> stream = recordingOf(c).stream();
+    const Analysed analysed = analysedCase(c, stream);
+    ASSERT_TRUE(analysed.outcome.done());
+    const std::vector<std::uint8_t> written = test::writtenC3D(stream, analysed.analysis);
+    EXPECT_EQ(digest(written), c.digest) << std::hex << digest(written);
+  }
+}
+
+// The documented converter builds and saves the bytes every front end writes.
+TEST(OutputDigest, TheConverterBuildsAndSavesTheWrittenBytes) {
+  for (const Golden& c : kCases) {
     SCOPED_TRACE(c.name);
     Loaded loaded(recordingOf(c), c.tracker, c.items);
     ASSERT_TRUE(loaded.process(240.0f));
@@ -94,16 +114,16 @@ TEST(OutputDigest, BuiltAndSavedFilesKeepTheirBytes) {
 }
 
 // vantrel-convert writes the file while it is built, from pieces handed over on the way, and
-// the file is the one the converter builds whole.
+// the file is the one written whole.
 TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
   const Golden c{"handed over", kOrvanta, {ODATA_POS, ODATA_QTRN, ODATA_STYLUS}, 16, 9000, 1, 0};
-  Loaded loaded(recordingOf(c), c.tracker, c.items);
-  ASSERT_TRUE(loaded.process(240.0f));
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  const std::vector<std::uint8_t>& expected = loaded.converter.outputBytes;
+  const std::vector<std::uint8_t> stream = recordingOf(c).stream();
+  const Analysed analysed = analysedCase(c, stream);
+  ASSERT_TRUE(analysed.outcome.done());
+  const Analysis& analysis = analysed.analysis;
+  const std::vector<std::uint8_t> expected = test::writtenC3D(stream, analysis);
   ASSERT_GT(expected.size(), 2 * kHandOverBytes);
 
-  const Analysis analysis = loaded.converter.analysis();
   std::vector<std::uint8_t> piece;
   std::vector<std::uint8_t> handedOver;
   std::vector<std::size_t> sizes;
@@ -111,7 +131,7 @@ TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
     handedOver.insert(handedOver.end(), bytes.begin(), bytes.end());
     sizes.push_back(bytes.size());
   });
-  ASSERT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& frame) {
+  ASSERT_TRUE(FrameSource(stream, analysis).walk([&](const SensorFrame& frame) {
     file.add(frame);
   }));
   file.finish();

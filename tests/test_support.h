@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "conversion/legacy/c3d_stream.h"
+#include "input/processing.h"
 #include "recording_writer/recording_writer.h"
 
 namespace vantrel::test {
@@ -72,6 +74,36 @@ struct Loaded {
   bool process(float rate = 100.0f, bool degrees = true, bool inches = true) {
     return converter.process(degrees, inches, rate);
   }
+};
+
+// The settings a user names for a raw stream; unless given, the first samples decide the angle
+// unit, as they do for the converter.
+inline Settings given(TrackerCode tracker, std::vector<OutputItemCode> items, float rate = 100.0f,
+                      std::optional<bool> degrees = std::nullopt, bool inches = true) {
+  Settings settings;
+  settings.tracker = tracker;
+  settings.items = std::move(items);
+  settings.rate = rate;
+  settings.anglesInDegrees = degrees;
+  settings.inchUnits = inches;
+  settings.trackerFrom = settings.itemsFrom = settings.rateFrom = settings.distanceFrom =
+      SettingSource::Given;
+  settings.anglesFrom = degrees ? SettingSource::Given : SettingSource::Default;
+  return settings;
+}
+
+// A recording's stream and what analyse() makes of it, as every front end has them.
+struct Analysing {
+  std::vector<std::uint8_t> stream;
+  Analysed analysed;
+
+  Analysing(std::vector<std::uint8_t> bytes, const Settings& settings)
+      : stream(std::move(bytes)), analysed(analyse(stream, settings)) {}
+  Analysing(const RecordingWriter& writer, const Settings& settings)
+      : Analysing(writer.stream(), settings) {}
+
+  bool done() const { return analysed.outcome.done(); }
+  const Analysis& analysis() const { return analysed.analysis; }
 };
 
 // The address of bytes[at], after checking that `count` bytes from there on lie in `bytes`.

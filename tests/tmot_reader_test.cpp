@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/legacy/tmot_settings.h"
+#include "input/processing.h"
 #include "tests/test_support.h"
 
 namespace vantrel {
@@ -18,52 +18,32 @@ void storeWord(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t va
   storeU32(test::checkedAt(file, at, 4), value);
 }
 
-// A converter in a recognisable state, to see that a rejected file leaves it alone.
-struct Untouched {
-  std::vector<std::uint8_t> previous = std::vector<std::uint8_t>(10, 1);
-  C3DStream converter;
-  Untouched() {
-    converter.loadStream(previous.data(), 10);
-    converter.trackerCode = kTallowmir;
-    converter.outputItems = {ODATA_ORI};
-    converter.frameRate = 33.0f;
-  }
-  bool stillPrevious() const {
-    return converter.streamBytes == previous.data() && converter.streamLength == 10 &&
-           converter.trackerCode == kTallowmir &&
-           converter.outputItems == std::vector<OutputItemCode>{ODATA_ORI} &&
-           converter.frameRate == 33.0f;
-  }
-};
+std::optional<StoredSettings> stored(const std::vector<std::uint8_t>& file) {
+  return readStoredSettings(file.data(), file.size());
+}
 
 TEST(TmotReader, FramingMustMatchTheFileSize) {
   auto file = tmotFile({.tracker = 0, .items = {ODATA_POS}, .settingsLength = 300}, 1000);
   ASSERT_EQ(file.size(), 1336u);
-  C3DStream converter;
-  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.streamBytes, file.data() + 336);
-  EXPECT_EQ(converter.streamLength, 1000u);
+  const std::optional<StoredSettings> settings = stored(file);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->stream.data(), file.data() + 336);
+  EXPECT_EQ(settings->stream.size(), 1000u);
 
   for (std::size_t size : {file.size() - 1, file.size() + 1}) {
     file.resize(size, 0);
-    Untouched state;
-    EXPECT_FALSE(readTmotSettings(state.converter, file.data(), size)) << size;
-    EXPECT_TRUE(state.stillPrevious());
+    EXPECT_FALSE(stored(file)) << size;
   }
 }
 
 TEST(TmotReader, EmptyPayloadIsAcceptedButDoesNotProcess) {
   const auto file = tmotFile({.tracker = 0, .items = {ODATA_POS}});
-  C3DStream converter;
-  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.streamLength, 0u);
-  EXPECT_FALSE(converter.process(true, true, converter.frameRate));
-
-  // Opening fails, and the settings it read stay loaded.
-  C3DStream opened;
-  EXPECT_FALSE(openWithStoredSettings(opened, file.data(), file.size()));
-  EXPECT_EQ(opened.streamBytes, file.data() + file.size());
-  EXPECT_EQ(opened.outputItems, std::vector<OutputItemCode>{ODATA_POS});
+  const std::optional<StoredSettings> settings = stored(file);
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->stream.empty());
+  EXPECT_EQ(settings->items, std::vector<OutputItemCode>{ODATA_POS});
+  EXPECT_EQ(analyse(settings->stream, storedSettingsOf(*settings)).outcome.kind,
+            OutcomeKind::NoCompleteFrame);
 }
 
 TEST(TmotReader, RejectsFilesWhoseSettingsLieOutsideTheFile) {
@@ -98,9 +78,7 @@ TEST(TmotReader, RejectsFilesWhoseSettingsLieOutsideTheFile) {
   files.push_back(hub);
 
   for (std::size_t i = 0; i < files.size(); ++i) {
-    Untouched state;
-    EXPECT_FALSE(readTmotSettings(state.converter, files[i].data(), files[i].size())) << i;
-    EXPECT_TRUE(state.stillPrevious()) << i;
+    EXPECT_FALSE(stored(files[i])) << i;
   }
 }
 
@@ -108,13 +86,12 @@ TEST(TmotReader, HubTrackerTakesItsListAndFixedRate) {
   const auto file = tmotFile({.tracker = 6, .items = {ODATA_POS, ODATA_QTRN}});
   // The end entry lies where other trackers keep their unit flags, which it would mark metric.
   ASSERT_EQ(file[60], 0xFF);
-  C3DStream converter;
-  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.trackerCode, 6);
-  EXPECT_EQ(converter.outputItems, (std::vector<OutputItemCode>{ODATA_POS, ODATA_QTRN}));
-  EXPECT_EQ(converter.frameRate, 120.0f);
-  EXPECT_TRUE(converter.inchUnits);
-  EXPECT_TRUE(converter.anglesInDegrees);
+  const std::optional<StoredSettings> settings = stored(file);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->trackerCode, 6);
+  EXPECT_EQ(settings->items, (std::vector<OutputItemCode>{ODATA_POS, ODATA_QTRN}));
+  EXPECT_EQ(settings->frameRate, 120.0f);
+  EXPECT_TRUE(settings->inchUnits);
 }
 
 TEST(TmotReader, FrameRateFromTrackerAndSelector) {
@@ -130,10 +107,10 @@ TEST(TmotReader, FrameRateFromTrackerAndSelector) {
   for (const auto& c : cases) {
     const auto file =
         tmotFile({.tracker = c.tracker, .items = {ODATA_POS}, .rateSelector = c.selector});
-    C3DStream converter;
-    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-    EXPECT_EQ(converter.frameRate, c.rate) << int{c.tracker} << " " << c.selector;
-    EXPECT_EQ(converter.trackerCode, c.tracker);
+    const std::optional<StoredSettings> settings = stored(file);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->frameRate, c.rate) << int{c.tracker} << " " << c.selector;
+    EXPECT_EQ(settings->trackerCode, c.tracker);
   }
 }
 
@@ -144,9 +121,9 @@ TEST(TmotReader, EachTrackerReadsItsOwnRateSelector) {
     auto file = tmotFile({.tracker = tracker, .items = {ODATA_POS}});
     storeWord(file, 96, 4);
     storeWord(file, 108, 3);
-    C3DStream converter;
-    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-    EXPECT_EQ(converter.frameRate, rate) << int{tracker};
+    const std::optional<StoredSettings> settings = stored(file);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->frameRate, rate) << int{tracker};
   }
 }
 
@@ -155,18 +132,18 @@ TEST(TmotReader, MetricFlag) {
        {std::pair{0x04, false}, {0x0C, false}, {0xFB, true}, {0x00, true}}) {
     const auto file =
         tmotFile({.tracker = 1, .items = {ODATA_POS}, .unitFlags = std::uint8_t(flags)});
-    C3DStream converter;
-    ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-    EXPECT_EQ(converter.inchUnits, inches) << flags;
+    const std::optional<StoredSettings> settings = stored(file);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->inchUnits, inches) << flags;
   }
 }
 
 TEST(TmotReader, ReadsTheFirstOfSeveralOutputLists) {
   auto file =
       tmotFile({.tracker = 0, .items = {ODATA_QTRN}, .listCount = 2, .settingsLength = 400});
-  C3DStream converter;
-  ASSERT_TRUE(readTmotSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.outputItems, std::vector<OutputItemCode>{ODATA_QTRN});
+  const std::optional<StoredSettings> settings = stored(file);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->items, std::vector<OutputItemCode>{ODATA_QTRN});
   EXPECT_EQ(file[272], ODATA_QTRN);
 }
 
@@ -192,9 +169,9 @@ TEST(TmotReader, EndEntriesAndFullLists) {
       {tmotFile({.tracker = 0, .items = twenty}), twenty},
   };
   for (const auto& c : cases) {
-    C3DStream converter;
-    ASSERT_TRUE(readTmotSettings(converter, c.file.data(), c.file.size()));
-    EXPECT_EQ(converter.outputItems, c.items);
+    const std::optional<StoredSettings> settings = stored(c.file);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->items, c.items);
   }
 }
 
@@ -208,12 +185,14 @@ TEST(TmotReader, ProcessesItsOwnRecording) {
                               .unitFlags = 4,
                               .rateSelector = 3},
                              writer.stream());
-  C3DStream converter;
-  ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.sensorCount, 2);
-  EXPECT_EQ(converter.frameCount, 4);
-  EXPECT_EQ(converter.frameRate, 120.0f);
-  EXPECT_FALSE(converter.inchUnits);
+  const std::optional<StoredSettings> settings = stored(file);
+  ASSERT_TRUE(settings);
+  const Analysed analysed = analyse(settings->stream, storedSettingsOf(*settings));
+  ASSERT_TRUE(analysed.outcome.done());
+  EXPECT_EQ(analysed.analysis.sensorNumbers.size(), 2u);
+  EXPECT_EQ(analysed.analysis.frameCount, 4);
+  EXPECT_EQ(analysed.analysis.frameRate, 120.0f);
+  EXPECT_FALSE(analysed.analysis.inchUnits);
 }
 
 }  // namespace
