@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "tests/c3d_reader.h"
+#include "tests/memory_file.h"
 #include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
 using test::C3DFile;
+using test::given;
 using test::Loaded;
 using test::textAt;
 using test::withAngles;
@@ -51,19 +54,29 @@ std::string padded(const std::string& text, std::size_t width) {
 
 // One sensor, number 1, with position, Euler angles and a stylus, at 120 Hz in inches:
 // three frames with the button pressed in the second.
+const std::vector<OutputItemCode> kOneSensorItems = {ODATA_POS, ODATA_ORI, ODATA_STYLUS};
+
+RecordingWriter oneSensor() {
+  RecordingWriter writer(kOrvanta, kOneSensorItems);
+  writer.record(at(1, 1, 2, 3)).record(withStylus(at(1, 1, 2, 3), 1)).record(at(1, 1, 2, 3));
+  return writer;
+}
+
+// The converter's build of it, whose own fields say where the sections lie.
 struct OneSensor : Loaded {
-  static constexpr std::initializer_list<OutputItemCode> kItems = {ODATA_POS, ODATA_ORI,
-                                                                   ODATA_STYLUS};
-  OneSensor()
-      : Loaded(RecordingWriter(kOrvanta, kItems)
-                   .record(at(1, 1, 2, 3))
-                   .record(withStylus(at(1, 1, 2, 3), 1))
-                   .record(at(1, 1, 2, 3)),
-               kOrvanta, kItems) {
+  OneSensor() : Loaded(oneSensor(), kOrvanta, kOneSensorItems) {
     EXPECT_TRUE(process(120.0f, false, true));
     EXPECT_TRUE(converter.buildC3D());
   }
 };
+
+// The C3D file written from the analysis; empty, and a failure, when none was written.
+Bytes fileBytes(const Analysing& analysing) {
+  EXPECT_TRUE(analysing.done());
+  Bytes file = test::writtenC3D(analysing.stream, analysing.analysis());
+  EXPECT_FALSE(file.empty());
+  return file;
+}
 
 TEST(C3DFile, WholeFileOfOneSensor) {
   OneSensor one;
@@ -114,11 +127,6 @@ TEST(C3DFile, WholeFileOfOneSensor) {
   EXPECT_EQ(Bytes(file.begin() + 1536, file.end()), data.bytes);
 }
 
-C3DFile fileOf(C3DStream& converter) {
-  EXPECT_TRUE(converter.buildC3D());
-  return C3DFile(converter.outputBytes);
-}
-
 TEST(C3DFile, SectionsGrowWithThePointCount) {
   const struct {
     std::vector<OutputItemCode> items;
@@ -137,9 +145,10 @@ TEST(C3DFile, SectionsGrowWithThePointCount) {
     for (int s = 1; s <= c.sensors; ++s) {
       writer.record(at(static_cast<std::uint32_t>(s)));
     }
-    Loaded loaded(writer, kOrvanta, c.items);
-    ASSERT_TRUE(loaded.process());
-    const C3DFile file = fileOf(loaded.converter);
+    const Analysing analysing(writer, given(kOrvanta, c.items));
+    ASSERT_TRUE(analysing.done());
+    const Bytes written = fileBytes(analysing);
+    const C3DFile file(written);
     EXPECT_EQ(file.headerWord(2), c.points);
     EXPECT_EQ(file.word(1, "USED"), c.points);
     EXPECT_EQ(file.bytes[512 + 2], c.parameterBlocks);
@@ -162,17 +171,19 @@ TEST(C3DFile, LabelsUnitsAndEvents) {
     s.sync = i < 2 ? 0 : i < 4 ? 1 : i;
     writer.record(s);
   }
-  Loaded loaded(writer, kOrvanta, items);
-  ASSERT_TRUE(loaded.process(10.0f, true, false));
-  ASSERT_EQ(loaded.converter.eventCount, 22);
-  const C3DFile file = fileOf(loaded.converter);
+  const Analysing analysing(writer, given(kOrvanta, items, 10.0f, std::nullopt, false));
+  ASSERT_TRUE(analysing.done());
+  const std::vector<Event>& events = analysing.analysis().events;
+  ASSERT_EQ(events.size(), 22u);
+  const Bytes written = fileBytes(analysing);
+  const C3DFile file(written);
   EXPECT_EQ(file.text(1, "LABELS"), "S12O");
   EXPECT_EQ(file.text(1, "UNITS"), "cm  ");
   EXPECT_EQ(file.headerWord(151), 18);
   EXPECT_EQ(textAt(file.bytes, 396, 20), "B12TB12FSYNCB12TSYNC");
   for (std::size_t i = 0; i < 18; ++i) {
     EXPECT_EQ(file.bytes[376 + i], 1);
-    EXPECT_FLOAT_EQ(test::floatAt(file.bytes, 304 + 4 * i), loaded.converter.eventTimes[i]);
+    EXPECT_FLOAT_EQ(test::floatAt(file.bytes, 304 + 4 * i), events[i].time);
   }
   EXPECT_EQ(file.bytes[394], 0);
 }
@@ -191,13 +202,19 @@ TEST(C3DFile, EventLabelsAlternatePerButton) {
       {{}, ""},
   };
   for (const auto& c : cases) {
-    Loaded loaded =
-        Loaded(RecordingWriter(kOrvanta, {ODATA_POS}).record(at(1)), kOrvanta, {ODATA_POS});
-    ASSERT_TRUE(loaded.process());
-    loaded.converter.eventSources = c.sources;
-    loaded.converter.eventTimes.assign(c.sources.size(), 0.5f);
-    loaded.converter.eventCount = static_cast<std::int32_t>(c.sources.size());
-    const C3DFile file = fileOf(loaded.converter);
+    const Analysing analysing(RecordingWriter(kOrvanta, {ODATA_POS}).record(at(1)),
+                              given(kOrvanta, {ODATA_POS}));
+    ASSERT_TRUE(analysing.done());
+    // The events' kinds as decoding gives them to these sources.
+    Analysis analysis = analysing.analysis();
+    const std::vector<EventKind> kinds = eventKinds(c.sources);
+    analysis.events.clear();
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      analysis.events.push_back({0.5f, c.sources[i], kinds[i]});
+    }
+    const Bytes written = test::writtenC3D(analysing.stream, analysis);
+    ASSERT_FALSE(written.empty());
+    const C3DFile file(written);
     EXPECT_EQ(textAt(file.bytes, 396, c.labels.size()), c.labels);
     const auto labelsEnd = static_cast<std::ptrdiff_t>(396 + c.labels.size());
     EXPECT_EQ(Bytes(file.bytes.begin() + labelsEnd, file.bytes.begin() + 468),
@@ -211,9 +228,10 @@ TEST(C3DFile, MoreThan65535Frames) {
   for (std::int32_t i = 0; i < frames; ++i) {
     writer.record(at(2));
   }
-  Loaded loaded(writer, kTallowmir, {ODATA_ORI});
-  ASSERT_TRUE(loaded.process(75.0f));
-  const C3DFile file = fileOf(loaded.converter);
+  const Analysing analysing(writer, given(kTallowmir, {ODATA_ORI}, 75.0f));
+  ASSERT_TRUE(analysing.done());
+  const Bytes written = fileBytes(analysing);
+  const C3DFile file(written);
   EXPECT_EQ(file.headerWord(5), 65535);
   EXPECT_EQ(file.word(1, "FRAMES"), 65535);
   const test::C3DParameter* longFrames = file.find(1, "LONG_FRAMES");
@@ -237,8 +255,8 @@ TEST(C3DFile, MoreThan65535Frames) {
 }
 
 TEST(C3DFile, ShortRecordingHasNoLongFrameRecords) {
-  OneSensor one;
-  const C3DFile file(one.converter.outputBytes);
+  const Bytes written = fileBytes(Analysing(oneSensor(), given(kOrvanta, kOneSensorItems, 120.0f)));
+  const C3DFile file(written);
   EXPECT_EQ(file.find(1, "LONG_FRAMES"), nullptr);
   EXPECT_EQ(file.groups.count(4), 0u);
   EXPECT_EQ(file.parameters.size(), 10u);

@@ -11,22 +11,23 @@
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
-using test::Loaded;
+using test::given;
 using test::withAngles;
 using test::withStylus;
 using test::withSync;
 
+const std::vector<OutputItemCode> kPos = {ODATA_POS};
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
 
 // A single-sensor-per-record recording of the Orvanta tracker from a list of station numbers.
-Loaded stations(std::initializer_list<std::uint32_t> numbers,
-                std::vector<OutputItemCode> items = {ODATA_POS}) {
-  RecordingWriter writer(kOrvanta, items);
+RecordingWriter stations(std::initializer_list<std::uint32_t> numbers) {
+  RecordingWriter writer(kOrvanta, kPos);
   for (std::uint32_t number : numbers) {
     writer.record(at(number));
   }
-  return Loaded(writer, kOrvanta, items);
+  return writer;
 }
 
 TEST(Decoding, StreamShorterThanARecordFindsNothing) {
@@ -34,11 +35,11 @@ TEST(Decoding, StreamShorterThanARecordFindsNothing) {
   writer.record(at(1));
   auto stream = writer.stream();
   stream.pop_back();
-  Loaded loaded(kOrvanta, kPosOri, stream);
-  EXPECT_FALSE(loaded.process());
-  EXPECT_EQ(loaded.converter.sensorCount, 0);
-  EXPECT_FALSE(loaded.converter.anglesInDegrees);
-  EXPECT_TRUE(loaded.converter.currentPositions.empty());
+  const Analysing analysing(stream, given(kOrvanta, kPosOri));
+  // What decoding found stays: no sensor, and no angle that says degrees.
+  EXPECT_EQ(analysing.analysed.outcome.kind, OutcomeKind::NoCompleteFrame);
+  EXPECT_TRUE(analysing.analysis().sensorNumbers.empty());
+  EXPECT_FALSE(analysing.analysis().anglesInDegrees);
 }
 
 TEST(Decoding, FramesAreSweepsOverTheSortedSensors) {
@@ -56,12 +57,10 @@ TEST(Decoding, FramesAreSweepsOverTheSortedSensors) {
        10},
   };
   for (const auto& c : cases) {
-    Loaded loaded = stations(c.records);
-    ASSERT_TRUE(loaded.process());
-    EXPECT_EQ(loaded.converter.sensorNumbers, c.sensors);
-    EXPECT_EQ(loaded.converter.sensorCount, static_cast<std::int16_t>(c.sensors.size()));
-    EXPECT_EQ(loaded.converter.frameCount, c.frames);
-    EXPECT_EQ(loaded.converter.currentPositions.size(), c.sensors.size());
+    const Analysing analysing(stations(c.records), given(kOrvanta, kPos));
+    ASSERT_TRUE(analysing.done());
+    EXPECT_EQ(analysing.analysis().sensorNumbers, c.sensors);
+    EXPECT_EQ(analysing.analysis().frameCount, c.frames);
   }
 }
 
@@ -73,10 +72,10 @@ TEST(Decoding, SkipsRubbishBeforeAndBetweenRecords) {
       .record(at(1))
       .rubbish("QVQV")
       .record(at(2));
-  Loaded loaded(writer, kOrvanta, kPosOri);
-  ASSERT_TRUE(loaded.process());
-  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_EQ(loaded.converter.frameCount, 2);
+  const Analysing analysing(writer, given(kOrvanta, kPosOri));
+  ASSERT_TRUE(analysing.done());
+  EXPECT_EQ(analysing.analysis().sensorNumbers, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(analysing.analysis().frameCount, 2);
 }
 
 TEST(Decoding, DegreesWhenAFirstSampleAngleExceedsPi) {
@@ -91,26 +90,10 @@ TEST(Decoding, DegreesWhenAFirstSampleAngleExceedsPi) {
   for (const auto& c : cases) {
     RecordingWriter writer(kOrvanta, kPosOri);
     writer.record(withAngles(at(1), 0, c.first, 0)).record(withAngles(at(1), c.later, 0, 0));
-    Loaded loaded(writer, kOrvanta, kPosOri);
-    ASSERT_TRUE(loaded.process(100, !c.degrees));
-    EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.first;
+    const Analysing analysing(writer, given(kOrvanta, kPosOri));
+    ASSERT_TRUE(analysing.done());
+    EXPECT_EQ(analysing.analysis().anglesInDegrees, c.degrees) << c.first;
   }
-}
-
-TEST(Decoding, AForcedAngleUnitOverridesTheFlagAndTheFirstSamples) {
-  RecordingWriter writer(kOrvanta, kPosOri);
-  writer.record(withAngles(at(1), 90, 0, 0));
-  Loaded degreesSeen(writer, kOrvanta, kPosOri);
-  for (const bool forced : {false, true}) {
-    degreesSeen.converter.forcedAnglesInDegrees = forced;
-    for (const bool flag : {false, true}) {
-      ASSERT_TRUE(degreesSeen.process(100, flag));
-      EXPECT_EQ(degreesSeen.converter.anglesInDegrees, forced) << flag;
-    }
-  }
-  // Kept by a load, as the caller's setting.
-  degreesSeen.converter.loadStream(nullptr, 0);
-  EXPECT_EQ(degreesSeen.converter.forcedAnglesInDegrees, std::optional<bool>(true));
 }
 
 struct Events {
@@ -118,9 +101,13 @@ struct Events {
   std::vector<std::int32_t> sources;
 };
 
-Events eventsOf(const C3DStream& converter) {
-  EXPECT_EQ(converter.eventCount, static_cast<std::int32_t>(converter.eventTimes.size()));
-  return {converter.eventTimes, converter.eventSources};
+Events eventsOf(const Analysis& analysis) {
+  Events events;
+  for (const Event& event : analysis.events) {
+    events.times.push_back(event.time);
+    events.sources.push_back(event.source);
+  }
+  return events;
 }
 
 TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
@@ -143,9 +130,9 @@ TEST(Decoding, StylusAndSyncChangesBecomeEvents) {
     for (std::int32_t value : c.values) {
       writer.record(c.field == ODATA_STYLUS ? withStylus(at(5), value) : withSync(at(5), value));
     }
-    Loaded loaded(writer, kOrvanta, items);
-    ASSERT_TRUE(loaded.process(50.0f));
-    const Events events = eventsOf(loaded.converter);
+    const Analysing analysing(writer, given(kOrvanta, items, 50.0f));
+    ASSERT_TRUE(analysing.done());
+    const Events events = eventsOf(analysing.analysis());
     ASSERT_EQ(events.times.size(), c.frames.size());
     for (std::size_t i = 0; i < c.frames.size(); ++i) {
       EXPECT_FLOAT_EQ(events.times[i], c.frames[i] / 50.0f);
@@ -162,9 +149,9 @@ TEST(Decoding, EachButtonIsFollowedOnItsOwn) {
     writer.record(withStylus(at(1), frame >= 1 && frame <= 3 ? 1 : 0));
     writer.record(withStylus(at(2), frame == 2 ? 1 : 0));
   }
-  Loaded loaded(writer, kOrvanta, items);
-  ASSERT_TRUE(loaded.process(1.0f));
-  const Events events = eventsOf(loaded.converter);
+  const Analysing analysing(writer, given(kOrvanta, items, 1.0f));
+  ASSERT_TRUE(analysing.done());
+  const Events events = eventsOf(analysing.analysis());
   // A sensor's record closes the frame when it is the last sensor, so sensor 2's readings
   // come one frame later.
   EXPECT_EQ(events.times, (std::vector<float>{1, 3, 4, 4}));
@@ -211,11 +198,11 @@ TEST(Decoding, ShortStylusFieldReadsTheNextTwoBytesButNothingPastTheStream) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_WX_STYLUS};
   RecordingWriter writer(kOrvanta, items);
   writer.record(at(1)).record(at(1));
-  Loaded loaded(writer, kOrvanta, items);
-  ASSERT_TRUE(loaded.process(1.0f));
+  const Analysing analysing(writer, given(kOrvanta, items, 1.0f));
+  ASSERT_TRUE(analysing.done());
   // The first record's word takes in the "QV" of the next record: pressed. The last one's
   // runs past the stream, reads zero: released.
-  EXPECT_EQ(loaded.converter.eventTimes, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(eventsOf(analysing.analysis()).times, (std::vector<float>{1.0f, 2.0f}));
 }
 
 TEST(Decoding, CharacterStylusDigit) {
@@ -224,9 +211,9 @@ TEST(Decoding, CharacterStylusDigit) {
   for (const auto& [stylus, events] : {std::pair{0, 0u}, {-16, 1u}, {1, 1u}}) {
     RecordingWriter writer(kWendrix3, items);
     writer.record(withStylus(at(2), stylus)).record(withStylus(at(2), stylus));
-    Loaded loaded(writer, kWendrix3, items);
-    ASSERT_TRUE(loaded.process());
-    EXPECT_EQ(loaded.converter.eventSources.size(), events) << stylus;
+    const Analysing analysing(writer, given(kWendrix3, items));
+    ASSERT_TRUE(analysing.done());
+    EXPECT_EQ(analysing.analysis().events.size(), events) << stylus;
   }
 }
 
@@ -238,12 +225,12 @@ TEST(Decoding, HubRecordsCarryUpToThreeSensors) {
   }
   // Hub 1, slot 0 is sensor 2, the same as hub 0's slot 1.
   writer.hubRecord(1, 1, {at(0), std::nullopt, std::nullopt});
-  Loaded loaded(writer, kHubTracker, items);
-  ASSERT_TRUE(loaded.process(120.0f));
-  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{1, 2, 3}));
-  EXPECT_EQ(loaded.converter.frameCount, 4);
+  const Analysing analysing(writer, given(kHubTracker, items, 120.0f));
+  ASSERT_TRUE(analysing.done());
+  EXPECT_EQ(analysing.analysis().sensorNumbers, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(analysing.analysis().frameCount, 4);
   // The stylus source is the hub number.
-  EXPECT_EQ(loaded.converter.eventSources, std::vector<std::int32_t>{1});
+  EXPECT_EQ(eventsOf(analysing.analysis()).sources, std::vector<std::int32_t>{1});
 }
 
 // A record's button is read once, after its slot 0 has moved the frame cursor, even when slot 0
@@ -254,10 +241,10 @@ TEST(Decoding, HubButtonIsReadAfterSlotZeroEvenWhenItIsEmpty) {
   writer.hubRecord(0, 0, {at(0), at(1), at(2)});
   writer.hubRecord(0, 1, {std::nullopt, at(1), at(2)});
   writer.hubRecord(0, 0, {at(0), at(1), at(2)});
-  Loaded loaded(writer, kHubTracker, items);
-  ASSERT_TRUE(loaded.process(1.0f));
-  EXPECT_EQ(loaded.converter.frameCount, 3);
-  EXPECT_EQ(loaded.converter.eventTimes, (std::vector<float>{1, 2}));
+  const Analysing analysing(writer, given(kHubTracker, items, 1.0f));
+  ASSERT_TRUE(analysing.done());
+  EXPECT_EQ(analysing.analysis().frameCount, 3);
+  EXPECT_EQ(eventsOf(analysing.analysis()).times, (std::vector<float>{1, 2}));
 }
 
 TEST(Decoding, FrameRateAfterProcessing) {
@@ -282,12 +269,13 @@ TEST(Decoding, FrameRateAfterProcessing) {
         writer.record(withStylus(at(station), frame == 1 ? 1 : 0));
       }
     }
-    Loaded loaded(writer, c.tracker, items);
-    ASSERT_TRUE(loaded.process(c.given));
-    EXPECT_EQ(loaded.converter.frameRate, c.rate) << c.tracker;
+    const Analysing analysing(writer, given(c.tracker, items, c.given));
+    ASSERT_TRUE(analysing.done());
+    const Analysis& analysis = analysing.analysis();
+    EXPECT_EQ(analysis.frameRate, c.rate) << c.tracker;
     // Event times use the rate that processing ends with.
-    ASSERT_FALSE(loaded.converter.eventTimes.empty());
-    EXPECT_FLOAT_EQ(loaded.converter.eventTimes[0], c.pressFrame / c.rate) << c.tracker;
+    ASSERT_FALSE(analysis.events.empty());
+    EXPECT_FLOAT_EQ(analysis.events[0].time, c.pressFrame / c.rate) << c.tracker;
   }
 }
 
@@ -297,9 +285,9 @@ TEST(Decoding, EventTimesAreZeroWithoutAUsableRate) {
                      std::numeric_limits<float>::quiet_NaN()}) {
     RecordingWriter writer(kOrvanta, items);
     writer.record(withStylus(at(1), 0)).record(withStylus(at(1), 1));
-    Loaded loaded(writer, kOrvanta, items);
-    ASSERT_TRUE(loaded.process(rate));
-    EXPECT_EQ(loaded.converter.eventTimes, std::vector<float>{0.0f});
+    const Analysing analysing(writer, given(kOrvanta, items, rate));
+    ASSERT_TRUE(analysing.done());
+    EXPECT_EQ(eventsOf(analysing.analysis()).times, std::vector<float>{0.0f});
   }
 }
 
@@ -310,24 +298,9 @@ TEST(Decoding, EventCountDoesNotWrap) {
   for (int i = 0; i < records; ++i) {
     writer.record(withSync(at(1), i));
   }
-  Loaded loaded(writer, kOrvanta, items);
-  ASSERT_TRUE(loaded.process(100.0f));
-  EXPECT_EQ(loaded.converter.eventCount, records - 1);
-  EXPECT_EQ(loaded.converter.eventTimes.size(), static_cast<std::size_t>(records - 1));
-}
-
-TEST(Processing, FailsOnListsItCannotUseAndClearsEverything) {
-  for (const auto& items : {std::vector<OutputItemCode>{ODATA_POS, ODATA_WX_RPOS},
-                            std::vector<OutputItemCode>{ODATA_CRLF}}) {
-    Loaded loaded = stations({1, 2, 1, 2});
-    ASSERT_TRUE(loaded.process());
-    loaded.converter.outputItems = items;
-    EXPECT_FALSE(loaded.process());
-    EXPECT_EQ(loaded.converter.frameCount, 0);
-    EXPECT_EQ(loaded.converter.sensorCount, 0);
-    EXPECT_EQ(loaded.converter.eventCount, 0);
-    EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
-  }
+  const Analysing analysing(writer, given(kOrvanta, items));
+  ASSERT_TRUE(analysing.done());
+  EXPECT_EQ(analysing.analysis().events.size(), static_cast<std::size_t>(records - 1));
 }
 
 // Processing says why it failed, so that each caller can say it too.
@@ -349,31 +322,15 @@ TEST(Processing, TheOutcomeSaysWhyItFailed) {
     for (std::uint32_t station : c.stations) {
       writer.record(at(station));
     }
-    Loaded loaded(writer, c.tracker, c.items);
-    EXPECT_EQ(loaded.converter.tryProcess(true, true, 100.0f).kind, c.outcome)
+    const Analysing analysing(writer, given(c.tracker, c.items));
+    EXPECT_EQ(analysing.analysed.outcome.kind, c.outcome)
         << c.tracker << " " << c.items.size() << " " << c.stations.size();
   }
 }
 
 TEST(Processing, TrackersWithoutRecordsNeverProcess) {
   for (TrackerCode tracker : {TrackerCode{5}, kUnknownTracker, TrackerCode{42}}) {
-    Loaded loaded = stations({1, 1, 1});
-    loaded.converter.trackerCode = tracker;
-    EXPECT_FALSE(loaded.process()) << tracker;
-  }
-}
-
-TEST(Processing, ASecondRunDiscardsTheBuiltFile) {
-  for (TrackerCode second : {kOrvanta, TrackerCode{5}}) {
-    Loaded loaded = stations({1, 2, 1, 2, 1, 2});
-    ASSERT_TRUE(loaded.process());
-    ASSERT_TRUE(loaded.converter.buildC3D());
-    ASSERT_GT(loaded.converter.in_avail(), 0);
-    loaded.converter.trackerCode = second;
-    EXPECT_EQ(loaded.process(), second == kOrvanta);
-    EXPECT_EQ(loaded.converter.in_avail(), 0);
-    EXPECT_TRUE(loaded.converter.outputBytes.empty());
-    EXPECT_EQ(loaded.converter.frameCount, second == kOrvanta ? 3 : 0);
+    EXPECT_FALSE(Analysing(stations({1, 1, 1}), given(tracker, kPos)).done()) << tracker;
   }
 }
 
@@ -402,26 +359,26 @@ TEST(Processing, EveryTrackerCode) {
         writer.record(withStylus(withAngles(at(station), c.angle, 0, 0), frame));
       }
     }
-    Loaded loaded(writer, c.tracker, c.items);
-    ASSERT_TRUE(loaded.process(60.0f)) << c.tracker;
-    EXPECT_EQ(loaded.converter.sensorNumbers, c.sensors) << c.tracker;
-    EXPECT_EQ(loaded.converter.frameCount, 2) << c.tracker;
+    const Analysing analysing(writer, given(c.tracker, c.items, 60.0f));
+    ASSERT_TRUE(analysing.done()) << c.tracker;
+    const Analysis& analysis = analysing.analysis();
+    EXPECT_EQ(analysis.sensorNumbers, c.sensors) << c.tracker;
+    EXPECT_EQ(analysis.frameCount, 2) << c.tracker;
     // Every sensor's button is pressed once.
-    EXPECT_EQ(loaded.converter.eventCount, static_cast<std::int32_t>(c.stations.size()))
-        << c.tracker;
-    EXPECT_EQ(loaded.converter.anglesInDegrees, c.degrees) << c.tracker;
+    EXPECT_EQ(analysis.events.size(), c.stations.size()) << c.tracker;
+    EXPECT_EQ(analysis.anglesInDegrees, c.degrees) << c.tracker;
   }
 
   const std::vector<OutputItemCode> hubItems = {ODATA_POS, ODATA_ORI};
   RecordingWriter hub(kHubTracker, hubItems);
   hub.hubRecord(2, 0, {withAngles(at(0), 200, 0, 0), at(1), at(2)});
   hub.hubRecord(2, 1, {at(0), at(1), at(2)});
-  Loaded loaded(hub, kHubTracker, hubItems);
-  ASSERT_TRUE(loaded.process(120.0f));
-  EXPECT_EQ(loaded.converter.sensorNumbers, (std::vector<std::uint32_t>{3, 6, 9}));
-  EXPECT_EQ(loaded.converter.frameCount, 2);
-  EXPECT_EQ(loaded.converter.eventSources, std::vector<std::int32_t>{2});
-  EXPECT_TRUE(loaded.converter.anglesInDegrees);
+  const Analysing hubAnalysing(hub, given(kHubTracker, hubItems, 120.0f));
+  ASSERT_TRUE(hubAnalysing.done());
+  EXPECT_EQ(hubAnalysing.analysis().sensorNumbers, (std::vector<std::uint32_t>{3, 6, 9}));
+  EXPECT_EQ(hubAnalysing.analysis().frameCount, 2);
+  EXPECT_EQ(eventsOf(hubAnalysing.analysis()).sources, std::vector<std::int32_t>{2});
+  EXPECT_TRUE(hubAnalysing.analysis().anglesInDegrees);
 }
 
 }  // namespace

@@ -7,13 +7,25 @@
 #include <iterator>
 #include <random>
 
-#include "conversion/legacy/tmot_settings.h"
+#include "input/processing.h"
+#include "input/tmot_reader.h"
 #include "recording_writer/detection_corpus.h"
 #include "recording_writer/recording_writer.h"
 #include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
+
+// A .tmot recording's stream analysed under the settings it stores, as a front end opens it.
+test::Analysing openedStored(const std::vector<std::uint8_t>& file) {
+  const std::optional<StoredSettings> stored = readStoredSettings(file.data(), file.size());
+  EXPECT_TRUE(stored);
+  if (!stored) {
+    return {std::vector<std::uint8_t>{}, Settings{}};
+  }
+  return {std::vector<std::uint8_t>(stored->stream.begin(), stored->stream.end()),
+          storedSettingsOf(*stored)};
+}
 
 // A sample of the corpus that the benchmark measures whole: every tracker and item list, a few
 // motions each. A clear proposal is never wrong, and the right settings are always among the
@@ -81,17 +93,20 @@ TEST(Detection, StoredSettingsHoldAndClearlyOtherDataWarn) {
   const std::vector<OutputItemCode> stored = {ODATA_ORI, ODATA_QTRN, ODATA_CRLF};
   const std::vector<std::uint8_t> file =
       wrapTmot({.tracker = kOrvanta, .items = stored, .rateSelector = 3}, writer.stream());
-  C3DStream converter;
-  ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
-  EXPECT_EQ(converter.outputItems, stored);
-  EXPECT_EQ(converter.warnings,
-            (std::vector<std::string>{"the data read better as Orvanta, ODATA_POS ODATA_QTRN "
-                                      "ODATA_CRLF: check the stored settings"}));
+  const test::Analysing opened = openedStored(file);
+  ASSERT_TRUE(opened.done());
+  EXPECT_EQ(opened.analysis().items, stored);
+  EXPECT_TRUE(opened.analysis().warnings.empty());
+  EXPECT_EQ(otherReading(opened.stream, opened.analysis()),
+            "the data read better as Orvanta, ODATA_POS ODATA_QTRN ODATA_CRLF: check the stored "
+            "settings");
 
   std::ifstream walk(std::string(VANTREL_SAMPLES_DIR) + "/walk.tmot", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(walk)), {});
-  ASSERT_TRUE(openWithStoredSettings(converter, bytes.data(), bytes.size()));
-  EXPECT_TRUE(converter.warnings.empty());
+  const test::Analysing sample = openedStored(bytes);
+  ASSERT_TRUE(sample.done());
+  EXPECT_TRUE(sample.analysis().warnings.empty());
+  EXPECT_EQ(otherReading(sample.stream, sample.analysis()), std::nullopt);
 }
 
 // Bytes that hold no records give no proposal, however long.

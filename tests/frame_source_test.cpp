@@ -8,8 +8,9 @@
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
-using test::Loaded;
+using test::given;
 
 struct Seen {
   std::int32_t frame;
@@ -19,10 +20,9 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-std::vector<Seen> framesOf(Loaded& loaded) {
-  const Analysis analysis = loaded.converter.analysis();
+std::vector<Seen> framesOf(const Analysing& analysing) {
   std::vector<Seen> seen;
-  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& f) {
+  EXPECT_TRUE(FrameSource(analysing.stream, analysing.analysis()).walk([&](const SensorFrame& f) {
     seen.push_back({f.frame, f.sensor, f.fresh, f.origin[0]});
   }));
   return seen;
@@ -36,16 +36,16 @@ TEST(FrameSource, EverySensorOfEveryFrameInOrderHeldWhereItHasNoRecord) {
            {1, 10}, {2, 20}, {1, 11}, {1, 12}, {2, 22}, {1, 13}}) {
     writer.record(at(station, x));
   }
-  Loaded loaded(writer, kOrvanta, {ODATA_POS});
-  ASSERT_TRUE(loaded.process());
-  ASSERT_EQ(loaded.converter.frameCount, 3);
-  EXPECT_EQ(framesOf(loaded), (std::vector<Seen>{{0, 0, true, 10},
-                                                 {0, 1, true, 20},
-                                                 {1, 0, true, 11},
-                                                 {1, 1, false, 20},
-                                                 {2, 0, true, 12},
-                                                 {2, 1, true, 22},
-                                                 {3, 0, true, 13}}));
+  const Analysing analysing(writer, given(kOrvanta, {ODATA_POS}));
+  ASSERT_TRUE(analysing.done());
+  ASSERT_EQ(analysing.analysis().frameCount, 3);
+  EXPECT_EQ(framesOf(analysing), (std::vector<Seen>{{0, 0, true, 10},
+                                                    {0, 1, true, 20},
+                                                    {1, 0, true, 11},
+                                                    {1, 1, false, 20},
+                                                    {2, 0, true, 12},
+                                                    {2, 1, true, 22},
+                                                    {3, 0, true, 13}}));
 }
 
 // The walk of the origins of the first sensors numbers the frames as the whole walk does.
@@ -55,12 +55,11 @@ TEST(FrameSource, TheOriginsOfTheFirstSensorsComeInTheirFrames) {
            {1, 10}, {2, 20}, {3, 30}, {1, 11}, {3, 31}, {2, 22}, {3, 32}}) {
     writer.record(test::unturned(at(station, x)));
   }
-  Loaded loaded(writer, kOrvanta, {ODATA_POS, ODATA_QTRN});
-  ASSERT_TRUE(loaded.process());
-  const Analysis analysis = loaded.converter.analysis();
+  const Analysing analysing(writer, given(kOrvanta, {ODATA_POS, ODATA_QTRN}));
+  ASSERT_TRUE(analysing.done());
   for (const std::size_t sensors : {std::size_t{2}, std::size_t{9}}) {
     std::vector<Seen> seen;
-    EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis)
+    EXPECT_TRUE(FrameSource(analysing.stream, analysing.analysis())
                     .walkOrigins(
                         [&](const SensorFrame& f) {
                           EXPECT_EQ(f.tips[0][0], 0.0f);
@@ -83,11 +82,10 @@ TEST(FrameSource, ASinkThatSaysStopEndsTheWalk) {
   for (int frame = 0; frame < 1000; ++frame) {
     writer.record(at(1, static_cast<float>(frame)));
   }
-  Loaded loaded(writer, kOrvanta, {ODATA_POS});
-  ASSERT_TRUE(loaded.process());
-  const Analysis analysis = loaded.converter.analysis();
+  const Analysing analysing(writer, given(kOrvanta, {ODATA_POS}));
+  ASSERT_TRUE(analysing.done());
   int taken = 0;
-  EXPECT_FALSE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame&) {
+  EXPECT_FALSE(FrameSource(analysing.stream, analysing.analysis()).walk([&](const SensorFrame&) {
     return ++taken < 10;
   }));
   EXPECT_EQ(taken, 10);

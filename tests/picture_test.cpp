@@ -12,12 +12,13 @@
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
-using test::Loaded;
+using test::given;
 
 // Two sensors over 100 frames at 100 Hz; sensor 1's stylus is down in frames 20 to 39, and
 // the sync input is high from frame 60 on.
-Loaded withEvents() {
+Analysing withEvents() {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS, ODATA_EXTSYNC};
   RecordingWriter writer(kOrvanta, items);
   for (int frame = 0; frame < 100; ++frame) {
@@ -28,13 +29,12 @@ Loaded withEvents() {
       writer.record(sample);
     }
   }
-  return Loaded(writer, kOrvanta, items);
+  return Analysing(writer, given(kOrvanta, items));
 }
 
-TrajectoryPicture pictureOf(Loaded& loaded, std::size_t columns) {
-  const Analysis analysis = loaded.converter.analysis();
-  TrajectoryPicture picture(analysis, "rec.tmot", columns);
-  EXPECT_TRUE(drawFrames(picture, loaded.converter.stream(), analysis));
+TrajectoryPicture pictureOf(const Analysing& analysing, std::size_t columns) {
+  TrajectoryPicture picture(analysing.analysis(), "rec.tmot", columns);
+  EXPECT_TRUE(drawFrames(picture, analysing.stream, analysing.analysis()));
   return picture;
 }
 
@@ -60,9 +60,9 @@ bool hasText(const Scene& scene, std::string_view text) {
 // Each press, release and sync change is marked across every sensor's panel at its time, in a
 // look of its own, and the legend says which is which.
 TEST(Picture, EventsAreMarkedAtTheirTimesOnEveryPanel) {
-  Loaded loaded = withEvents();
-  ASSERT_TRUE(loaded.process(100));
-  const TrajectoryPicture picture = pictureOf(loaded, 900);
+  const Analysing analysing = withEvents();
+  ASSERT_TRUE(analysing.done());
+  const TrajectoryPicture picture = pictureOf(analysing, 900);
   const PictureLayout layout = documentLayout();
   const Scene scene = drawPicture(picture, layout);
   const double left = layout.left;
@@ -86,19 +86,19 @@ TEST(Picture, EventsAreMarkedAtTheirTimesOnEveryPanel) {
   }
   EXPECT_TRUE(hasText(scene, "events:"));
   // Without events, no legend for them.
-  Loaded plain(RecordingWriter(kOrvanta, {ODATA_POS}).record(at(1, 1)).record(at(1, 2)), kOrvanta,
-               {ODATA_POS});
-  ASSERT_TRUE(plain.process());
+  const Analysing plain(RecordingWriter(kOrvanta, {ODATA_POS}).record(at(1, 1)).record(at(1, 2)),
+                        given(kOrvanta, {ODATA_POS}));
+  ASSERT_TRUE(plain.done());
   EXPECT_FALSE(hasText(drawPicture(pictureOf(plain, 900), layout), "events:"));
 }
 
 TEST(Picture, TheWarningsStandUnderTheTitleAndTheSvgMarksEvents) {
-  Loaded loaded = withEvents();
-  ASSERT_TRUE(loaded.process(100));
-  Analysis analysis = loaded.converter.analysis();
+  const Analysing analysing = withEvents();
+  ASSERT_TRUE(analysing.done());
+  Analysis analysis = analysing.analysis();
   analysis.warnings = {"orientation values are not unit quaternions: check the items"};
   TrajectoryPlot plot(analysis, "rec.tmot");
-  FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& f) { plot.add(f); });
+  FrameSource(analysing.stream, analysis).walk([&](const SensorFrame& f) { plot.add(f); });
   const std::string svg = plot.svg();
   EXPECT_NE(svg.find("Warning: orientation values are not unit quaternions: check the items"),
             std::string::npos);
@@ -116,15 +116,15 @@ TEST(Picture, ThePreviewFitsItsAreaWithAnyNumberOfSensors) {
         writer.record(at(s, static_cast<float>(frame), static_cast<float>(s), 0));
       }
     }
-    Loaded loaded(writer, kOrvanta, {ODATA_POS});
-    ASSERT_TRUE(loaded.process(100));
-    Analysis analysis = loaded.converter.analysis();
+    const Analysing analysing(writer, given(kOrvanta, {ODATA_POS}));
+    ASSERT_TRUE(analysing.done());
+    Analysis analysis = analysing.analysis();
     analysis.warnings = {
         "a warning long enough to need two lines in a preview this narrow, "
         "which it gets"};
     const PictureLayout layout = previewLayout(375, 306);
     TrajectoryPicture picture(analysis, "rec.tmot", plotColumns(layout));
-    ASSERT_TRUE(drawFrames(picture, loaded.converter.stream(), analysis));
+    ASSERT_TRUE(drawFrames(picture, analysing.stream, analysis));
     const Scene scene = drawPicture(picture, layout);
     EXPECT_EQ(scene.height, 306);
     std::size_t panels = 0;
@@ -144,7 +144,7 @@ TEST(Picture, ThePreviewFitsItsAreaWithAnyNumberOfSensors) {
     TrajectoryPicture kept(analysis, "rec.tmot", plotColumns(layout));
     kept.keepSensors(panelsThatFit(kept, layout));
     EXPECT_EQ(kept.sensors().size(), panels);
-    ASSERT_TRUE(drawFrames(kept, loaded.converter.stream(), analysis));
+    ASSERT_TRUE(drawFrames(kept, analysing.stream, analysis));
     EXPECT_EQ(svgOf(drawPicture(kept, layout)), svgOf(scene));
     const bool allDrawn = panels == sensors;
     EXPECT_EQ(hasText(scene, "rec.tmot: " + std::to_string(sensors) + " sensor" +

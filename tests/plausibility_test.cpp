@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/legacy/tmot_settings.h"
+#include "input/detection.h"
 #include "input/rate_text.h"
 #include "input/record_layout.h"
 #include "input/rotation.h"
+#include "input/tmot_reader.h"
 #include "tests/scratch_folder.h"
 #include "tests/test_support.h"
 
@@ -114,11 +115,10 @@ struct Checked {
 };
 
 Checked processed(const Bytes& stream, const Reading& reading) {
-  test::Loaded loaded(reading.tracker, reading.items, stream);
-  loaded.converter.forcedAnglesInDegrees = reading.degrees;
-  EXPECT_TRUE(loaded.process(reading.rate, true, reading.inches));
-  return {loaded.converter.warnings,
-          checkPlausibility(loaded.converter.stream(), loaded.converter.analysis())};
+  const test::Analysing analysing(stream, test::given(reading.tracker, reading.items, reading.rate,
+                                                      reading.degrees, reading.inches));
+  EXPECT_TRUE(analysing.done());
+  return {analysing.analysis().warnings, analysing.analysed.checks};
 }
 
 Check orientationCheck(OrientationForm form) {
@@ -158,9 +158,14 @@ TEST(Plausibility, UsualRecordingsOfEveryTrackerPassEveryCheck) {
 
 TEST(Plausibility, BundledSamplesPassAndWarnWhenReadWrongly) {
   const Bytes walk = test::readFile(sampleFile("walk.tmot"));
-  C3DStream converter;
-  ASSERT_TRUE(openWithStoredSettings(converter, walk.data(), walk.size()).done());
-  EXPECT_EQ(converter.warnings, std::vector<std::string>{});
+  const std::optional<StoredSettings> stored = readStoredSettings(walk.data(), walk.size());
+  ASSERT_TRUE(stored);
+  const test::Analysing opened(Bytes(stored->stream.begin(), stored->stream.end()),
+                               storedSettingsOf(*stored));
+  ASSERT_TRUE(opened.done());
+  EXPECT_EQ(opened.analysis().warnings, std::vector<std::string>{});
+  // Nor do the data read better otherwise.
+  EXPECT_EQ(otherReading(opened.stream, opened.analysis()), std::nullopt);
 
   const Bytes reach = test::readFile(sampleFile("reach.bin"));
   ASSERT_FALSE(reach.empty());
@@ -362,12 +367,12 @@ TEST(Plausibility, OrientationReadsStopAtTheStreamsEnd) {
   const Bytes stream = recording(kOrvanta, items, [](Sample& s, int) {
                          s.orientation = {0.6f, 0.8f};
                        }).stream();
-  test::Loaded loaded(kOrvanta, items, stream);
-  ASSERT_TRUE(loaded.process());
+  const test::Analysing analysing(stream, test::given(kOrvanta, items));
+  ASSERT_TRUE(analysing.done());
   Bytes beyond = stream;
   beyond.insert(beyond.end(), 4, 0xFF);
   const PlausibilityReport report =
-      checkPlausibility(std::span(beyond).first(stream.size()), loaded.converter.analysis());
+      checkPlausibility(std::span(beyond).first(stream.size()), analysing.analysis());
   EXPECT_EQ(report[Check::UnitQuaternion].checked, static_cast<std::uint32_t>(kFrames * kSensors));
   EXPECT_EQ(report[Check::UnitQuaternion].failed, 0u);
 }

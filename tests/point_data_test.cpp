@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/c3d_reader.h"
+#include "tests/memory_file.h"
 #include "tests/test_support.h"
 
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
 using test::C3DFile;
+using test::given;
 using test::Loaded;
+using Bytes = std::vector<std::uint8_t>;
 using Point = std::vector<float>;
 
 Sample oriented(std::vector<float> values, float x = 1, float y = 2, float z = 3) {
@@ -17,13 +21,19 @@ Sample oriented(std::vector<float> values, float x = 1, float y = 2, float z = 3
   return sample;
 }
 
+// The C3D file written from the analysis; empty, and a failure, when none was written.
+Bytes fileBytes(const Analysing& analysing) {
+  EXPECT_TRUE(analysing.done());
+  Bytes file = test::writtenC3D(analysing.stream, analysing.analysis());
+  EXPECT_FALSE(file.empty());
+  return file;
+}
+
 // The four points of one sensor in a one-record recording.
-std::vector<Point> axes(std::vector<OutputItemCode> items, const Sample& sample,
-                        bool degreesHint = false) {
-  Loaded loaded(RecordingWriter(kOrvanta, items).record(sample), kOrvanta, items);
-  EXPECT_TRUE(loaded.process(60.0f, degreesHint));
-  EXPECT_TRUE(loaded.converter.buildC3D());
-  const C3DFile file(loaded.converter.outputBytes);
+std::vector<Point> axes(const std::vector<OutputItemCode>& items, const Sample& sample) {
+  const Bytes written = fileBytes(
+      Analysing(RecordingWriter(kOrvanta, items).record(sample), given(kOrvanta, items, 60.0f)));
+  const C3DFile file(written);
   std::vector<Point> points;
   for (std::size_t p = 0; p < file.headerWord(2); ++p) {
     points.push_back(file.point(0, p));
@@ -88,22 +98,26 @@ TEST(PointData, OrientationReadPastTheLastRecordReadsZero) {
 }
 
 // Frames of sensors given by station number; 0 ends a frame early (the rest is missing).
-Loaded recording(const std::vector<std::vector<std::uint32_t>>& frames,
-                 std::vector<OutputItemCode> items = {ODATA_POS}) {
+RecordingWriter recording(const std::vector<std::vector<std::uint32_t>>& frames,
+                          const std::vector<OutputItemCode>& items) {
   RecordingWriter writer(kOrvanta, items);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     for (std::uint32_t station : frames[f]) {
       writer.record(at(station, static_cast<float>(station), static_cast<float>(f), 0));
     }
   }
-  return Loaded(writer, kOrvanta, items);
+  return writer;
+}
+
+// The analysis of such a recording of positions alone.
+Analysing positions(const std::vector<std::vector<std::uint32_t>>& frames) {
+  return Analysing(recording(frames, {ODATA_POS}), given(kOrvanta, {ODATA_POS}));
 }
 
 TEST(PointData, MissingSensorsAreHeldFromTheirLastSample) {
-  Loaded loaded = recording({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 3}, {1, 2, 3}});
-  ASSERT_TRUE(loaded.process());
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  const C3DFile file(loaded.converter.outputBytes);
+  const Bytes written =
+      fileBytes(positions({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 3}, {1, 2, 3}}));
+  const C3DFile file(written);
   EXPECT_EQ(file.point(4, 0), (Point{1, 4, 0, 256}));
   EXPECT_EQ(file.point(4, 1), (Point{2, 3, 0, 255}));
   EXPECT_EQ(file.point(4, 2), (Point{3, 4, 0, 1024}));
@@ -111,19 +125,15 @@ TEST(PointData, MissingSensorsAreHeldFromTheirLastSample) {
 }
 
 TEST(PointData, SensorMissingAtTheStartIsPrimedFromItsFirstRecord) {
-  Loaded loaded = recording({{2}, {1, 2}, {1, 2}});
-  ASSERT_TRUE(loaded.process());
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  const C3DFile file(loaded.converter.outputBytes);
+  const Bytes written = fileBytes(positions({{2}, {1, 2}, {1, 2}}));
+  const C3DFile file(written);
   EXPECT_EQ(file.point(0, 0), (Point{1, 1, 0, 255}));
   EXPECT_EQ(file.point(0, 1), (Point{2, 0, 0, 512}));
 }
 
 TEST(PointData, ResidualMasksStopAtTheEighthSensor) {
-  Loaded loaded = recording({{1, 2, 3, 4, 5, 6, 7, 8, 9}});
-  ASSERT_TRUE(loaded.process());
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  const C3DFile file(loaded.converter.outputBytes);
+  const Bytes written = fileBytes(positions({{1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+  const C3DFile file(written);
   const float expected[] = {256, 512, 1024, 2048, 4096, 8192, 16384, 0, 0};
   for (std::size_t s = 0; s < std::size(expected); ++s) {
     EXPECT_EQ(file.point(0, s)[3], expected[s]) << s;
@@ -131,11 +141,11 @@ TEST(PointData, ResidualMasksStopAtTheEighthSensor) {
 }
 
 TEST(PointData, UnfinishedFrameFollowsTheLastCompleteOne) {
-  Loaded loaded = recording({{1, 2, 3}, {1, 2}});
-  ASSERT_TRUE(loaded.process());
-  ASSERT_EQ(loaded.converter.frameCount, 1);
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  const C3DFile file(loaded.converter.outputBytes);
+  const Analysing analysing = positions({{1, 2, 3}, {1, 2}});
+  ASSERT_TRUE(analysing.done());
+  ASSERT_EQ(analysing.analysis().frameCount, 1);
+  const Bytes written = fileBytes(analysing);
+  const C3DFile file(written);
   EXPECT_EQ(file.point(1, 0), (Point{1, 1, 0, 256}));
   EXPECT_EQ(file.point(1, 1), (Point{2, 1, 0, 512}));
   const auto pointsEnd = static_cast<std::ptrdiff_t>(file.dataStart() + 5 * 16);
@@ -146,14 +156,12 @@ TEST(PointData, UnfinishedFrameFollowsTheLastCompleteOne) {
 TEST(PointData, DataEndingOnABlockBoundaryGetsNoPadding) {
   // 32 frames of one position-only sensor fill exactly one block.
   std::vector<std::vector<std::uint32_t>> frames(32, {1});
-  Loaded loaded = recording(frames);
-  ASSERT_TRUE(loaded.process());
-  ASSERT_TRUE(loaded.converter.buildC3D());
-  EXPECT_EQ(loaded.converter.outputBytes.size(), 512u + 1024u + 512u);
+  EXPECT_EQ(fileBytes(positions(frames)).size(), 512u + 1024u + 512u);
 }
 
 TEST(PointData, ExportAfterAChangedTrackerChoiceUsesTheLastProcessing) {
-  Loaded loaded = recording({{1, 2}, {1, 2}, {2}}, {ODATA_POS, ODATA_ORI, ODATA_CRLF});
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
+  Loaded loaded(recording({{1, 2}, {1, 2}, {2}}, items), kOrvanta, items);
   ASSERT_TRUE(loaded.process());
   ASSERT_TRUE(loaded.converter.buildC3D());
   const std::vector<std::uint8_t> processed = loaded.converter.outputBytes;

@@ -11,6 +11,7 @@
 #include "table/number_text.h"
 #include "table/table_writer.h"
 #include "tests/c3d_reader.h"
+#include "tests/memory_file.h"
 #include "tests/table_reader.h"
 #include "tests/test_support.h"
 #include "tests/varied_recordings.h"
@@ -18,17 +19,18 @@
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::C3DFile;
-using test::Loaded;
+using test::given;
 
-// The table of the converter's analysis, as the frame source hands out its frames.
-std::string tableOf(const C3DStream& converter, const TableSettings& settings) {
-  const Analysis analysis = converter.analysis();
+// The table of the recording's analysis, as the frame source hands out its frames.
+std::string tableOf(const Analysing& analysing, const TableSettings& settings) {
+  const Analysis& analysis = analysing.analysis();
   std::string text;
   TableWriter writer(analysis, settings, [&](std::span<const std::uint8_t> bytes) {
     text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   });
-  FrameSource(converter.stream(), analysis).walk([&](const SensorFrame& f) { writer.add(f); });
+  FrameSource(analysing.stream, analysis).walk([&](const SensorFrame& f) { writer.add(f); });
   writer.finish();
   return text;
 }
@@ -67,12 +69,14 @@ TEST(TextTables, HoldTheC3DFilesPointsInTheUnitAsked) {
       {"sixteen sensors", kOrvanta, {ODATA_POS, ODATA_DIRCOS}, 16, 1500, 1, false},
   };
   for (const Recording& r : recordings) {
-    Loaded loaded(test::frames(r.tracker, r.items, r.sensors, r.frames, r.angleAmplitude),
-                  r.tracker, r.items);
-    ASSERT_TRUE(loaded.process(120.0f, true, r.inches)) << r.name;
-    ASSERT_TRUE(loaded.converter.buildC3D());
-    const C3DFile c3d(loaded.converter.outputBytes);
-    const Analysis analysis = loaded.converter.analysis();
+    const Analysing analysing(
+        test::frames(r.tracker, r.items, r.sensors, r.frames, r.angleAmplitude),
+        given(r.tracker, r.items, 120.0f, std::nullopt, r.inches));
+    ASSERT_TRUE(analysing.done()) << r.name;
+    const Analysis& analysis = analysing.analysis();
+    const std::vector<std::uint8_t> written = test::writtenC3D(analysing.stream, analysis);
+    ASSERT_FALSE(written.empty());
+    const C3DFile c3d(written);
     const std::size_t points = analysis.pointCount();
     const auto frames = static_cast<std::size_t>(analysis.frameCount);
     ASSERT_GT(frames, static_cast<std::size_t>(r.frames) - 3);
@@ -87,8 +91,7 @@ TEST(TextTables, HoldTheC3DFilesPointsInTheUnitAsked) {
       const double tolerance = 0.5e-3 / unitFactor(unit, DistanceUnit::Millimetres) * (1 + 1e-9);
       SCOPED_TRACE(std::string(r.name) + " in " + std::string(unitSymbol(unit)));
 
-      const test::CsvTable csv =
-          test::readCsv(tableOf(loaded.converter, {TableFormat::Csv, unit, ""}));
+      const test::CsvTable csv = test::readCsv(tableOf(analysing, {TableFormat::Csv, unit, ""}));
       ASSERT_EQ(csv.columns.size(), 1 + 3 * points);
       EXPECT_EQ(csv.columns[0], "time_s");
       const std::string symbol(unitSymbol(unit));
@@ -99,7 +102,7 @@ TEST(TextTables, HoldTheC3DFilesPointsInTheUnitAsked) {
       ASSERT_EQ(csv.rows.size(), frames);
 
       const test::TrcTable trc =
-          test::readTrc(tableOf(loaded.converter, {TableFormat::Trc, unit, "walk.trc"}));
+          test::readTrc(tableOf(analysing, {TableFormat::Trc, unit, "walk.trc"}));
       EXPECT_EQ(trc.fileName, "walk.trc");
       EXPECT_EQ(trc.values.at("DataRate"), "120");
       EXPECT_EQ(trc.values.at("NumFrames"), std::to_string(frames));
@@ -262,17 +265,15 @@ TEST(TextTables, GoldenFiles) {
     writer.record(test::withStylus(test::unturned(test::at(1, 1.5f + f, -2, 30)), frame == 1))
         .record(test::unturned(test::at(2, 0.25f, 10 * f, -7.125f)));
   }
-  Loaded loaded(writer, kOrvanta, items);
-  ASSERT_TRUE(loaded.process(60.0f, true, false));
-  const Analysis analysis = loaded.converter.analysis();
+  const Analysing analysing(writer, given(kOrvanta, items, 60.0f, std::nullopt, false));
+  ASSERT_TRUE(analysing.done());
   const struct {
     const char* file;
     std::string text;
   } goldens[] = {
-      {"small.csv", tableOf(loaded.converter, {TableFormat::Csv, DistanceUnit::Centimetres, ""})},
-      {"small.trc",
-       tableOf(loaded.converter, {TableFormat::Trc, DistanceUnit::Metres, "small.trc"})},
-      {"small.events.csv", eventsTable(analysis)},
+      {"small.csv", tableOf(analysing, {TableFormat::Csv, DistanceUnit::Centimetres, ""})},
+      {"small.trc", tableOf(analysing, {TableFormat::Trc, DistanceUnit::Metres, "small.trc"})},
+      {"small.events.csv", eventsTable(analysing.analysis())},
   };
   for (const auto& golden : goldens) {
     std::ifstream file(std::string(VANTREL_GOLDEN_DIR) + "/" + golden.file, std::ios::binary);

@@ -14,8 +14,9 @@
 namespace vantrel {
 namespace {
 
+using test::Analysing;
 using test::at;
-using test::Loaded;
+using test::given;
 
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI};
 
@@ -88,12 +89,12 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 // Walks the recording's frames and hands them to a plot.
-std::string plotOf(Loaded& loaded, std::string_view name = "rec.tmot") {
-  const Analysis analysis = loaded.converter.analysis();
-  TrajectoryPlot plot(analysis, name);
-  EXPECT_TRUE(FrameSource(loaded.converter.stream(), analysis).walk([&](const SensorFrame& frame) {
-    plot.add(frame);
-  }));
+std::string plotOf(const Analysing& analysing, std::string_view name = "rec.tmot") {
+  TrajectoryPlot plot(analysing.analysis(), name);
+  EXPECT_TRUE(
+      FrameSource(analysing.stream, analysing.analysis()).walk([&](const SensorFrame& frame) {
+        plot.add(frame);
+      }));
   return plot.svg();
 }
 
@@ -115,9 +116,9 @@ RecordingWriter threeSensors() {
 }
 
 TEST(TrajectoryPlot, OneLinePerSensorAndCoordinate) {
-  Loaded loaded(threeSensors(), kOrvanta, kPosOri);
-  ASSERT_TRUE(loaded.process());
-  const std::string svg = plotOf(loaded);
+  const Analysing analysing(threeSensors(), given(kOrvanta, kPosOri));
+  ASSERT_TRUE(analysing.done());
+  const std::string svg = plotOf(analysing);
   EXPECT_TRUE(wellFormed(svg)) << svg;
   EXPECT_EQ(count(svg, "<path "), 9u);
   for (int sensor = 1; sensor <= 3; ++sensor) {
@@ -138,9 +139,9 @@ TEST(TrajectoryPlot, OneLinePerSensorAndCoordinate) {
 }
 
 TEST(TrajectoryPlot, HeldSamplesAreFlatAndValuesThatAreNoNumberLeaveAGap) {
-  Loaded loaded(threeSensors(), kOrvanta, kPosOri);
-  ASSERT_TRUE(loaded.process());
-  const std::string svg = plotOf(loaded);
+  const Analysing analysing(threeSensors(), given(kOrvanta, kPosOri));
+  ASSERT_TRUE(analysing.done());
+  const std::string svg = plotOf(analysing);
   const std::vector<PathPoint> held = lineOf(svg, "x", 2);
   ASSERT_EQ(held.size(), 10u);
   for (std::size_t frame = 1; frame < held.size(); ++frame) {
@@ -158,9 +159,9 @@ TEST(TrajectoryPlot, HeldSamplesAreFlatAndValuesThatAreNoNumberLeaveAGap) {
 
 TEST(TrajectoryPlot, TimeRunsInSecondsAtTheFramesRate) {
   for (const float rate : {100.0f, 2.0f}) {
-    Loaded loaded(threeSensors(), kOrvanta, kPosOri);
-    ASSERT_TRUE(loaded.process(rate));
-    const std::string svg = plotOf(loaded);
+    const Analysing analysing(threeSensors(), given(kOrvanta, kPosOri, rate));
+    ASSERT_TRUE(analysing.done());
+    const std::string svg = plotOf(analysing);
     const std::regex timeTick(R"(text-anchor="middle">([^<]*)</text>)");
     double last = 0;
     for (std::sregex_iterator it(svg.begin(), svg.end(), timeTick), end; it != end; ++it) {
@@ -182,9 +183,9 @@ TEST(TrajectoryPlot, LongRecordingsKeepTheirSpikesInFewPoints) {
   for (int frame = 0; frame < kFrames; ++frame) {
     writer.record(at(1, frame == kSpike ? 500.0f : 0.0f));
   }
-  Loaded loaded(writer, kOrvanta, {ODATA_POS});
-  ASSERT_TRUE(loaded.process());
-  const std::string svg = plotOf(loaded);
+  const Analysing analysing(writer, given(kOrvanta, {ODATA_POS}));
+  ASSERT_TRUE(analysing.done());
+  const std::string svg = plotOf(analysing);
   const std::vector<PathPoint> line = lineOf(svg, "x", 1);
   ASSERT_GE(line.size(), TrajectoryPlot::kColumns);
   EXPECT_LE(line.size(), 4 * TrajectoryPlot::kColumns);
@@ -202,10 +203,10 @@ TEST(TrajectoryPlot, LongRecordingsKeepTheirSpikesInFewPoints) {
 TEST(TrajectoryPlot, TheNameIsEscapedAndTheUnitShown) {
   RecordingWriter writer(kOrvanta, {ODATA_POS});
   writer.record(at(4, 1, 2, 3));
-  Loaded loaded(writer, kOrvanta, {ODATA_POS});
-  ASSERT_TRUE(loaded.process(60, true, false));
+  const Analysing analysing(writer, given(kOrvanta, {ODATA_POS}, 60, std::nullopt, false));
+  ASSERT_TRUE(analysing.done());
   // A Latin-1 byte, which is no UTF-8, and an accented letter that is.
-  const std::string svg = plotOf(loaded, "a<b&\"\xff\xc3\xa9.bin");
+  const std::string svg = plotOf(analysing, "a<b&\"\xff\xc3\xa9.bin");
   EXPECT_TRUE(wellFormed(svg)) << svg;
   EXPECT_NE(svg.find(">a&lt;b&amp;&quot;\xef\xbf\xbd\xc3\xa9.bin: 1 sensor, 1 frame at 60 Hz<"),
             std::string::npos);

@@ -8,6 +8,18 @@ namespace {
 using test::at;
 using test::expectNoResults;
 using test::Loaded;
+using test::withAngles;
+
+const std::vector<OutputItemCode> kPos = {ODATA_POS};
+const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
+
+RecordingWriter stations(std::initializer_list<std::uint32_t> numbers) {
+  RecordingWriter writer(kOrvanta, kPos);
+  for (std::uint32_t number : numbers) {
+    writer.record(at(number));
+  }
+  return writer;
+}
 
 TEST(Converter, StartsEmpty) {
   C3DStream converter;
@@ -62,6 +74,51 @@ TEST(Converter, BeginProcessingKeepsTheSettingsAndTakesTheCallersFlags) {
   EXPECT_TRUE(c.anglesInDegrees);
   EXPECT_TRUE(c.inchUnits);
   expectNoResults(c);
+}
+
+
+TEST(Decoding, AForcedAngleUnitOverridesTheFlagAndTheFirstSamples) {
+  RecordingWriter writer(kOrvanta, kPosOri);
+  writer.record(withAngles(at(1), 90, 0, 0));
+  Loaded degreesSeen(writer, kOrvanta, kPosOri);
+  for (const bool forced : {false, true}) {
+    degreesSeen.converter.forcedAnglesInDegrees = forced;
+    for (const bool flag : {false, true}) {
+      ASSERT_TRUE(degreesSeen.process(100, flag));
+      EXPECT_EQ(degreesSeen.converter.anglesInDegrees, forced) << flag;
+    }
+  }
+  // Kept by a load, as the caller's setting.
+  degreesSeen.converter.loadStream(nullptr, 0);
+  EXPECT_EQ(degreesSeen.converter.forcedAnglesInDegrees, std::optional<bool>(true));
+}
+
+TEST(Processing, FailsOnListsItCannotUseAndClearsEverything) {
+  for (const auto& items : {std::vector<OutputItemCode>{ODATA_POS, ODATA_WX_RPOS},
+                            std::vector<OutputItemCode>{ODATA_CRLF}}) {
+    Loaded loaded(stations({1, 2, 1, 2}), kOrvanta, kPos);
+    ASSERT_TRUE(loaded.process());
+    loaded.converter.outputItems = items;
+    EXPECT_FALSE(loaded.process());
+    EXPECT_EQ(loaded.converter.frameCount, 0);
+    EXPECT_EQ(loaded.converter.sensorCount, 0);
+    EXPECT_EQ(loaded.converter.eventCount, 0);
+    EXPECT_EQ(loaded.converter.recordLayout.recordSize, 0);
+  }
+}
+
+TEST(Processing, ASecondRunDiscardsTheBuiltFile) {
+  for (TrackerCode second : {kOrvanta, TrackerCode{5}}) {
+    Loaded loaded(stations({1, 2, 1, 2, 1, 2}), kOrvanta, kPos);
+    ASSERT_TRUE(loaded.process());
+    ASSERT_TRUE(loaded.converter.buildC3D());
+    ASSERT_GT(loaded.converter.in_avail(), 0);
+    loaded.converter.trackerCode = second;
+    EXPECT_EQ(loaded.process(), second == kOrvanta);
+    EXPECT_EQ(loaded.converter.in_avail(), 0);
+    EXPECT_TRUE(loaded.converter.outputBytes.empty());
+    EXPECT_EQ(loaded.converter.frameCount, second == kOrvanta ? 3 : 0);
+  }
 }
 
 }  // namespace

@@ -71,5 +71,28 @@ TEST(TmotSettings, OpeningProcessesUnderTheStoredSettings) {
   EXPECT_EQ(opened.outputItems, std::vector<OutputItemCode>{ODATA_POS});
 }
 
+// The converter carries the warning the front ends give when the data read better under other
+// settings than the stored ones.
+TEST(TmotSettings, OpeningWarnsWhenTheDataReadBetterOtherwise) {
+  const std::vector<OutputItemCode> written = {ODATA_POS, ODATA_QTRN, ODATA_CRLF};
+  RecordingWriter writer(kOrvanta, written);
+  for (int frame = 0; frame < 40; ++frame) {
+    for (std::uint32_t station = 1; station <= 2; ++station) {
+      const auto f = static_cast<float>(frame);
+      writer.record(test::turned(at(station, 10.0f * static_cast<float>(station), f, 50.0f),
+                                 0.3 + 0.05 * frame, 0.2, -0.4 + 0.03 * frame));
+    }
+  }
+  const std::vector<OutputItemCode> stored = {ODATA_ORI, ODATA_QTRN, ODATA_CRLF};
+  const auto file =
+      wrapTmot({.tracker = kOrvanta, .items = stored, .rateSelector = 3}, writer.stream());
+  C3DStream converter;
+  ASSERT_TRUE(openWithStoredSettings(converter, file.data(), file.size()));
+  EXPECT_EQ(converter.outputItems, stored);
+  EXPECT_EQ(converter.warnings,
+            (std::vector<std::string>{"the data read better as Orvanta, ODATA_POS ODATA_QTRN "
+                                      "ODATA_CRLF: check the stored settings"}));
+}
+
 }  // namespace
 }  // namespace vantrel
