@@ -7,9 +7,8 @@
 #include "bench/names.h"
 #include "bench/recordings.h"
 #include "bench/setup.h"
-#include "conversion/legacy/c3d_stream.h"
-#include "conversion/legacy/tmot_settings.h"
 #include "input/detection.h"
+#include "input/tmot_reader.h"
 #include "recording_writer/detection_corpus.h"
 #include "recording_writer/stream_corpus.h"
 
@@ -23,14 +22,14 @@ constexpr int kCorpusFrames = 2400;
 
 void detect(benchmark::State& state, Orientation orientation, std::int64_t frames) {
   const std::vector<std::uint8_t>& file = recording(orientation, frames);
-  C3DStream converter;
-  if (!openWithStoredSettings(converter, file.data(), file.size()).done()) {
+  const std::optional<StoredSettings> stored = readStoredSettings(file.data(), file.size());
+  if (!stored) {
     state.SkipWithError("the recording does not open");
     return;
   }
   // The record stream alone, as a raw stream would hold it.
   for (auto _ : state) {
-    const Detection detection = detectSettings(converter.stream());
+    const Detection detection = detectSettings(stored->stream);
     if (detection.proposals.empty()) {
       state.SkipWithError("no proposal for the recording");
       break;

@@ -18,6 +18,12 @@ inline std::string benchName(std::string_view stage, Orientation orientation, st
          std::to_string(frames);
 }
 
+// The stages timed on their own: opening and analysing a recording, writing its C3D file into
+// memory, and saving it to disk.
+inline constexpr std::string_view kProcessStage = "process";
+inline constexpr std::string_view kWriteStage = "writeC3D";
+inline constexpr std::string_view kSaveStage = "save";
+
 // The preview's size in the Linux window, in pixels.
 inline constexpr double kPreviewWidth = 375;
 inline constexpr double kPreviewHeight = 306;

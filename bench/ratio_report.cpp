@@ -80,11 +80,11 @@ void printStageRow(const Medians& medians, const std::string& name, std::int64_t
 std::vector<std::string> stageNames(std::int64_t frames) {
   std::vector<std::string> names = {benchName("memcpy", frames), benchName("fwrite", frames)};
   for (Orientation orientation : kOrientations) {
-    names.push_back(benchName("process", orientation, frames));
-    names.push_back(benchName("buildC3D", orientation, frames));
+    names.push_back(benchName(kProcessStage, orientation, frames));
+    names.push_back(benchName(kWriteStage, orientation, frames));
     names.push_back(benchName("preview", orientation, frames));
   }
-  names.push_back(benchName("saveC3D", frames));
+  names.push_back(benchName(kSaveStage, frames));
   return names;
 }
 
@@ -122,7 +122,7 @@ struct StageTarget {
 };
 
 constexpr StageTarget kStageTargets[] = {
-    {"saveC3D", std::nullopt, "fwrite", 1.5},
+    {kSaveStage, std::nullopt, "fwrite", 1.5},
 };
 
 // The whole conversion's time over plain I/O of its input and output; Euler angles need
@@ -174,10 +174,10 @@ void checkGrowth(const Medians& medians, std::int64_t largest, TargetList& targe
     return;
   }
   std::vector<std::pair<std::string_view, std::optional<Orientation>>> stages = {
-      {"saveC3D", std::nullopt}};
+      {kSaveStage, std::nullopt}};
   for (Orientation orientation : kOrientations) {
-    stages.emplace_back("process", orientation);
-    stages.emplace_back("buildC3D", orientation);
+    stages.emplace_back(kProcessStage, orientation);
+    stages.emplace_back(kWriteStage, orientation);
   }
   for (const auto& [stage, orientation] : stages) {
     targets.check(stageName(stage, orientation, largest) + " vs " + std::to_string(kGrowthBase),

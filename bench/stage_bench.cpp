@@ -11,27 +11,42 @@
 #include "bench/names.h"
 #include "bench/recordings.h"
 #include "bench/setup.h"
-#include "conversion/legacy/archive.h"
-#include "conversion/legacy/tmot_settings.h"
 #include "conversion/saving.h"
+#include "files/file_system.h"
+#include "input/processing.h"
 #include "picture/picture_layout.h"
+#include "tests/memory_file.h"
 
 namespace vantrel::bench {
 
 namespace {
 
-bool openAndProcess(C3DStream& converter, const std::vector<std::uint8_t>& file) {
-  return openWithStoredSettings(converter, file.data(), file.size()).done();
+// A .tmot recording's stream and its analysis under the settings it stores, as Open makes them.
+struct Opened {
+  std::span<const std::uint8_t> stream;
+  Analysed analysed;
+};
+
+std::optional<Opened> openAndProcess(const std::vector<std::uint8_t>& file) {
+  const std::optional<StoredSettings> stored = readStoredSettings(file.data(), file.size());
+  if (!stored) {
+    return std::nullopt;
+  }
+  Opened opened{stored->stream, analyse(stored->stream, storedSettingsOf(*stored))};
+  if (!opened.analysed.outcome.done()) {
+    return std::nullopt;
+  }
+  return opened;
 }
 
 // Length of the C3D file of a recording of `frames` frames; the same for every orientation.
 std::size_t outputLength(std::int64_t frames) {
   static std::map<std::int64_t, std::size_t> lengths;
   if (!lengths.contains(frames)) {
-    C3DStream converter;
-    openAndProcess(converter, recording(Orientation::Quaternion, frames));
-    converter.buildC3D();
-    lengths[frames] = converter.outputBytes.size();
+    const std::optional<Opened> opened =
+        openAndProcess(recording(Orientation::Quaternion, frames));
+    lengths[frames] =
+        opened ? test::writtenC3D(opened->stream, opened->analysed.analysis).size() : 0;
   }
   return lengths[frames];
 }
@@ -70,68 +85,76 @@ void fwriteOutput(benchmark::State& state, std::int64_t frames, std::string path
 
 void processRecording(benchmark::State& state, Orientation orientation, std::int64_t frames) {
   const std::vector<std::uint8_t>& file = recording(orientation, frames);
-  C3DStream converter;
   for (auto _ : state) {
-    if (!openAndProcess(converter, file)) {
+    const std::optional<Opened> opened = openAndProcess(file);
+    if (!opened) {
       state.SkipWithError("the recording does not process");
       break;
     }
+    benchmark::DoNotOptimize(opened->analysed.analysis.frameCount);
   }
   reportBytes(state, file.size());
 }
 
-void buildFile(benchmark::State& state, Orientation orientation, std::int64_t frames) {
-  C3DStream converter;
-  if (!openAndProcess(converter, recording(orientation, frames))) {
+void writeFileToMemory(benchmark::State& state, Orientation orientation, std::int64_t frames) {
+  const std::optional<Opened> opened = openAndProcess(recording(orientation, frames));
+  if (!opened) {
     state.SkipWithError("the recording does not process");
     return;
   }
-  // Later builds reuse the room of the first, as the memcpy baseline reuses its buffer.
-  converter.buildC3D();
+  // Later writes reuse the room of the first, as the memcpy baseline reuses its buffer.
+  test::MemoryFile file;
   for (auto _ : state) {
-    converter.buildC3D();
-    benchmark::DoNotOptimize(converter.outputBytes.data());
+    file.clear();
+    if (!writeC3D(opened->stream, opened->analysed.analysis, file, {}).done()) {
+      state.SkipWithError("the file is not written");
+      break;
+    }
+    benchmark::DoNotOptimize(file.bytes().data());
   }
-  reportBytes(state, converter.outputBytes.size());
+  reportBytes(state, file.bytes().size());
 }
 
 // The window's preview of a processed recording, at the size the Linux window gives it.
 void drawPreview(benchmark::State& state, Orientation orientation, std::int64_t frames) {
-  C3DStream converter;
-  if (!openAndProcess(converter, recording(orientation, frames))) {
+  const std::optional<Opened> opened = openAndProcess(recording(orientation, frames));
+  if (!opened) {
     state.SkipWithError("the recording does not process");
     return;
   }
-  const Analysis analysis = converter.analysis();
+  const Analysis& analysis = opened->analysed.analysis;
   const PictureLayout area = previewLayout(kPreviewWidth, kPreviewHeight);
   for (auto _ : state) {
     TrajectoryPicture picture(analysis, "preview", plotColumns(area));
     picture.keepSensors(panelsThatFit(picture, area));
-    drawFrames(picture, converter.stream(), analysis);
+    drawFrames(picture, opened->stream, analysis);
     benchmark::DoNotOptimize(drawPicture(picture, area));
   }
-  reportBytes(state, converter.stream().size());
+  reportBytes(state, opened->stream.size());
 }
 
+// A written C3D file saved through the file layer every save goes through: a file of its own,
+// flushed to disk and put in its target's place.
 void saveFile(benchmark::State& state, std::int64_t frames, std::string path) {
-  C3DStream converter;
-  if (!openAndProcess(converter, recording(Orientation::Quaternion, frames)) ||
-      !converter.buildC3D()) {
-    state.SkipWithError("the recording does not build");
+  const std::optional<Opened> opened = openAndProcess(recording(Orientation::Quaternion, frames));
+  if (!opened) {
+    state.SkipWithError("the recording does not process");
     return;
   }
+  const std::vector<std::uint8_t> bytes = test::writtenC3D(opened->stream, opened->analysed.analysis);
   for (auto _ : state) {
     state.PauseTiming();
-    clearForWrite(path, converter.outputBytes);
-    converter.rewindReadRange();
+    clearForWrite(path, bytes);
     state.ResumeTiming();
-    if (!saveC3D(converter, diskFileSystem(), path, [](const FileIdentity&) { return false; })) {
+    Expected<std::unique_ptr<OutputFile>> file =
+        diskFileSystem().createForWriting(path, [](const FileIdentity&) { return false; });
+    if (!file || !(*file)->write(bytes.data(), bytes.size()) || !(*file)->close()) {
       state.SkipWithError("cannot save the scratch file");
       break;
     }
   }
   ::unlink(path.c_str());
-  reportBytes(state, converter.outputBytes.size());
+  reportBytes(state, bytes.size());
 }
 
 void configure(benchmark::internal::Benchmark* bench, const BenchSetup& setup) {
@@ -162,17 +185,17 @@ void registerStageBenchmarks(const BenchSetup& setup) {
                                            frames, fwritePath),
               setup);
     for (Orientation orientation : kOrientations) {
-      configure(benchmark::RegisterBenchmark(benchName("process", orientation, frames).c_str(),
+      configure(benchmark::RegisterBenchmark(benchName(kProcessStage, orientation, frames).c_str(),
                                              processRecording, orientation, frames),
                 setup);
-      configure(benchmark::RegisterBenchmark(benchName("buildC3D", orientation, frames).c_str(),
-                                             buildFile, orientation, frames),
+      configure(benchmark::RegisterBenchmark(benchName(kWriteStage, orientation, frames).c_str(),
+                                             writeFileToMemory, orientation, frames),
                 setup);
       configure(benchmark::RegisterBenchmark(benchName("preview", orientation, frames).c_str(),
                                              drawPreview, orientation, frames),
                 setup);
       if (orientation == Orientation::Quaternion) {
-        configure(benchmark::RegisterBenchmark(benchName("saveC3D", frames).c_str(), saveFile,
+        configure(benchmark::RegisterBenchmark(benchName(kSaveStage, frames).c_str(), saveFile,
                                                frames, savePath),
                   setup);
       }

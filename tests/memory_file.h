@@ -17,6 +17,8 @@ class MemoryFile : public OutputFile {
     return true;
   }
   bool close() override { return true; }
+  // Empty again, keeping the room for the next file.
+  void clear() { bytes_.clear(); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
