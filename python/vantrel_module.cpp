@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,10 +121,7 @@ class PythonInterruption {
   std::optional<Kept> error_;
 };
 
-constexpr std::string_view kProgramPrefix = "vantrel-convert: ";
-constexpr std::string_view kUsageLine = "usage: ";
-
-// The settings a call names, as the command line's arguments.
+// The settings a call names.
 struct Settings {
   py::object tracker = py::none();
   py::object rate = py::none();
@@ -168,56 +164,31 @@ std::string itemsText(const py::object& items) {
   return joined;
 }
 
-std::vector<std::string> settingArguments(const Settings& settings) {
-  std::vector<std::string> args;
+// Raises the reason an option or the options together cannot be taken.
+void take(const Reason& reason) {
+  if (reason) {
+    raise(*reason);
+  }
+}
+
+// The options of a call on one recording, as the command line would set them.
+ConvertOptions optionsOf(const Settings& settings, const std::string& path) {
+  ConvertOptions options;
+  options.names = &kPythonNames;
+  options.inputs = {path};
   if (!settings.tracker.is_none()) {
-    args.insert(args.end(), {"--tracker", text(settings.tracker)});
+    take(setTracker(options, text(settings.tracker)));
   }
   if (!settings.rate.is_none()) {
-    args.insert(args.end(), {"--rate", rateText(settings.rate)});
+    take(setRate(options, rateText(settings.rate)));
   }
   if (!settings.items.is_none()) {
-    args.insert(args.end(), {"--items", itemsText(settings.items)});
+    take(setItems(options, itemsText(settings.items)));
   }
-  if (settings.metric) {
-    args.emplace_back("--metric");
-  }
-  if (settings.degrees) {
-    args.emplace_back(*settings.degrees ? "--degrees" : "--radians");
-  }
-  if (settings.detect) {
-    args.emplace_back("--detect");
-  }
-  return args;
-}
-
-// The reason the settings' parser wrote, without the program's name and the usage line that
-// follow it on the command line.
-std::string reasons(const std::string& err) {
-  std::istringstream lines(err);
-  std::string reason;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(kUsageLine)) {
-      continue;
-    }
-    if (line.starts_with(kProgramPrefix)) {
-      line.erase(0, kProgramPrefix.size());
-    }
-    reason += (reason.empty() ? "" : "\n") + line;
-  }
-  return reason;
-}
-
-ConvertOptions parseOptions(std::vector<std::string> args, const std::string& path) {
-  args.insert(args.end(), {"--", path});
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  std::ostringstream err;
-  std::optional<ConvertOptions> options = parseConvertArguments(views, err);
-  if (!options) {
-    raise(reasons(err.str()));
-  }
-  options->names = &kPythonNames;
-  return *options;
+  options.metric = settings.metric;
+  options.degrees = settings.degrees;
+  options.detect = settings.detect;
+  return options;
 }
 
 DistanceUnit unitNamed(const std::string& symbol) {
@@ -316,7 +287,8 @@ std::vector<std::string> labelsOf(const Analysis& analysis) {
 Recording read(const py::handle& path, const Settings& settings,
                const std::optional<std::string>& units) {
   const std::string name = systemPath(path);
-  const ConvertOptions options = parseOptions(settingArguments(settings), name);
+  ConvertOptions options = optionsOf(settings, name);
+  take(settleOptions(options));
   PythonInterruption interruption;
   const ProgressHook keepGoing = [&](double) { return interruption.keepGoing(); };
   PointReading reading;
@@ -371,24 +343,19 @@ py::object convert(const py::handle& path, const py::handle& output, const Setti
                    const std::optional<std::string>& units, bool strict, bool noClobber,
                    const py::object& warning) {
   const std::string name = systemPath(path);
-  std::vector<std::string> args = settingArguments(settings);
+  ConvertOptions options = optionsOf(settings, name);
   if (!output.is_none()) {
-    args.insert(args.end(), {"--output", systemPath(output)});
+    take(setOutput(options, systemPath(output)));
   }
-  const std::pair<const char*, const std::optional<std::string>&> valued[] = {{"--format", format},
-                                                                              {"--units", units}};
-  for (const auto& [option, value] : valued) {
-    if (value) {
-      args.insert(args.end(), {option, *value});
-    }
+  if (format) {
+    take(setFormat(options, *format));
   }
-  if (strict) {
-    args.emplace_back("--strict");
+  if (units) {
+    take(setUnits(options, *units));
   }
-  if (noClobber) {
-    args.emplace_back("--no-clobber");
-  }
-  const ConvertOptions options = parseOptions(args, name);
+  options.strict = strict;
+  options.noClobber = noClobber;
+  take(settleOptions(options));
   PythonInterruption interruption;
   const ConvertHooks hooks{
       .keepGoing = [&] { return interruption.keepGoing(); },

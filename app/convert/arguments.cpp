@@ -14,8 +14,6 @@ namespace vantrel {
 
 namespace {
 
-using Reason = std::optional<std::string>;
-
 template <typename Integer>
 std::optional<Integer> parseInteger(std::string_view text) {
   Integer value{};
@@ -94,15 +92,6 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
   }
 }
 
-Reason setTracker(ConvertOptions& options, std::string_view value) {
-  const std::optional<int> row = trackerRowByArgument(value);
-  if (!row) {
-    return unknown("tracker", value, trackerNames());
-  }
-  options.tracker = trackerCode(*row);
-  return std::nullopt;
-}
-
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kRateUnit = "hz";
 
@@ -168,6 +157,69 @@ std::optional<std::string_view> rateNumber(std::string_view text) {
   return text.substr(0, length);
 }
 
+// --list trackers or --list items.
+Reason setList(ConvertOptions& options, std::string_view value) {
+  constexpr std::string_view kLists[] = {"trackers", "items"};
+  constexpr ConvertAction kActions[] = {ConvertAction::ListTrackers, ConvertAction::ListItems};
+  for (std::size_t i = 0; i < std::size(kLists); ++i) {
+    if (sameName(value, kLists[i])) {
+      options.action = kActions[i];
+      return std::nullopt;
+    }
+  }
+  return "--list takes trackers or items, not '" + printableName(value) + "'";
+}
+
+Reason forceAngleUnit(ConvertOptions& options, bool degrees) {
+  if (options.degrees && *options.degrees != degrees) {
+    return std::string("--degrees and --radians exclude each other");
+  }
+  options.degrees = degrees;
+  return std::nullopt;
+}
+
+Reason setJobs(ConvertOptions& options, std::string_view value) {
+  const std::optional<unsigned> jobs = parseInteger<unsigned>(value);
+  if (!jobs || *jobs < 1 || *jobs > kMostJobs) {
+    return "-j needs a number from 1 to " + std::to_string(kMostJobs) + ", not '" +
+           printableName(value) + "'";
+  }
+  options.jobs = *jobs;
+  return std::nullopt;
+}
+
+std::optional<OutputFormat> formatByName(std::string_view name) {
+  const std::span<const OutputKind> kinds = outputKinds();
+  const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const OutputKind& kind) {
+    return sameName(kind.name, name);
+  });
+  return found == kinds.end() ? std::nullopt : std::optional(found->format);
+}
+
+std::string_view formatName(OutputFormat format) {
+  return outputKind(format).name;
+}
+
+// The picture is a file of its own: standard output takes the C3D file at most.
+Reason setPlot(ConvertOptions& options, std::string_view value) {
+  if (value.empty() || value == kStandardOutputName) {
+    return std::string("--plot needs the name of a file or a folder");
+  }
+  options.plot = std::string(value);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Reason setTracker(ConvertOptions& options, std::string_view value) {
+  const std::optional<int> row = trackerRowByArgument(value);
+  if (!row) {
+    return unknown("tracker", value, trackerNames());
+  }
+  options.tracker = trackerCode(*row);
+  return std::nullopt;
+}
+
 // Read as the frame-rate box reads its number: into a 32-bit float. A rate of 0 would make a
 // file that common readers cannot open.
 Reason setRate(ConvertOptions& options, std::string_view value) {
@@ -192,43 +244,12 @@ Reason setRate(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
-// --list trackers or --list items.
-Reason setList(ConvertOptions& options, std::string_view value) {
-  constexpr std::string_view kLists[] = {"trackers", "items"};
-  constexpr ConvertAction kActions[] = {ConvertAction::ListTrackers, ConvertAction::ListItems};
-  for (std::size_t i = 0; i < std::size(kLists); ++i) {
-    if (sameName(value, kLists[i])) {
-      options.action = kActions[i];
-      return std::nullopt;
-    }
-  }
-  return "--list takes trackers or items, not '" + printableName(value) + "'";
-}
-
 Reason setItems(ConvertOptions& options, std::string_view value) {
   std::string bad;
   options.items = parseItems(value, bad);
   if (!options.items) {
     return unknown("output item", bad, itemNames());
   }
-  return std::nullopt;
-}
-
-Reason forceAngleUnit(ConvertOptions& options, bool degrees) {
-  if (options.degrees && *options.degrees != degrees) {
-    return std::string("--degrees and --radians exclude each other");
-  }
-  options.degrees = degrees;
-  return std::nullopt;
-}
-
-Reason setJobs(ConvertOptions& options, std::string_view value) {
-  const std::optional<unsigned> jobs = parseInteger<unsigned>(value);
-  if (!jobs || *jobs < 1 || *jobs > kMostJobs) {
-    return "-j needs a number from 1 to " + std::to_string(kMostJobs) + ", not '" +
-           printableName(value) + "'";
-  }
-  options.jobs = *jobs;
   return std::nullopt;
 }
 
@@ -240,18 +261,6 @@ Reason setOutput(ConvertOptions& options, std::string_view value) {
   }
   options.output = std::string(value);
   return std::nullopt;
-}
-
-std::optional<OutputFormat> formatByName(std::string_view name) {
-  const std::span<const OutputKind> kinds = outputKinds();
-  const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const OutputKind& kind) {
-    return sameName(kind.name, name);
-  });
-  return found == kinds.end() ? std::nullopt : std::optional(found->format);
-}
-
-std::string_view formatName(OutputFormat format) {
-  return outputKind(format).name;
 }
 
 Reason setFormat(ConvertOptions& options, std::string_view value) {
@@ -271,14 +280,7 @@ Reason setUnits(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
-// The picture is a file of its own: standard output takes the C3D file at most.
-Reason setPlot(ConvertOptions& options, std::string_view value) {
-  if (value.empty() || value == kStandardOutputName) {
-    return std::string("--plot needs the name of a file or a folder");
-  }
-  options.plot = std::string(value);
-  return std::nullopt;
-}
+namespace {
 
 struct KnownOption {
   std::string_view name;
@@ -445,6 +447,39 @@ std::string_view versionText() {
   return "vantrel-convert " VANTREL_VERSION "\n";
 }
 
+// What the options must hold together once all are given: an action's own options, an input, a
+// format that the output's name does not contradict, units that the format takes.
+Reason settleOptions(ConvertOptions& options) {
+  const bool probing = options.action == ConvertAction::Info;
+  if (options.action != ConvertAction::Convert && !probing) {
+    return std::nullopt;
+  }
+  if (options.json && !probing) {
+    return std::string("--json goes with --info");
+  }
+  if (options.detect && options.tracker) {
+    return std::string("--detect and --tracker exclude each other");
+  }
+  if (probing && (!options.output.empty() || options.plot || options.format || options.units)) {
+    return std::string("--info writes nothing; leave out -o, --plot, --format and --units");
+  }
+  if (options.inputs.empty()) {
+    return std::string("no INPUT given");
+  }
+  if (options.inputs.size() > 1 && options.output == kStandardOutputName) {
+    return std::string("-o - takes a single INPUT; name a folder for several");
+  }
+  if (const Reason reason = settleFormat(options)) {
+    return reason;
+  }
+  if (options.units && !outputKind(outputFormat(options)).takesUnits) {
+    return std::string(
+        "--units converts the distances of a CSV or TRC table; a C3D file keeps the recording's "
+        "unit");
+  }
+  return std::nullopt;
+}
+
 std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
                                                     std::ostream& err) {
   ConvertOptions options;
@@ -485,32 +520,8 @@ std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::strin
       return reportUsage(err, *reason);
     }
   }
-  const bool probing = options.action == ConvertAction::Info;
-  if (options.action != ConvertAction::Convert && !probing) {
-    return options;
-  }
-  if (options.json && !probing) {
-    return reportUsage(err, "--json goes with --info");
-  }
-  if (options.detect && options.tracker) {
-    return reportUsage(err, "--detect and --tracker exclude each other");
-  }
-  if (probing && (!options.output.empty() || options.plot || options.format || options.units)) {
-    return reportUsage(err, "--info writes nothing; leave out -o, --plot, --format and --units");
-  }
-  if (options.inputs.empty()) {
-    return reportUsage(err, "no INPUT given");
-  }
-  if (options.inputs.size() > 1 && options.output == kStandardOutputName) {
-    return reportUsage(err, "-o - takes a single INPUT; name a folder for several");
-  }
-  if (const Reason reason = settleFormat(options)) {
+  if (const Reason reason = settleOptions(options)) {
     return reportUsage(err, *reason);
-  }
-  if (options.units && !outputKind(outputFormat(options)).takesUnits) {
-    return reportUsage(err,
-                       "--units converts the distances of a CSV or TRC table; a C3D file keeps "
-                       "the recording's unit");
   }
   return options;
 }

@@ -81,6 +81,20 @@ inline constexpr int kConvertUsage = 2;
 // file layer guards at most 256 of each at a time.
 inline constexpr unsigned kMostJobs = 64;
 
+// Why options or their values cannot be taken, in one line; nothing when they can.
+using Reason = std::optional<std::string>;
+
+// Each sets one option from its value as the command line gives it.
+Reason setTracker(ConvertOptions& options, std::string_view value);
+Reason setRate(ConvertOptions& options, std::string_view value);
+Reason setItems(ConvertOptions& options, std::string_view value);
+Reason setOutput(ConvertOptions& options, std::string_view value);
+Reason setFormat(ConvertOptions& options, std::string_view value);
+Reason setUnits(ConvertOptions& options, std::string_view value);
+
+// Checks the options together once all are set, and settles the format from the output's name.
+Reason settleOptions(ConvertOptions& options);
+
 // The options, or nothing after writing a one-line reason and the usage to `err`.
 std::optional<ConvertOptions> parseConvertArguments(const std::vector<std::string_view>& args,
                                                     std::ostream& err);

@@ -68,6 +68,8 @@ def test_a_raw_stream_with_named_settings():
     (lambda: vantrel.read(REACH, tracker="Orvanta", rate="119,88"), "decimal comma"),
     (lambda: vantrel.read(WALK, units="furlong"), "unknown unit 'furlong'"),
     (lambda: vantrel.convert(WALK, "walk.csv", format="trc"), "names a csv file"),
+    (lambda: vantrel.convert(WALK, format="xls"), "unknown format 'xls'"),
+    (lambda: vantrel.read(REACH, tracker="Orvanta", detect=True), "exclude each other"),
 ])
 def test_errors_say_why(call, reason):
     with pytest.raises(vantrel.Error, match=reason):
