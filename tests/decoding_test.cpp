@@ -13,6 +13,7 @@ namespace {
 
 using test::Analysing;
 using test::at;
+using test::stations;
 using test::given;
 using test::withAngles;
 using test::withStylus;
@@ -20,15 +21,6 @@ using test::withSync;
 
 const std::vector<OutputItemCode> kPos = {ODATA_POS};
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
-
-// A single-sensor-per-record recording of the Orvanta tracker from a list of station numbers.
-RecordingWriter stations(std::initializer_list<std::uint32_t> numbers) {
-  RecordingWriter writer(kOrvanta, kPos);
-  for (std::uint32_t number : numbers) {
-    writer.record(at(number));
-  }
-  return writer;
-}
 
 TEST(Decoding, StreamShorterThanARecordFindsNothing) {
   RecordingWriter writer(kOrvanta, kPosOri);

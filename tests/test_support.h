@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,15 @@ inline Sample at(std::uint32_t station, float x = 0, float y = 0, float z = 0) {
   sample.station = station;
   sample.position = {x, y, z};
   return sample;
+}
+
+// Records of the Orvanta tracker holding a position alone, one for each station number in turn.
+inline RecordingWriter stations(std::initializer_list<std::uint32_t> numbers) {
+  RecordingWriter writer(kOrvanta, {ODATA_POS});
+  for (std::uint32_t number : numbers) {
+    writer.record(at(number));
+  }
+  return writer;
 }
 
 inline Sample withAngles(Sample sample, float a, float e, float r) {

@@ -6,20 +6,13 @@ namespace vantrel {
 namespace {
 
 using test::at;
+using test::stations;
 using test::expectNoResults;
 using test::Loaded;
 using test::withAngles;
 
 const std::vector<OutputItemCode> kPos = {ODATA_POS};
 const std::vector<OutputItemCode> kPosOri = {ODATA_POS, ODATA_ORI, ODATA_CRLF};
-
-RecordingWriter stations(std::initializer_list<std::uint32_t> numbers) {
-  RecordingWriter writer(kOrvanta, kPos);
-  for (std::uint32_t number : numbers) {
-    writer.record(at(number));
-  }
-  return writer;
-}
 
 TEST(Converter, StartsEmpty) {
   C3DStream converter;
