@@ -43,8 +43,7 @@ std::optional<Opened> openAndProcess(const std::vector<std::uint8_t>& file) {
 std::size_t outputLength(std::int64_t frames) {
   static std::map<std::int64_t, std::size_t> lengths;
   if (!lengths.contains(frames)) {
-    const std::optional<Opened> opened =
-        openAndProcess(recording(Orientation::Quaternion, frames));
+    const std::optional<Opened> opened = openAndProcess(recording(Orientation::Quaternion, frames));
     lengths[frames] =
         opened ? test::writtenC3D(opened->stream, opened->analysed.analysis).size() : 0;
   }
@@ -141,7 +140,8 @@ void saveFile(benchmark::State& state, std::int64_t frames, std::string path) {
     state.SkipWithError("the recording does not process");
     return;
   }
-  const std::vector<std::uint8_t> bytes = test::writtenC3D(opened->stream, opened->analysed.analysis);
+  const std::vector<std::uint8_t> bytes =
+      test::writtenC3D(opened->stream, opened->analysed.analysis);
   for (auto _ : state) {
     state.PauseTiming();
     clearForWrite(path, bytes);

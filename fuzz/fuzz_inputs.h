@@ -16,8 +16,8 @@
 #include "input/detection.h"
 #include "input/frame_source.h"
 #include "input/processing.h"
-#include "input/tmot_reader.h"
 #include "input/rate_text.h"
+#include "input/tmot_reader.h"
 #include "table/table_writer.h"
 #include "tests/memory_file.h"
 #include "tests/table_reader.h"
@@ -69,12 +69,12 @@ struct RawInput {
   }
 
   Settings settings() const {
-    return {.tracker = static_cast<TrackerCode>(tracker),
-            .items = items,
-            .rate = rate,
-            .inchUnits = (flags & kInches) != 0,
-            .anglesInDegrees =
-                (flags & kDegrees) != 0 ? std::optional(true) : std::optional<bool>()};
+    return {
+        .tracker = static_cast<TrackerCode>(tracker),
+        .items = items,
+        .rate = rate,
+        .inchUnits = (flags & kInches) != 0,
+        .anglesInDegrees = (flags & kDegrees) != 0 ? std::optional(true) : std::optional<bool>()};
   }
 
   // Item codes are stored as one byte each, which holds every code the catalogue knows.
@@ -103,8 +103,7 @@ inline std::string checkWritten(std::span<const std::uint8_t> stream, const Anal
   }
   if (check.frames != static_cast<std::uint64_t>(analysis.frameCount) ||
       check.points != analysis.pointCount() ||
-      check.events !=
-          std::min<std::size_t>(analysis.events.size(), detail::kHeaderEvents)) {
+      check.events != std::min<std::size_t>(analysis.events.size(), detail::kHeaderEvents)) {
     return "the file's frame, point or event count differs from the analysis'";
   }
   return "";
@@ -240,9 +239,7 @@ inline Outcome runTableInput(const std::uint8_t* data, std::size_t size) {
     TableWriter writer(analysis, settings, [&](std::span<const std::uint8_t> bytes) {
       text.append(bytes.begin(), bytes.end());
     });
-    FrameSource(input->stream, analysis).walk([&](const SensorFrame& frame) {
-      writer.add(frame);
-    });
+    FrameSource(input->stream, analysis).walk([&](const SensorFrame& frame) { writer.add(frame); });
     writer.finish();
   }
   try {

@@ -320,8 +320,7 @@ class ItemSearch {
     std::size_t beyond = 0;
     for (const std::uint32_t start : framing_.records) {
       for (std::size_t i = 0; i < count; ++i) {
-        const float value =
-            loadFloat(bytes_.data() + start + itemsBegin_ + offset + kWordSize * i);
+        const float value = loadFloat(bytes_.data() + start + itemsBegin_ + offset + kWordSize * i);
         if (std::isfinite(value) && std::abs(static_cast<double>(value)) > bound) {
           ++beyond;
           break;

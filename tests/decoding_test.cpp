@@ -13,8 +13,8 @@ namespace {
 
 using test::Analysing;
 using test::at;
-using test::stations;
 using test::given;
+using test::stations;
 using test::withAngles;
 using test::withStylus;
 using test::withSync;

@@ -46,7 +46,7 @@ RecordingWriter recordingOf(const Golden& c) {
 }
 
 const Golden kCases[] = {
-      {"euler, deg",
+    {"euler, deg",
      kOrvanta,
      {ODATA_POS, ODATA_ORI, ODATA_STYLUS},
      3,
@@ -131,9 +131,8 @@ TEST(OutputDigest, AFileHandedOverWhileBuiltKeepsItsBytes) {
     handedOver.insert(handedOver.end(), bytes.begin(), bytes.end());
     sizes.push_back(bytes.size());
   });
-  ASSERT_TRUE(FrameSource(stream, analysis).walk([&](const SensorFrame& frame) {
-    file.add(frame);
-  }));
+  ASSERT_TRUE(
+      FrameSource(stream, analysis).walk([&](const SensorFrame& frame) { file.add(frame); }));
   file.finish();
   ASSERT_EQ(sizes.size(), expected.size() / kHandOverBytes + 1);
   for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {

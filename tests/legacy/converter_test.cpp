@@ -6,9 +6,9 @@ namespace vantrel {
 namespace {
 
 using test::at;
-using test::stations;
 using test::expectNoResults;
 using test::Loaded;
+using test::stations;
 using test::withAngles;
 
 const std::vector<OutputItemCode> kPos = {ODATA_POS};
@@ -68,7 +68,6 @@ TEST(Converter, BeginProcessingKeepsTheSettingsAndTakesTheCallersFlags) {
   EXPECT_TRUE(c.inchUnits);
   expectNoResults(c);
 }
-
 
 TEST(Decoding, AForcedAngleUnitOverridesTheFlagAndTheFirstSamples) {
   RecordingWriter writer(kOrvanta, kPosOri);
