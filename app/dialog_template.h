@@ -34,6 +34,8 @@ enum class ControlKind {
   EditBox,
   ReadOnlyEditBox,
   CheckBox,
+  // Ticked, clear, or partly ticked for "let the data decide".
+  ThreeStateCheckBox,
   Label,
   // The bordered, sunken line through which the dialog guides the user.
   Prompt,
@@ -68,7 +70,7 @@ struct PreviewArea {
   int width;
   int height;
 };
-inline constexpr PreviewArea kPreviewArea{211, 5, 250, 188};
+inline constexpr PreviewArea kPreviewArea{211, 5, 250, 196};
 inline constexpr int kWindowWidth = kPreviewArea.x + kPreviewArea.width + 7;
 
 // What assistive technology calls a control: its own text for a button or a group, the label

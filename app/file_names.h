@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable.h"
+
 namespace vantrel {
 
 // The name after the folder, extension included.
@@ -11,12 +13,5 @@ std::string_view fileNameOf(std::string_view path);
 
 // The text after the file name's last '.', without the dot; empty when there is none.
 std::string_view extensionOf(std::string_view path);
-
-// The name as a one-line message can show it: control characters are written as escapes
-// (\n, \t, \x1b), so a name never breaks a line or drives the terminal.
-std::string printableName(std::string_view name);
-
-// The printable name in single quotes, as messages quote a file.
-std::string quotedName(std::string_view name);
 
 }  // namespace vantrel

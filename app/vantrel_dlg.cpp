@@ -1,6 +1,7 @@
 #include "app/vantrel_dlg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "files/paths.h"
 #include "input/detection.h"
 #include "input/rate_text.h"
+#include "input/record_layout.h"
 #include "input/tmot_reader.h"
 #include "picture/picture_layout.h"
 
@@ -41,6 +43,9 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDC_TRACKER_LIST, &CVantrelDlg::OnTrackerSelChange},
     {IDC_ADD, &CVantrelDlg::OnAdd},
     {IDC_REMOVE, &CVantrelDlg::OnRemove},
+    {IDC_FRAME_RATE, &CVantrelDlg::OnSettingChange},
+    {IDC_RADIANS, &CVantrelDlg::OnSettingChange},
+    {IDC_METRIC, &CVantrelDlg::OnSettingChange},
     {IDOK, &CVantrelDlg::OnOK},
     {IDCANCEL, &CVantrelDlg::OnCancel},
     {IDCLOSE, &CVantrelDlg::OnClose},
@@ -61,13 +66,14 @@ std::string_view characterPrefix(std::string_view text, std::size_t limit) {
   return text;
 }
 
-// The rate truncated toward zero, in full however large; a float beyond the range of int
-// cannot be converted to one.
+// The rate in full, in the fewest digits that the Frame Rate box reads back as the same rate:
+// "120hz", "119.88hz". What the box shows is the rate that Export writes.
 std::string frameRateText(float rate) {
   char text[64];
-  // Adding 0.0 turns the -0 that truncating a small negative rate gives into 0.
-  std::snprintf(text, sizeof text, "%.0fhz", std::trunc(static_cast<double>(rate)) + 0.0);
-  return text;
+  // Adding 0 turns -0 into 0.
+  const std::to_chars_result written =
+      std::to_chars(std::begin(text), std::end(text), rate + 0.0f, std::chars_format::fixed);
+  return std::string(std::begin(text), written.ptr) + "hz";
 }
 
 void enableEach(DialogWindow& window, std::span<const ControlId> controls, bool enabled) {
@@ -102,9 +108,35 @@ std::string couldNotSave(std::string_view name, std::string_view reason) {
   return failurePrompt("save", name, reason, kTryExportAgain);
 }
 
-std::string settingsDetected(std::string_view settings) {
-  std::string prompt = "Settings detected: ";
-  return prompt.append(settings).append(" (rate not in the data: check it). Click 'Process'.");
+std::string settingsDetected(const SettingsProposal& best) {
+  const TrackerEntry& tracker = trackerOf(best.tracker);
+  std::string prompt = "Detected " + std::string(tracker.name) + "'s records.";
+  // Trackers that share one rate among their sensors take theirs from the data.
+  if (!isCharacterHeaderTracker(best.tracker)) {
+    prompt += "  Rate not in the data: " + frameRateText(best.rate) + " assumed.";
+  }
+  if (const std::optional<ControlMask> mask = chosenTrackerMask(best.tracker);
+      mask && (*mask & control_bit::kMetric) != 0) {
+    prompt += best.inchUnits ? "  Distances read as inches: tick Metric if they are centimetres."
+                             : "  Distances read as centimetres: untick Metric if they are inches.";
+  }
+  return prompt;
+}
+
+std::string noTrackerFound(std::string_view name) {
+  std::string prompt = "No tracker's records found in ";
+  return prompt.append(name).append(
+      ": choose the tracker, the output items and the frame rate, then click 'Process'.");
+}
+
+std::string rateRefused(std::string_view reason) {
+  std::string prompt = "Frame Rate ";
+  return prompt.append(reason).append(".");
+}
+
+std::string closeUnsaved(std::string_view name) {
+  std::string question(name);
+  return question.append(" is not saved.  Close Vantrel anyway?");
 }
 
 std::string settingsUnclear(std::string_view best) {
@@ -127,10 +159,14 @@ std::string warned(const std::vector<std::string>& warnings) {
   return prompt;
 }
 
-std::string saved(std::string_view name, std::string_view folder) {
+std::string saved(std::string_view name, std::string_view folder, std::size_t warnings) {
   std::string prompt = "Saved ";
-  prompt.append(name).append(" in ").append(folder);
-  return prompt.append(".  Click 'open' to convert another recording.");
+  prompt.append(name).append(" in ").append(folder).append(".");
+  if (warnings > 0) {
+    prompt.append("  Its analysis has ").append(std::to_string(warnings));
+    prompt.append(warnings == 1 ? " warning" : " warnings").append(": see the preview.");
+  }
+  return prompt;
 }
 
 std::string inProgress(std::string_view step, std::string_view name, int percent) {
@@ -165,6 +201,14 @@ struct CVantrelDlg::Opening {
   Outcome settings{OutcomeKind::NoSettings};
   // What the data of a raw stream suggest.
   std::optional<Detection> detection;
+  std::shared_ptr<const TrajectoryPicture> preview;
+};
+
+// What Export's step did: processed first when the settings on screen had changed, then wrote.
+struct CVantrelDlg::Saving {
+  std::optional<Settings> processWith;
+  Outcome processed;
+  Outcome written{OutcomeKind::Stopped};
   std::shared_ptr<const TrajectoryPicture> preview;
 };
 
@@ -229,7 +273,8 @@ void CVantrelDlg::ResetDialog() {
   itemCatalogue_.select(-1);
   trackerList_.select(-1);
   outputList_.clear();
-  radians_.setChecked(false);
+  // Until the user or an analysis says otherwise, the data decide the angle unit.
+  radians_.setState(CheckState::Undecided);
   metric_.setChecked(false);
   for (EditBoxControl* box : {&frameRateBox_, &sensorsBox_, &framesBox_, &eventsBox_}) {
     box->setText(std::string(kBlank));
@@ -267,10 +312,11 @@ void CVantrelDlg::runStep(std::string_view step, std::string name, std::function
        .finished =
            [this, finish = std::move(finish)] {
              endStep();
-             stepEnded_ = window_.now();
              finish();
+             stepEnded_ = window_.now();
              if (closeWhenIdle_ && !busy_) {
-               OnExit();
+               closeWhenIdle_ = false;
+               closeIfAgreed();
              }
            }});
 }
@@ -424,13 +470,16 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   ResetDialog();
   window_.setTitle(std::string(fileName));
   window_.showPreview(opening.preview);
+  window_.setPreviewNote({});
   stored_.reset();
+  savedAs_.reset();
   if (opening.settings && opening.detection) {
     ShowAnalysis();
-    setPrompt(prompts::settingsDetected(proposalText(opening.detection->proposals.front())));
+    showProcessed(opening.settings,
+                  prompts::settingsDetected(opening.detection->proposals.front()));
   } else if (opening.settings) {
     ShowAnalysis();
-    stored_ = shownSettings();
+    stored_ = analysedSettings();
     analysedWithStored_ = true;
     showProcessed(opening.settings, prompts::kSettingsFound);
   } else if (opening.settings.kind == OutcomeKind::OutOfMemory) {
@@ -438,6 +487,8 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   } else if (opening.detection && !opening.detection->proposals.empty() &&
              !opening.detection->clear) {
     setPrompt(prompts::settingsUnclear(proposalText(opening.detection->proposals.front())));
+  } else if (opening.detection && !opening.detection->recordsFound) {
+    setPrompt(prompts::noTrackerFound(name));
   } else {
     setPrompt(prompts::kRawStream);
   }
@@ -454,25 +505,25 @@ void CVantrelDlg::OnTrackerSelChange() {
     return;
   }
   ResetDialog();
-  // Export still saves the analysis of the earlier tracker.
-  if (stored_) {
-    setPrompt(prompts::storedSettingsReplaced(trackerName(trackerRow(stored_->tracker)),
-                                              trackerName(row)));
-  } else {
-    setPrompt(hasAnalysis() ? prompts::kAnalysisOutdated : prompts::kTrackerChosen);
-  }
   trackerList_.select(row);
   DialogRecording& recording = current();
   recording.tracker = tracker.code;
-  const std::optional<ControlMask> mask = chosenTrackerMask(tracker.code);
-  if (mask && tracker.rateText) {
-    ApplyControlMask(*mask);
-    frameRateBox_.setText(std::string(*tracker.rateText));
-  }
   recording.items.clear();
   for (OutputItemCode item : tracker.defaultItems) {
     outputList_.insertRow(static_cast<int>(recording.items.size()), outputItemText(item));
     recording.items.push_back(item);
+  }
+  const std::optional<ControlMask> mask = chosenTrackerMask(tracker.code);
+  if (mask && tracker.rateText) {
+    ApplyControlMask(withAngleUnit(*mask));
+    frameRateBox_.setText(std::string(*tracker.rateText));
+  }
+  setPrompt(prompts::kTrackerChosen);
+  showWhetherOutdated();
+  // Export would save the earlier tracker's analysis only after processing with this one.
+  if (stored_) {
+    setPrompt(prompts::storedSettingsReplaced(trackerName(trackerRow(stored_->tracker)),
+                                              trackerName(row)));
   }
 }
 
@@ -485,9 +536,8 @@ void CVantrelDlg::OnAdd() {
   const int added = outputList_.rowCount();
   outputList_.insertRow(added, std::string(outputItemName(row)));
   outputList_.show(added);
-  if (hasAnalysis()) {
-    setPrompt(prompts::kAnalysisOutdated);
-  }
+  ApplyControlMask(withAngleUnit(mask_));
+  showWhetherOutdated();
 }
 
 void CVantrelDlg::OnRemove() {
@@ -502,45 +552,91 @@ void CVantrelDlg::OnRemove() {
   outputList_.deleteRow(row);
   // A list box moves the selection on to the next row; a second click must not remove it.
   outputList_.select(-1);
-  if (hasAnalysis()) {
-    setPrompt(prompts::kAnalysisOutdated);
+  ApplyControlMask(withAngleUnit(mask_));
+  showWhetherOutdated();
+}
+
+void CVantrelDlg::OnSettingChange() {
+  showWhetherOutdated();
+}
+
+ControlMask CVantrelDlg::withAngleUnit(ControlMask mask) const {
+  const DialogRecording& recording = converter();
+  const bool angles = recording.tracker == kHubTracker || carriesEulerAngles(recording.items);
+  return angles ? static_cast<ControlMask>(mask | control_bit::kRadians)
+                : static_cast<ControlMask>(mask & ~control_bit::kRadians);
+}
+
+bool CVantrelDlg::unsavedWork() const {
+  return recordingOpen() && !(savedAs_ && *savedAs_ == analysedSettings() && !analysisOutdated());
+}
+
+bool CVantrelDlg::analysisOutdated() const {
+  return hasAnalysis() && settingsOnScreen() != analysedSettings();
+}
+
+// Settings that are back to the analysis' bring its prompt back too.
+void CVantrelDlg::showWhetherOutdated() {
+  if (!hasAnalysis()) {
+    return;
   }
+  if (analysisOutdated()) {
+    window_.setPreviewNote(std::string(prompts::kPreviewOutdated));
+    setPrompt(prompts::kAnalysisOutdated);
+  } else {
+    window_.setPreviewNote({});
+    setPrompt(analysedPrompt_);
+  }
+}
+
+std::optional<Settings> CVantrelDlg::settingsToProcess() {
+  const DialogRecording& recording = current();
+  if (!recordingOpen()) {
+    setPrompt(prompts::kOpenFirst);
+    return std::nullopt;
+  }
+  if (recording.tracker == kUnknownTracker) {
+    setPrompt(prompts::kChooseTracker);
+    return std::nullopt;
+  }
+  const std::string rateText = frameRateBox_.firstLine();
+  const Expected<float> rate = readRate(rateText);
+  const bool blank = rateText.find_first_not_of(" \t") == std::string::npos;
+  // Character-header trackers work their rate out from the sensor count.
+  if (!rate && !(blank && isCharacterHeaderTracker(recording.tracker))) {
+    setPrompt(blank ? std::string(prompts::kTypeFrameRate) : prompts::rateRefused(rate.reason()));
+    return std::nullopt;
+  }
+  const CheckState angles = radians_.state();
+  return Settings{.tracker = recording.tracker,
+                  .items = recording.items,
+                  .rate = rate ? *rate : 0.0f,
+                  .inchUnits = !metric_.isChecked(),
+                  .anglesInDegrees = angles == CheckState::Undecided
+                                         ? std::nullopt
+                                         : std::optional(angles == CheckState::Clear),
+                  .trackerFrom = SettingSource::Given,
+                  .itemsFrom = SettingSource::Given,
+                  .rateFrom = SettingSource::Given,
+                  .distanceFrom = SettingSource::Given,
+                  .anglesFrom = angles == CheckState::Undecided ? SettingSource::Default
+                                                                : SettingSource::Given};
 }
 
 // Processing works in the spare: until it ends, the recording keeps its earlier
 // analysis, which a cancel leaves as it was.
 void CVantrelDlg::OnProcess() {
-  const DialogRecording& recording = current();
-  if (!recordingOpen()) {
-    setPrompt(prompts::kOpenFirst);
+  const std::optional<Settings> settings = settingsToProcess();
+  if (!settings) {
     return;
   }
-  if (recording.tracker == kUnknownTracker) {
-    setPrompt(prompts::kChooseTracker);
-    return;
-  }
-  const float rate = parseRateText(frameRateBox_.firstLine());
-  // Character-header trackers work their rate out from the sensor count.
-  if (!isCharacterHeaderTracker(recording.tracker) && !(rate > 0.0f)) {
-    setPrompt(prompts::kTypeFrameRate);
-    return;
-  }
-  // The first samples decide the angle unit.
-  const Settings settings{.tracker = recording.tracker,
-                          .items = recording.items,
-                          .rate = rate,
-                          .inchUnits = !metric_.isChecked(),
-                          .trackerFrom = SettingSource::Given,
-                          .itemsFrom = SettingSource::Given,
-                          .rateFrom = SettingSource::Given,
-                          .distanceFrom = SettingSource::Given};
   DialogRecording& next = spare();
-  next.load(recording.stream);
+  next.load(current().stream);
   auto outcome = std::make_shared<Outcome>();
   auto preview = std::make_shared<std::shared_ptr<const TrajectoryPicture>>();
   runStep(
       prompts::kProcessing, recordingName(),
-      [this, &next, settings, outcome, preview, name = recordingName(),
+      [this, &next, settings = *settings, outcome, preview, name = recordingName(),
        area = window_.previewArea()] {
         *outcome = process(next, settings);
         if (*outcome) {
@@ -580,11 +676,17 @@ void CVantrelDlg::finishProcess(const Outcome& outcome,
   if (!recordingIntact()) {
     return;
   }
-  // Processing that finds nothing replaces the analysis too: the window shows what Export has.
+  adoptAnalysis(outcome, std::move(preview));
+}
+
+// Processing that finds nothing replaces the analysis too: the window shows what Export has.
+void CVantrelDlg::adoptAnalysis(const Outcome& outcome,
+                                std::shared_ptr<const TrajectoryPicture> preview) {
   adoptSpare();
   ShowAnalysis();
   window_.showPreview(std::move(preview));
-  analysedWithStored_ = stored_ && *stored_ == shownSettings();
+  window_.setPreviewNote({});
+  analysedWithStored_ = stored_ && *stored_ == analysedSettings();
   showProcessed(outcome, processedPrompt(outcome));
 }
 
@@ -596,6 +698,7 @@ void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePro
   } else {
     setPrompt(donePrompt);
   }
+  analysedPrompt_ = prompt_;
 }
 
 // The picture keeps as many columns and sensors as the preview has room for, and the walk over
@@ -613,10 +716,18 @@ std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const DialogRe
   return picture;
 }
 
-ShownSettings CVantrelDlg::shownSettings() const {
+ShownSettings CVantrelDlg::analysedSettings() const {
   const DialogRecording& shown = converter();
-  return {shown.tracker, shown.items, analysisTexts(shown.analysis).frameRate,
-          !shown.analysis.anglesInDegrees, !shown.analysis.inchUnits};
+  return {shown.analysis.tracker, shown.analysis.items, shown.analysis.frameRate,
+          shown.analysis.anglesInDegrees ? CheckState::Clear : CheckState::Ticked,
+          !shown.analysis.inchUnits};
+}
+
+ShownSettings CVantrelDlg::settingsOnScreen() const {
+  const DialogRecording& shown = converter();
+  const Expected<float> rate = readRate(frameRateBox_.firstLine());
+  return {shown.tracker, shown.items, rate ? std::optional(*rate) : std::nullopt, radians_.state(),
+          metric_.isChecked()};
 }
 
 void CVantrelDlg::showTrackerAndItems(TrackerCode tracker,
@@ -630,10 +741,11 @@ void CVantrelDlg::showTrackerAndItems(TrackerCode tracker,
 
 void CVantrelDlg::showSettings(const ShownSettings& settings) {
   showTrackerAndItems(settings.tracker, settings.items);
-  frameRateBox_.setText(settings.frameRate);
-  radians_.setChecked(settings.radians);
+  frameRateBox_.setText(settings.rate ? frameRateText(*settings.rate) : std::string(kBlank));
+  radians_.setState(settings.angles);
   metric_.setChecked(settings.metric);
-  ApplyControlMask(settings.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+  ApplyControlMask(
+      withAngleUnit(settings.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask));
 }
 
 // Choosing the recording's own tracker again undoes a stray click: the stored settings come
@@ -644,12 +756,15 @@ void CVantrelDlg::restoreStoredSettings() {
   recording.items = stored_->items;
   if (analysedWithStored_) {
     ShowAnalysis();
+    window_.setPreviewNote({});
     showProcessed({}, prompts::kSettingsFound);
     return;
   }
   ResetDialog();
   showSettings(*stored_);
   setPrompt(prompts::kStoredSettingsBack);
+  window_.setPreviewNote(analysisOutdated() ? std::string(prompts::kPreviewOutdated)
+                                            : std::string());
 }
 
 void CVantrelDlg::ShowAnalysis() {
@@ -662,11 +777,13 @@ void CVantrelDlg::ShowAnalysis() {
   framesBox_.setText(texts.frames);
   sensorsBox_.setText(texts.sensors);
   eventsBox_.setText(texts.events);
-  ApplyControlMask(recording.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask);
+  ApplyControlMask(
+      withAngleUnit(recording.tracker == kHubTracker ? kHubAnalysedMask : kAnalysedMask));
 }
 
 // Asks where first, so that a cancelled Save As builds nothing; then builds the file while it
-// writes it, as the command line does, and nothing of it stays in memory.
+// writes it, as the command line does, and nothing of it stays in memory. Settings changed since
+// processing are processed first: what the window shows is what it saves.
 void CVantrelDlg::OnExport() {
   if (!recordingOpen()) {
     setPrompt(prompts::kOpenFirst);
@@ -677,6 +794,13 @@ void CVantrelDlg::OnExport() {
                                                    : prompts::kProcessFirst);
     return;
   }
+  auto saving = std::make_shared<Saving>();
+  if (analysisOutdated()) {
+    saving->processWith = settingsToProcess();
+    if (!saving->processWith) {
+      return;
+    }
+  }
   const std::optional<std::string> path =
       window_.askSavePath({.filter = kSaveFilter,
                            .defaultExtension = kSaveExtension,
@@ -686,16 +810,27 @@ void CVantrelDlg::OnExport() {
   if (!path) {
     return;
   }
-  auto outcome = std::make_shared<Outcome>();
+  if (saving->processWith) {
+    spare().load(current().stream);
+  }
   runStep(
       prompts::kSaving, printableName(fileNameOf(*path)),
-      [this, path = *path, outcome] { *outcome = exportTo(path); },
-      [this, path = *path, outcome] { finishSave(path, *outcome); });
+      [this, path = *path, saving, name = recordingName(), area = window_.previewArea()] {
+        if (!saving->processWith) {
+          saving->written = exportTo(path, current());
+          return;
+        }
+        saving->processed = process(spare(), *saving->processWith);
+        if (saving->processed) {
+          saving->preview = drawPreview(spare(), name, area);
+          saving->written = exportTo(path, spare());
+        }
+      },
+      [this, path = *path, saving] { finishSave(path, *saving); });
 }
 
 // On the step's thread. The recording as it was opened is the file no save may touch.
-Outcome CVantrelDlg::exportTo(const std::string& path) {
-  const DialogRecording& recording = current();
+Outcome CVantrelDlg::exportTo(const std::string& path, const DialogRecording& recording) {
   const ProgressHook progress = [this](double done) { return work_.report(done); };
   try {
     Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(
@@ -746,19 +881,31 @@ std::string shownFolder(const std::string& path) {
 }  // namespace
 
 // A failed or cancelled save leaves whatever stood at the path as it was. A save that was whole
-// before Esc reached it stands.
-void CVantrelDlg::finishSave(const std::string& path, const Outcome& outcome) {
-  if (outcome.kind == OutcomeKind::Stopped || !recordingIntact()) {
+// before Esc reached it stands. The recording, its settings and analysis stay for the next save.
+void CVantrelDlg::finishSave(const std::string& path, Saving& saving) {
+  if (saving.processWith && !saving.processed) {
+    finishProcess(saving.processed, nullptr);
     return;
   }
+  if (saving.written.kind == OutcomeKind::Stopped) {
+    dropSpare();
+    return;
+  }
+  if (!recordingIntact()) {
+    return;
+  }
+  if (saving.processWith) {
+    adoptAnalysis(saving.processed, std::move(saving.preview));
+  }
   const std::string name = printableName(fileNameOf(path));
-  if (!outcome) {
-    setPrompt(prompts::couldNotSave(name, saveFailure(outcome)));
+  if (!saving.written) {
+    setPrompt(prompts::couldNotSave(name, saveFailure(saving.written)));
     return;
   }
   rememberFolderOf(path);
-  forgetRecording();
-  setPrompt(prompts::saved(name, printableName(shownFolder(path))));
+  savedAs_ = analysedSettings();
+  setPrompt(
+      prompts::saved(name, printableName(shownFolder(path)), converter().analysis.warnings.size()));
 }
 
 void CVantrelDlg::rememberFolderOf(const std::string& path) {
@@ -776,10 +923,12 @@ void CVantrelDlg::forgetRecording() {
   input_ = {};
   recordingPath_.clear();
   stored_.reset();
+  savedAs_.reset();
   analysedWithStored_ = false;
   ResetDialog();
   window_.setTitle(std::string(kAppTitle));
   window_.showPreview(nullptr);
+  window_.setPreviewNote({});
 }
 
 void CVantrelDlg::OnExit() {
@@ -799,12 +948,12 @@ void CVantrelDlg::OnOK() {
   }
 }
 
-// An Esc that comes just after a step ended was meant for the step.
+// An Esc that comes just after a step's result was shown was meant for the step.
 void CVantrelDlg::OnCancel() {
   if (busy_) {
     work_.requestStop();
   } else if (window_.now() - stepEnded_ >= kEscGrace) {
-    OnExit();
+    closeIfAgreed();
   }
 }
 
@@ -813,8 +962,15 @@ void CVantrelDlg::OnClose() {
     closeWhenIdle_ = true;
     work_.requestStop();
   } else {
-    OnExit();
+    closeIfAgreed();
   }
+}
+
+void CVantrelDlg::closeIfAgreed() {
+  if (unsavedWork() && !window_.confirm(prompts::closeUnsaved(recordingName()))) {
+    return;
+  }
+  OnExit();
 }
 
 }  // namespace vantrel

@@ -12,6 +12,7 @@
 #include "app/work_progress.h"
 #include "files/file_system.h"
 #include "input/analysis.h"
+#include "input/detection.h"
 #include "input/processing.h"
 
 namespace vantrel {
@@ -45,16 +46,27 @@ inline constexpr std::string_view kChooseTracker =
 inline constexpr std::string_view kTypeFrameRate =
     "Type a frame rate above 0, such as 120, into the Frame Rate box, then click 'Process'.";
 inline constexpr std::string_view kAnalysisOutdated =
-    "The analysis no longer matches the settings: click 'Process' to process again.";
+    "The analysis no longer matches the settings: click 'Process' to see the new one, or "
+    "'Export' to process and save with them.";
+// Across the preview of an analysis whose settings were changed since.
+inline constexpr std::string_view kPreviewOutdated =
+    "Made with the earlier settings: click 'Process' to see the new ones.";
 inline constexpr std::string_view kOpenFirst = "Open a recording first: click 'Open'.";
 inline constexpr std::string_view kProcessFirst =
     "Click 'Process' first: Export saves what processing found.";
 inline constexpr std::string_view kStoredSettingsBack =
     "The recording's stored settings are back.  Click 'Process', then 'Export'.";
 
-// "Settings detected: Orvanta, ODATA_POS ODATA_QTRN ODATA_CRLF (rate not in the data: check
-// it). Click 'Process'."
-std::string settingsDetected(std::string_view settings);
+// What was detected and processed, and what was assumed: "Detected Orvanta's records. Rate not
+// in the data: 240hz assumed. Distances read as inches: tick Metric if they are centimetres."
+std::string settingsDetected(const SettingsProposal& best);
+// "No tracker's records found in garbage.bin: choose the tracker, ..."
+std::string noTrackerFound(std::string_view name);
+// A Frame Rate box whose text is no rate: "Frame Rate '119,88' has a decimal comma; write
+// 119.88."
+std::string rateRefused(std::string_view reason);
+// Asked before the window closes with work that is not saved.
+std::string closeUnsaved(std::string_view name);
 // "The data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI: choose ..."
 std::string settingsUnclear(std::string_view best);
 
@@ -64,8 +76,9 @@ std::string storedSettingsReplaced(std::string_view stored, std::string_view cho
 // What the checks of the settings found, after processing: the first finding, and how many
 // more the preview lists.
 std::string warned(const std::vector<std::string>& warnings);
-// Where Export put the file: "Saved walk.c3d in /data/lab.  ..."
-std::string saved(std::string_view name, std::string_view folder);
+// Where Export put the file, and how many warnings the analysis it holds has: "Saved walk.c3d in
+// /data/lab."
+std::string saved(std::string_view name, std::string_view folder, std::size_t warnings);
 
 // What went wrong, and why: "Could not save walk.c3d: No space left on device. Click 'Export'
 // to try again."
@@ -85,13 +98,15 @@ inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
 inline constexpr std::string_view kSaveOverInput = "that is the recording itself";
 
 inline constexpr std::string_view kOpenFilter =
-    "TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||";
+    "Recordings (*.tmot *.bin)|*.tmot;*.bin|TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|"
+    "All Files (*.*)|*.*||";
 inline constexpr std::string_view kSaveFilter = "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||";
 inline constexpr std::string_view kAppTitle = "Vantrel";
 
 // Where Open starts: the folder of the file opened or saved last, kept between runs.
 inline constexpr std::string_view kLastFolderSetting = "lastFolder";
-// An Esc this soon after a step ended meant to cancel the step, not to close the window.
+// An Esc this soon after a step's result was shown meant to cancel the step, not to close the
+// window.
 inline constexpr std::chrono::milliseconds kEscGrace{1000};
 
 // The file name that Export proposes for a window title: at most its first 31 characters, cut
@@ -127,12 +142,13 @@ struct DialogRecording {
   bool analysed() const { return analysis.frameCount > 0; }
 };
 
-// The settings as the window shows them.
+// The settings as the window shows them; the rate as the Frame Rate box reads, none when it
+// holds no rate.
 struct ShownSettings {
   TrackerCode tracker;
   std::vector<OutputItemCode> items;
-  std::string frameRate;
-  bool radians;
+  std::optional<float> rate;
+  CheckState angles;
   bool metric;
   bool operator==(const ShownSettings&) const = default;
 };
@@ -157,8 +173,12 @@ class ListBoxControl {
 class CheckBoxControl {
  public:
   CheckBoxControl(DialogWindow& window, ControlId id) : window_(window), id_(id) {}
-  void setChecked(bool checked) { window_.setChecked(id_, checked); }
-  bool isChecked() const { return window_.isChecked(id_); }
+  void setChecked(bool checked) {
+    window_.setCheckState(id_, checked ? CheckState::Ticked : CheckState::Clear);
+  }
+  bool isChecked() const { return state() == CheckState::Ticked; }
+  void setState(CheckState state) { window_.setCheckState(id_, state); }
+  CheckState state() const { return window_.checkState(id_); }
 
  private:
   DialogWindow& window_;
@@ -196,6 +216,8 @@ class CVantrelDlg : public DialogEvents {
   void OnRemove();
   void OnProcess();
   void OnExport();
+  // The user typed in the Frame Rate box, or clicked Radians or Metric.
+  void OnSettingChange();
   void OnExit();
   // Enter, Esc and the window's close button.
   void OnOK();
@@ -217,6 +239,7 @@ class CVantrelDlg : public DialogEvents {
 
  private:
   struct Opening;
+  struct Saving;
 
   DialogRecording& current() { return recordings_[current_]; }
   DialogRecording& spare() { return recordings_[1 - current_]; }
@@ -234,21 +257,40 @@ class CVantrelDlg : public DialogEvents {
   Outcome openStored(DialogRecording& recording, const StoredSettings& stored);
   void finishOpen(const std::string& path, Opening& opening);
   void finishProcess(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
-  void finishSave(const std::string& path, const Outcome& outcome);
+  // The spare's analysis becomes the recording's, and the window shows it.
+  void adoptAnalysis(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
+  void finishSave(const std::string& path, Saving& saving);
   Expected<InputBuffer> readFile(const std::string& path);
-  Outcome exportTo(const std::string& path);
+  Outcome exportTo(const std::string& path, const DialogRecording& recording);
   bool recordingIntact();
   bool hasAnalysis() const { return converter().analysed(); }
   bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
-  // What the window shows after processing: the analysis, and the stage's prompt.
+  // What the window shows after processing: the analysis, and the stage's prompt, which an edit
+  // of the settings covers only while they differ from the analysis'.
   void showProcessed(const Outcome& outcome, std::string_view donePrompt);
+  // The settings on screen for Process, or nothing when they cannot be processed: the prompt
+  // then says why.
+  std::optional<Settings> settingsToProcess();
+  // Whether the settings on screen differ from those of the analysis that Export would save.
+  bool analysisOutdated() const;
+  // The prompt and the preview say whether the analysis still matches the settings.
+  void showWhetherOutdated();
+  // Radians where the items carry Euler angles, whatever the tracker's own mask says.
+  ControlMask withAngleUnit(ControlMask mask) const;
+  // Work that a close would lose: a recording open whose analysis, or settings on screen, are
+  // not those last saved.
+  bool unsavedWork() const;
+  // Closes the window, once the user agrees to lose work that is not saved.
+  void closeIfAgreed();
   // A picture of the converter's analysis for the preview, drawn on the step's thread; none when
   // the step was stopped.
   std::shared_ptr<const TrajectoryPicture> drawPreview(const DialogRecording& recording,
                                                        const std::string& name,
                                                        const PictureLayout& area);
-  ShownSettings shownSettings() const;
+  // The settings that the analysis was made with, and those that the controls show.
+  ShownSettings analysedSettings() const;
+  ShownSettings settingsOnScreen() const;
   // Selects the tracker's row and lists the items, as the analysis and the settings show them.
   void showTrackerAndItems(TrackerCode tracker, const std::vector<OutputItemCode>& items);
   void showSettings(const ShownSettings& settings);
@@ -280,6 +322,11 @@ class CVantrelDlg : public DialogEvents {
   // the analysis is still the one that they gave.
   std::optional<ShownSettings> stored_;
   bool analysedWithStored_ = false;
+  // What the analysis prompt said before an edit covered it.
+  std::string analysedPrompt_;
+  // The settings of the analysis last saved; none since Open.
+  std::optional<ShownSettings> savedAs_;
+  // When the last step's result was shown.
   std::chrono::steady_clock::time_point stepEnded_{};
   // The prompt and the mask of the stage, which a step's progress only covers for a while.
   std::string prompt_;

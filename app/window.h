@@ -16,6 +16,9 @@
 
 namespace vantrel {
 
+// What a check box shows. The Radians box's third state leaves the angle unit to the data.
+enum class CheckState { Clear, Ticked, Undecided };
+
 struct FileDialogRequest {
   // Pairs of description and patterns, each ended by '|', the whole ended by a second '|':
   // "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||".
@@ -57,8 +60,10 @@ class DialogWindow {
   // Scrolls the list, when needed, so that the row can be seen.
   virtual void showRow(ControlId list, int row) = 0;
 
-  virtual void setChecked(ControlId box, bool checked) = 0;
-  virtual bool isChecked(ControlId box) const = 0;
+  // A three-state box shows Undecided as partly ticked; a box of two states is never
+  // Undecided.
+  virtual void setCheckState(ControlId box, CheckState state) = 0;
+  virtual CheckState checkState(ControlId box) const = 0;
 
   // Texts are UTF-8.
   virtual void setText(ControlId control, const std::string& text) = 0;
@@ -74,6 +79,9 @@ class DialogWindow {
   // Ends the modal run, as the window's close command does.
   virtual void closeWindow() = 0;
 
+  // Asks the question with the answers Yes and No, No the one that Enter gives: true for Yes.
+  virtual bool confirm(const std::string& question) = 0;
+
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> askSavePath(const FileDialogRequest& request) = 0;
@@ -88,6 +96,9 @@ class DialogWindow {
   // it, and the picture it shows from now on; none empties it.
   virtual PictureLayout previewArea() const = 0;
   virtual void showPreview(std::shared_ptr<const TrajectoryPicture> picture) = 0;
+  // A note across the preview, which shows its picture dimmed under it; an empty note shows the
+  // picture as it is.
+  virtual void setPreviewNote(const std::string& note) = 0;
 
   // Runs work.run on a thread of its own, then work.finished on the interface thread; returns
   // at once. Meanwhile the window keeps repainting and drops the user's clicks and keys, all
@@ -97,9 +108,10 @@ class DialogWindow {
   virtual void runInBackground(BackgroundWork work) = 0;
 };
 
-// What the window reports to the logic: a button was clicked, the user changed the selection of
-// a list box, pressed Enter (IDOK) or Esc (IDCANCEL), or closed the window (IDCLOSE); or a file
-// was dropped on the window.
+// What the window reports to the logic: a button or a check box was clicked, the user changed
+// the selection of a list box or the text of the Frame Rate box, pressed Enter (IDOK) or Esc
+// (IDCANCEL), or closed the window (IDCLOSE); or a file was dropped on the window. Changes that
+// the logic makes are never reported back.
 class DialogEvents {
  public:
   virtual ~DialogEvents() = default;

@@ -250,18 +250,15 @@ inline Outcome runTableInput(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// The frame-rate text: always a finite rate, and 0 when the part read holds no digit.
+// The frame-rate text: a finite rate above 0, or a reason.
 inline Outcome runRateInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const float rate = parseRateText(text);
-  if (!std::isfinite(rate)) {
-    return {true, "the rate text gives a rate that is not finite"};
+  const Expected<float> rate = readRate(text);
+  if (rate && !(std::isfinite(*rate) && *rate > 0.0f)) {
+    return {true, "the rate text gives no finite rate above 0"};
   }
-  const std::string_view read = text.substr(0, text.find_first_of("\r\n")).substr(0, 15);
-  const bool digit =
-      std::any_of(read.begin(), read.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digit && rate != 0.0f) {
-    return {true, "a rate text without digits gives a rate"};
+  if (!rate && rate.reason().empty()) {
+    return {true, "a refused rate text gives no reason"};
   }
   return {true, ""};
 }

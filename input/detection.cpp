@@ -579,7 +579,7 @@ double meanFit(ItemSearch& search, const std::vector<Kind>& list) {
 
 float usualRate(TrackerCode tracker) {
   const TrackerEntry& entry = trackerOf(tracker);
-  return entry.sharedRate > 0 ? entry.sharedRate : parseRateText(entry.rateText.value_or(""));
+  return entry.sharedRate > 0 ? entry.sharedRate : rateOrZero(entry.rateText.value_or(""));
 }
 
 bool passesEveryCheck(const PlausibilityReport& report) {

@@ -159,12 +159,12 @@ TEST(ConvertCommand, Failures) {
   EXPECT_EQ(files.files.size(), 3u);
 }
 
-// A rate is a decimal number and an optional hz, read as the window's box reads its number;
+// A rate is a decimal number, an optional hz and the catalogue's ", max", as the window reads it;
 // anything more is a usage error that says why.
 TEST(ConvertArguments, TheRateIsADecimalNumberAndNothingElse) {
   const std::pair<std::string_view, float> taken[] = {
-      {"120", 120.0f},  {"29.97 Hz", 29.97f}, {"7.5e1hz", 75.0f},
-      {" +.5\t", 0.5f}, {"60.HZ", 60.0f},     {"1E+2 hz ", 100.0f},
+      {"120", 120.0f},  {"29.97 Hz", 29.97f}, {"7.5e1hz", 75.0f},     {" +.5\t", 0.5f},
+      {"60.HZ", 60.0f}, {"1E+2 hz ", 100.0f}, {"240hz, max", 240.0f},
   };
   for (const auto& [text, rate] : taken) {
     std::ostringstream err;
@@ -175,7 +175,8 @@ TEST(ConvertArguments, TheRateIsADecimalNumberAndNothingElse) {
   }
   const std::pair<std::string_view, std::string_view> refused[] = {
       {"119,88", "--rate '119,88' has a decimal comma; write 119.88"},
-      {"240hz, max", "--rate '240hz, max' is no frame rate"},
+      {"240hz, most", "--rate '240hz, most' is no frame rate"},
+      {"240hz,", "is no frame rate"},
       {"120 fps", "is no frame rate"},
       {"1e", "is no frame rate"},
       {"inf", "is no frame rate"},

@@ -137,7 +137,7 @@ TEST(Plausibility, UsualRecordingsOfEveryTrackerPassEveryCheck) {
     if (tracker.code != kUnknownTracker) {
       readings.push_back({tracker.code,
                           Items(tracker.defaultItems.begin(), tracker.defaultItems.end()),
-                          parseRateText(tracker.rateText.value_or(""))});
+                          rateOrZero(tracker.rateText.value_or(""))});
     }
   }
   // The other orientation forms, in records of one sensor and of a hub.

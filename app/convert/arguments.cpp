@@ -9,6 +9,7 @@
 #include "app/convert/convert_command.h"
 #include "app/file_names.h"
 #include "base/names.h"
+#include "input/rate_text.h"
 
 namespace vantrel {
 
@@ -92,71 +93,6 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
   }
 }
 
-constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kRateUnit = "hz";
-
-std::string_view withoutBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
-std::size_t digitsAt(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-    ++end;
-  }
-  return end - at;
-}
-
-// The length of the decimal number at the start of the text: digits with an optional point, or
-// a point and digits, then an optional exponent with its digits; 0 where none begins.
-std::size_t decimalNumberLength(std::string_view text) {
-  std::size_t at = digitsAt(text, 0);
-  bool digits = at > 0;
-  if (at < text.size() && text[at] == '.') {
-    const std::size_t fraction = digitsAt(text, at + 1);
-    digits = digits || fraction > 0;
-    at += 1 + fraction;
-  }
-  if (!digits) {
-    return 0;
-  }
-  if (at < text.size() && lowerAscii(text[at]) == 'e') {
-    std::size_t exponent = at + 1;
-    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
-      ++exponent;
-    }
-    const std::size_t exponentDigits = digitsAt(text, exponent);
-    if (exponentDigits == 0) {
-      return 0;
-    }
-    at = exponent + exponentDigits;
-  }
-  return at;
-}
-
-// The number of a rate as the command line takes it: blanks, an optional '+', a decimal number,
-// blanks and an optional "hz" in any case, and nothing else. A text such as "240hz, max", which
-// the window's box reads as 240, says more than a rate and is refused here.
-std::optional<std::string_view> rateNumber(std::string_view text) {
-  text = withoutBlanks(text);
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-  }
-  const std::size_t length = decimalNumberLength(text);
-  if (length == 0) {
-    return std::nullopt;
-  }
-  std::string_view rest = withoutBlanks(text.substr(length));
-  if (rest.size() >= kRateUnit.size() && sameName(rest.substr(0, kRateUnit.size()), kRateUnit)) {
-    rest.remove_prefix(kRateUnit.size());
-  }
-  if (!withoutBlanks(rest).empty()) {
-    return std::nullopt;
-  }
-  return text.substr(0, length);
-}
-
 // --list trackers or --list items.
 Reason setList(ConvertOptions& options, std::string_view value) {
   constexpr std::string_view kLists[] = {"trackers", "items"};
@@ -220,27 +156,14 @@ Reason setTracker(ConvertOptions& options, std::string_view value) {
   return std::nullopt;
 }
 
-// Read as the frame-rate box reads its number: into a 32-bit float. A rate of 0 would make a
-// file that common readers cannot open.
+// Read as the window's Frame Rate box reads it. A rate of 0 would make a file that common
+// readers cannot open.
 Reason setRate(ConvertOptions& options, std::string_view value) {
-  const std::optional<std::string_view> number = rateNumber(value);
-  if (!number) {
-    std::string pointed(value);
-    std::replace(pointed.begin(), pointed.end(), ',', '.');
-    if (pointed != value && rateNumber(pointed)) {
-      return "--rate '" + printableName(value) + "' has a decimal comma; write " +
-             printableName(pointed);
-    }
-    return "--rate '" + printableName(value) +
-           "' is no frame rate: write a number, such as 120 or 29.97hz";
+  const Expected<float> rate = readRate(value);
+  if (!rate) {
+    return "--rate " + rate.reason();
   }
-  double parsed = 0;
-  std::from_chars(number->data(), number->data() + number->size(), parsed);
-  const auto rate = static_cast<float>(parsed);
-  if (!(std::isfinite(rate) && rate > 0.0f)) {
-    return "--rate '" + printableName(value) + "' holds no frame rate above 0";
-  }
-  options.rate = rate;
+  options.rate = *rate;
   return std::nullopt;
 }
 

@@ -62,7 +62,7 @@ Settings trackerSettings(const ConvertOptions& options) {
   return withOverrides({.tracker = tracker.code,
                         .items = std::vector<OutputItemCode>(tracker.defaultItems.begin(),
                                                              tracker.defaultItems.end()),
-                        .rate = parseRateText(tracker.rateText.value_or(" ")),
+                        .rate = rateOrZero(tracker.rateText.value_or(" ")),
                         .trackerFrom = SettingSource::Given},
                        options);
 }

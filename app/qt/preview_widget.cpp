@@ -13,6 +13,10 @@ namespace vantrel {
 
 namespace {
 
+// How much of the window's colour covers a picture under a note.
+constexpr float kNoteVeil = 0.65f;
+constexpr int kNoteMargin = 12;
+
 constexpr Qt::PenStyle kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
 
 QColor qtColour(Colour colour) {
@@ -87,6 +91,11 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
       QString::fromUtf8(kPreviewName.data(), static_cast<qsizetype>(kPreviewName.size())));
 }
 
+void PreviewWidget::setNote(const QString& note) {
+  note_ = note;
+  update();
+}
+
 void PreviewWidget::show(std::shared_ptr<const TrajectoryPicture> picture) {
   picture_ = std::move(picture);
   setAccessibleDescription(picture_ ? fromUtf8(picture_->title()) : QString());
@@ -111,6 +120,18 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
     return;
   }
   paintScene(painter, drawPicture(*picture_, layout()));
+  if (!note_.isEmpty()) {
+    paintNote(painter);
+  }
+}
+
+void PreviewWidget::paintNote(QPainter& painter) {
+  QColor veil = palette().color(QPalette::Window);
+  veil.setAlphaF(kNoteVeil);
+  painter.fillRect(rect(), veil);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(rect().adjusted(kNoteMargin, kNoteMargin, -kNoteMargin, -kNoteMargin),
+                   Qt::AlignCenter | Qt::TextWordWrap, note_);
 }
 
 }  // namespace vantrel

@@ -22,6 +22,9 @@ class PreviewWidget : public QWidget {
 
   void show(std::shared_ptr<const TrajectoryPicture> picture);
   const TrajectoryPicture* picture() const { return picture_.get(); }
+  // Dims the picture under a note across it; an empty note shows it as it is.
+  void setNote(const QString& note);
+  const QString& note() const { return note_; }
   // The layout of a picture at the widget's size.
   PictureLayout layout() const;
 
@@ -29,7 +32,10 @@ class PreviewWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintNote(QPainter& painter);
+
   std::shared_ptr<const TrajectoryPicture> picture_;
+  QString note_;
 };
 
 }  // namespace vantrel

@@ -59,6 +59,16 @@ QStringList qtNameFilters(std::string_view filter) {
   return filters;
 }
 
+bool askModally(QMessageBox& question) {
+  return question.exec() == QMessageBox::Yes;
+}
+
+constexpr std::pair<CheckState, Qt::CheckState> kCheckStates[] = {
+    {CheckState::Clear, Qt::Unchecked},
+    {CheckState::Ticked, Qt::Checked},
+    {CheckState::Undecided, Qt::PartiallyChecked},
+};
+
 std::optional<QString> runModally(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
@@ -102,7 +112,8 @@ QRect dialogUnitsToPixels(QRect units, QSize baseUnits) {
                mulDiv(units.height(), cy, 8));
 }
 
-QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog) : runFileDialog_(runModally) {
+QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
+    : runFileDialog_(runModally), runQuestion_(askModally) {
   // A title and a frame but no close box, listed in the task bar as an application window.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   QFont font(fromUtf8(dialog.fontFamily));
@@ -172,11 +183,18 @@ QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& con
       edit->setAcceptDrops(false);
       if (control.kind == ControlKind::ReadOnlyEditBox) {
         showAsReadOnly(edit);
+      } else {
+        // Only the user's typing: the logic's own texts are not reported back.
+        connect(edit, &QLineEdit::textEdited, this, [this, id] { report(id); });
       }
       return {edit, [edit](const QString& t) { edit->setText(t); }};
     }
-    case ControlKind::CheckBox: {
+    case ControlKind::CheckBox:
+    case ControlKind::ThreeStateCheckBox: {
       auto* box = new QCheckBox(text, this);
+      box->setTristate(control.kind == ControlKind::ThreeStateCheckBox);
+      // Clicked is the user's alone: setCheckState does not send it.
+      connect(box, &QCheckBox::clicked, this, [this, id] { report(id); });
       return {box, [box](const QString& t) { box->setText(t); }};
     }
     case ControlKind::Label: {
@@ -251,12 +269,22 @@ void QtDialogWindow::showRow(ControlId list, int row) {
   listBox(list)->scrollToItem(listBox(list)->item(row));
 }
 
-void QtDialogWindow::setChecked(ControlId box, bool checked) {
-  static_cast<QCheckBox*>(control(box))->setChecked(checked);
+void QtDialogWindow::setCheckState(ControlId box, CheckState state) {
+  for (const auto& [ours, qt] : kCheckStates) {
+    if (ours == state) {
+      static_cast<QCheckBox*>(control(box))->setCheckState(qt);
+    }
+  }
 }
 
-bool QtDialogWindow::isChecked(ControlId box) const {
-  return static_cast<QCheckBox*>(control(box))->isChecked();
+CheckState QtDialogWindow::checkState(ControlId box) const {
+  const Qt::CheckState shown = static_cast<QCheckBox*>(control(box))->checkState();
+  for (const auto& [ours, qt] : kCheckStates) {
+    if (qt == shown) {
+      return ours;
+    }
+  }
+  return CheckState::Clear;
 }
 
 void QtDialogWindow::setText(ControlId id, const std::string& text) {
@@ -297,6 +325,13 @@ void QtDialogWindow::setIcons() {
 void QtDialogWindow::closeWindow() {
   closing_ = true;
   QDialog::close();
+}
+
+bool QtDialogWindow::confirm(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, windowTitle(), fromUtf8(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return runQuestion_(box);
 }
 
 std::optional<std::string> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
@@ -352,6 +387,10 @@ PictureLayout QtDialogWindow::previewArea() const {
 
 void QtDialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {
   preview_->show(std::move(picture));
+}
+
+void QtDialogWindow::setPreviewNote(const std::string& note) {
+  preview_->setNote(fromUtf8(note));
 }
 
 void QtDialogWindow::runInBackground(BackgroundWork work) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -32,12 +33,15 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   // Runs a file dialog: the path chosen, or nothing when it was cancelled. Tests stand in for
   // the user here.
   using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
+  // Runs a question: true for Yes. Tests stand in for the user here too.
+  using QuestionRunner = std::function<bool(QMessageBox&)>;
 
   explicit QtDialogWindow(const DialogTemplate& dialog);
   ~QtDialogWindow() override;
 
   void setEvents(DialogEvents* events) { events_ = events; }
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
+  void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
   QWidget* control(ControlId id) const;
   QSize baseUnits() const { return baseUnits_; }
 
@@ -48,8 +52,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void selectRow(ControlId list, int row) override;
   int selectedRow(ControlId list) const override;
   void showRow(ControlId list, int row) override;
-  void setChecked(ControlId box, bool checked) override;
-  bool isChecked(ControlId box) const override;
+  void setCheckState(ControlId box, CheckState state) override;
+  CheckState checkState(ControlId box) const override;
   void setText(ControlId control, const std::string& text) override;
   std::string firstLine(ControlId edit) const override;
   void setTitle(const std::string& title) override;
@@ -58,6 +62,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   ControlId focusedControl() const override;
   void setIcons() override;
   void closeWindow() override;
+  bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
@@ -65,6 +70,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   std::chrono::steady_clock::time_point now() const override;
   PictureLayout previewArea() const override;
   void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override;
+  void setPreviewNote(const std::string& note) override;
   void runInBackground(BackgroundWork work) override;
   PreviewWidget& preview() { return *preview_; }
   // Whether work runs off the interface thread.
@@ -103,6 +109,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   PreviewWidget* preview_;
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
+  QuestionRunner runQuestion_;
   bool closing_ = false;
   BackgroundWork work_;
   std::thread worker_;

@@ -1,6 +1,7 @@
 #include "app/win32/preview_pane.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "app/dialog_template.h"
 #include "app/win32/gdi.h"
@@ -14,8 +15,11 @@ namespace vantrel {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelPreview";
-// Between the pane's frame and the hint, in pixels at 100 %.
-constexpr int kHintMargin = 12;
+// Between the pane's frame and the hint or the note, in pixels at 100 %.
+constexpr int kTextMargin = 12;
+// How much of the window's colour a note lays over the picture, of 255: enough that the note
+// reads clearly over the picture's lines, which still show through.
+constexpr BYTE kNoteVeilOpacity = 200;
 
 int widthOf(const RECT& area) {
   return area.right - area.left;
@@ -117,6 +121,11 @@ HGDIOBJ PreviewPane::font() const {
   return font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT);
 }
 
+void PreviewPane::setNote(std::wstring note) {
+  note_ = std::move(note);
+  ::InvalidateRect(window_, nullptr, FALSE);
+}
+
 PictureLayout PreviewPane::layout() const {
   return layoutFor(area());
 }
@@ -141,32 +150,58 @@ void PreviewPane::onPaint() {
 }
 
 void PreviewPane::paint(HDC dc, const RECT& inside) const {
-  if (!picture_) {
-    paintHint(dc, inside);
-    return;
+  if (picture_) {
+    LOGFONTW face{};
+    ::GetObjectW(font(), sizeof face, &face);
+    paintScene(dc, drawPicture(*picture_, layoutFor(inside)), face);
+  } else {
+    paintBlank(dc, inside);
   }
-  LOGFONTW face{};
-  ::GetObjectW(font(), sizeof face, &face);
-  paintScene(dc, drawPicture(*picture_, layoutFor(inside)), face);
+  if (!note_.empty()) {
+    paintNote(dc, inside);
+  } else if (!picture_) {
+    paintCentred(dc, inside, wide(kPreviewHint), ::GetSysColor(COLOR_GRAYTEXT));
+  }
 }
 
-// A frame, and the hint centred inside it in the dialog's font and colours.
-void PreviewPane::paintHint(HDC dc, const RECT& inside) const {
+// A frame in the dialog's colours, where the hint goes.
+void PreviewPane::paintBlank(HDC dc, const RECT& inside) const {
   ::FillRect(dc, &inside, ::GetSysColorBrush(COLOR_3DFACE));
   ::FrameRect(dc, &inside, ::GetSysColorBrush(COLOR_3DSHADOW));
+}
+
+// A veil of the window's colour, one pixel stretched over the pane, then the note in the
+// window's text colour, which reads on that colour in any theme.
+void PreviewPane::paintNote(HDC dc, const RECT& inside) const {
+  const MemoryDc veil(::CreateCompatibleDC(dc));
+  const GdiObject<HBITMAP> pixel(::CreateCompatibleBitmap(dc, 1, 1));
+  if (veil && pixel) {
+    const Selection selected(veil.get(), pixel.get());
+    const RECT one{0, 0, 1, 1};
+    ::FillRect(veil.get(), &one, ::GetSysColorBrush(COLOR_WINDOW));
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, kNoteVeilOpacity, 0};
+    ::GdiAlphaBlend(dc, inside.left, inside.top, widthOf(inside), heightOf(inside), veil.get(), 0,
+                    0, 1, 1, blend);
+  }
+  paintCentred(dc, inside, note_, ::GetSysColor(COLOR_WINDOWTEXT));
+}
+
+// In the dialog's font, made for the dialog's DPI, as the margins are.
+void PreviewPane::paintCentred(HDC dc, const RECT& inside, const std::wstring& text,
+                               COLORREF colour) const {
   const Selection selected(dc, font());
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+  ::SetTextColor(dc, colour);
   const int margin =
-      ::MulDiv(kHintMargin, static_cast<int>(::GetDpiForWindow(window_)), USER_DEFAULT_SCREEN_DPI);
+      ::MulDiv(kTextMargin, static_cast<int>(::GetDpiForWindow(window_)), USER_DEFAULT_SCREEN_DPI);
   RECT room{inside.left + margin, inside.top + margin, inside.right - margin,
             inside.bottom - margin};
   // The system centres a single line only: the wrapped lines are measured, then placed.
-  const std::wstring hint = wide(kPreviewHint);
+  constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
   RECT lines = room;
-  ::DrawTextW(dc, hint.c_str(), -1, &lines, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  ::DrawTextW(dc, text.c_str(), -1, &lines, kFormat | DT_CALCRECT);
   room.top += (heightOf(room) - heightOf(lines)) / 2;
-  ::DrawTextW(dc, hint.c_str(), -1, &room, DT_CENTER | DT_WORDBREAK);
+  ::DrawTextW(dc, text.c_str(), -1, &room, kFormat);
 }
 
 }  // namespace vantrel

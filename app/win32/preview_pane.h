@@ -1,11 +1,12 @@
 // The preview beside the dialog's controls: the picture of the recording's analysis, drawn to
-// fit the pane whenever it is painted, or a hint while there is none.
+// fit the pane whenever it is painted, or a hint while there is none; a note over it dims it.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "picture/picture_layout.h"
 #include "picture/trajectory_picture.h"
@@ -28,6 +29,9 @@ class PreviewPane {
   HWND handle() const { return window_; }
   // Shows `picture` from now on; none empties the pane.
   void show(std::shared_ptr<const TrajectoryPicture> picture);
+  // Shows `note` across the pane, over the picture dimmed; an empty note shows the picture as
+  // it is.
+  void setNote(std::wstring note);
   // The layout of a picture at the pane's size.
   PictureLayout layout() const;
 
@@ -39,13 +43,17 @@ class PreviewPane {
   HGDIOBJ font() const;
   void onPaint();
   void paint(HDC dc, const RECT& inside) const;
-  void paintHint(HDC dc, const RECT& inside) const;
+  void paintBlank(HDC dc, const RECT& inside) const;
+  void paintNote(HDC dc, const RECT& inside) const;
+  // `text` wrapped to the pane's width less its margins, centred either way.
+  void paintCentred(HDC dc, const RECT& inside, const std::wstring& text, COLORREF colour) const;
 
   // Null once the system has destroyed the window, with its parent.
   HWND window_ = nullptr;
   // The dialog's, which the dialog owns.
   HFONT font_ = nullptr;
   std::shared_ptr<const TrajectoryPicture> picture_;
+  std::wstring note_;
 };
 
 }  // namespace vantrel

@@ -23,7 +23,6 @@ namespace {
 // output and standard error instead, as on Linux: the tests run the program under Wine, where a
 // message box would wait for a click that nobody gives.
 constexpr char kTextToStandardStreams[] = "VANTREL_NO_MESSAGE_BOX";
-constexpr wchar_t kMessageCaption[] = L"Vantrel";
 
 bool textToStandardStreams() {
   const char* value = std::getenv(kTextToStandardStreams);

@@ -28,14 +28,18 @@ constexpr DWORD kPathCapacity = 32768;
 constexpr UINT kDroppedFileCount = 0xFFFFFFFF;
 
 // The notifications that the logic hears, by the kind of control that sends them: the click of
-// a push button and the user's change of a list's selection.
+// a button or a check box, the user's change of a list's selection and of an editable box's
+// text.
 struct HeardNotification {
   ControlKind kind;
   WORD code;
 };
 constexpr HeardNotification kHeardNotifications[] = {
     {ControlKind::PushButton, BN_CLICKED},
+    {ControlKind::CheckBox, BN_CLICKED},
+    {ControlKind::ThreeStateCheckBox, BN_CLICKED},
     {ControlKind::ListBox, LBN_SELCHANGE},
+    {ControlKind::EditBox, EN_CHANGE},
 };
 // What the dialog manager makes of Enter and Esc.
 constexpr ControlId kKeyCommands[] = {IDOK, IDCANCEL};
@@ -62,6 +66,12 @@ constexpr IconMetric kIconMetrics[] = {
 constexpr DWORD kFileDialogFlags =
     OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
 
+// No is the default button, so that Enter pressed out of habit takes the safe answer.
+constexpr UINT kQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+// A box's state as the system's button states, by CheckState.
+constexpr LRESULT kButtonStates[] = {BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE};
+
 std::string windowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
@@ -72,6 +82,10 @@ std::string windowText(HWND window) {
 bool runSystemDialog(FileDialogKind kind, OPENFILENAMEW& request) {
   return (kind == FileDialogKind::Open ? ::GetOpenFileNameW(&request)
                                        : ::GetSaveFileNameW(&request)) != FALSE;
+}
+
+bool askSystem(HWND owner, const std::wstring& question) {
+  return ::MessageBoxW(owner, question.c_str(), kMessageCaption, kQuestionStyle) == IDYES;
 }
 
 // "Description|patterns|...||", as the logic states a filter, becomes the system's form, with a
@@ -146,7 +160,10 @@ Win32Session::~Win32Session() {
 }
 
 Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring settingsKey)
-    : template_(dialog), settingsKey_(std::move(settingsKey)), runFileDialog_(runSystemDialog) {
+    : template_(dialog),
+      settingsKey_(std::move(settingsKey)),
+      runFileDialog_(runSystemDialog),
+      runQuestion_(askSystem) {
   // WM_INITDIALOG, sent from within the call, sets dialog_.
   if (::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VANTREL_DIALOG),
                            nullptr, dialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
@@ -272,7 +289,7 @@ const ControlTemplate* Win32DialogWindow::templateControl(ControlId id) const {
 
 void Win32DialogWindow::onCommand(ControlId id, WORD notification) {
   const ControlTemplate* control = templateControl(id);
-  const bool heard = control != nullptr &&
+  const bool heard = control != nullptr && !settingText_ &&
                      std::ranges::any_of(kHeardNotifications, [&](const HeardNotification& entry) {
                        return entry.kind == control->kind && entry.code == notification;
                      });
@@ -368,17 +385,22 @@ void Win32DialogWindow::showRow(ControlId list, int row) {
   }
 }
 
-void Win32DialogWindow::setChecked(ControlId box, bool checked) {
-  send(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+// The system reports only the user's clicks, never the states set here.
+void Win32DialogWindow::setCheckState(ControlId box, CheckState state) {
+  send(box, BM_SETCHECK, static_cast<WPARAM>(kButtonStates[static_cast<int>(state)]));
 }
 
-bool Win32DialogWindow::isChecked(ControlId box) const {
-  return send(box, BM_GETCHECK) == BST_CHECKED;
+CheckState Win32DialogWindow::checkState(ControlId box) const {
+  const LRESULT* found = std::ranges::find(kButtonStates, send(box, BM_GETCHECK));
+  return static_cast<CheckState>(found - std::begin(kButtonStates));
 }
 
-// A static control breaks lines at '\n' and expands tabs, as the prompts expect.
+// A static control breaks lines at '\n' and expands tabs, as the prompts expect. An edit box
+// reports any change of its text, this one too, which the logic made itself.
 void Win32DialogWindow::setText(ControlId id, const std::string& text) {
+  settingText_ = true;
   ::SetWindowTextW(control(id), wide(text).c_str());
+  settingText_ = false;
 }
 
 std::string Win32DialogWindow::firstLine(ControlId edit) const {
@@ -426,6 +448,10 @@ void Win32DialogWindow::setIcons() {
 void Win32DialogWindow::closeWindow() {
   closed_ = true;
   ::ShowWindow(dialog_, SW_HIDE);
+}
+
+bool Win32DialogWindow::confirm(const std::string& question) {
+  return runQuestion_(dialog_, wide(question));
 }
 
 std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
@@ -494,6 +520,10 @@ PictureLayout Win32DialogWindow::previewArea() const {
 
 void Win32DialogWindow::showPreview(std::shared_ptr<const TrajectoryPicture> picture) {
   preview_->show(std::move(picture));
+}
+
+void Win32DialogWindow::setPreviewNote(const std::string& note) {
+  preview_->setNote(wide(note));
 }
 
 void Win32DialogWindow::runInBackground(BackgroundWork work) {

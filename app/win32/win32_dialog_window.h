@@ -28,6 +28,8 @@ namespace vantrel {
 
 // Under HKEY_CURRENT_USER: where the program keeps what it remembers between runs.
 inline constexpr wchar_t kSettingsKey[] = L"Software\\Vantrel";
+// The caption of the program's message boxes.
+inline constexpr wchar_t kMessageCaption[] = L"Vantrel";
 
 // What a process with a Win32 window needs on its interface thread: COM, which the system's
 // file dialogs use, and the common control classes. One lives as long as the windows do.
@@ -50,6 +52,9 @@ class Win32DialogWindow : public DialogWindow {
   // chose a file, whose path is then in the request's file buffer. Tests stand in for the user
   // here.
   using FileDialogRunner = std::function<bool(FileDialogKind, OPENFILENAMEW& request)>;
+  // Asks the question in a message box that `owner` owns: true for Yes. Tests stand in for the
+  // user here.
+  using QuestionRunner = std::function<bool(HWND owner, const std::wstring& question)>;
 
   // Creates the dialog, shown, from the program's template resource, with the preview beside
   // its controls; `dialog` tells the kinds of its controls and their accessible names. Settings
@@ -62,6 +67,7 @@ class Win32DialogWindow : public DialogWindow {
 
   void setEvents(DialogEvents* events) { events_ = events; }
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
+  void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
   HWND handle() const { return dialog_; }
   HWND control(ControlId id) const;
   HWND preview() const { return preview_->handle(); }
@@ -81,8 +87,8 @@ class Win32DialogWindow : public DialogWindow {
   void selectRow(ControlId list, int row) override;
   int selectedRow(ControlId list) const override;
   void showRow(ControlId list, int row) override;
-  void setChecked(ControlId box, bool checked) override;
-  bool isChecked(ControlId box) const override;
+  void setCheckState(ControlId box, CheckState state) override;
+  CheckState checkState(ControlId box) const override;
   void setText(ControlId control, const std::string& text) override;
   std::string firstLine(ControlId edit) const override;
   void setTitle(const std::string& title) override;
@@ -91,6 +97,7 @@ class Win32DialogWindow : public DialogWindow {
   ControlId focusedControl() const override;
   void setIcons() override;
   void closeWindow() override;
+  bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
@@ -98,6 +105,7 @@ class Win32DialogWindow : public DialogWindow {
   std::chrono::steady_clock::time_point now() const override;
   PictureLayout previewArea() const override;
   void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override;
+  void setPreviewNote(const std::string& note) override;
   void runInBackground(BackgroundWork work) override;
 
  private:
@@ -136,6 +144,9 @@ class Win32DialogWindow : public DialogWindow {
   std::vector<HWND> named_;
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
+  QuestionRunner runQuestion_;
+  // Set while the logic sets a text, whose change the edit box would report as the user's.
+  bool settingText_ = false;
   bool closed_ = false;
   // The large and the small icon, at the sizes of the window's monitor.
   std::array<Icon, 2> icons_;

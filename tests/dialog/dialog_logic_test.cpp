@@ -17,21 +17,23 @@ constexpr ControlId kBoxes[] = {IDC_FRAME_RATE, IDC_SENSORS, IDC_FRAMES, IDC_EVE
 // The C3D file that the converter builds whole in memory for a recording and its settings.
 std::vector<std::uint8_t> builtFile(const std::vector<std::uint8_t>& stream, TrackerCode tracker,
                                     const std::vector<OutputItemCode>& items, float rate,
-                                    bool inches = true) {
+                                    bool inches = true,
+                                    std::optional<bool> degrees = std::nullopt) {
   C3DStream converter;
   converter.loadStream(stream.data(), static_cast<std::uint32_t>(stream.size()));
   converter.trackerCode = tracker;
   converter.outputItems = items;
+  converter.forcedAnglesInDegrees = degrees;
   EXPECT_TRUE(converter.process(true, inches, rate));
   EXPECT_TRUE(converter.buildC3D());
   return {converter.readPos, converter.readEnd};
 }
 
-// The same for a .tmot recording, with its stored settings.
-std::vector<std::uint8_t> builtFile(const std::vector<std::uint8_t>& recording) {
+// The same for a .tmot recording, with its stored settings but for the rate.
+std::vector<std::uint8_t> builtFile(const std::vector<std::uint8_t>& recording, float rate = 120) {
   const std::size_t settings = recording.size() - twoSensorStream(kWalkItems).size();
   return builtFile({recording.begin() + static_cast<std::ptrdiff_t>(settings), recording.end()},
-                   kOrvanta, kWalkItems, 120, false);
+                   kOrvanta, kWalkItems, rate, false);
 }
 
 class DialogTest : public ::testing::Test {
@@ -43,7 +45,7 @@ class DialogTest : public ::testing::Test {
   void waitPastEscGrace() { window.clock += kEscGrace; }
   std::string text(ControlId id) { return window.at(id).text; }
   const std::vector<std::string>& rows(ControlId list) { return window.at(list).rows; }
-  bool checked(ControlId box) { return window.at(box).checked; }
+  bool checked(ControlId box) { return window.at(box).check == CheckState::Ticked; }
   // Built C3D bytes that Export has not saved yet.
   void click(ControlId button) { dialog.OnCommand(button); }
 
@@ -82,7 +84,7 @@ class DialogTest : public ::testing::Test {
     EXPECT_EQ(rows(IDC_OUTPUT_LIST).size(), 0u);
     EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, -1);
     EXPECT_EQ(window.at(IDC_ITEM_CATALOGUE).selected, -1);
-    EXPECT_FALSE(checked(IDC_RADIANS));
+    EXPECT_EQ(window.at(IDC_RADIANS).check, CheckState::Undecided);
     EXPECT_FALSE(checked(IDC_METRIC));
     for (ControlId box : kBoxes) {
       EXPECT_EQ(text(box), " ") << box;
@@ -158,15 +160,21 @@ struct TrackerCase {
 
 const std::vector<std::string> kPositionAndAngles = {"ODATA_POS", "ODATA_ORI", "ODATA_CRLF"};
 
+// Every default item list but the hub's carries Euler angles, whose unit can be set: the
+// tracker's mask with Radians.
+constexpr ControlMask withRadians(ControlMask mask) {
+  return static_cast<ControlMask>(mask | control_bit::kRadians);
+}
+
 const TrackerCase kTrackerCases[] = {
-    {0, kOrvanta, "240hz, max", kAnalysedMask, kPositionAndAngles},
-    {1, kDunmere, "60hz", kActionsAndMetricMask, kPositionAndAngles},
-    {2, kHesko, "94hz, max", kAnalysedMask, kPositionAndAngles},
-    {3, kTallowmir, "75hz", kActionControls, {"ODATA_ORI"}},
-    {4, kDunmereW, "47hz, max", kAnalysedMask, kPositionAndAngles},
+    {0, kOrvanta, "240hz, max", withRadians(kAnalysedMask), kPositionAndAngles},
+    {1, kDunmere, "60hz", withRadians(kActionsAndMetricMask), kPositionAndAngles},
+    {2, kHesko, "94hz, max", withRadians(kAnalysedMask), kPositionAndAngles},
+    {3, kTallowmir, "75hz", withRadians(kActionControls), {"ODATA_ORI"}},
+    {4, kDunmereW, "47hz, max", withRadians(kAnalysedMask), kPositionAndAngles},
     {5, kHubTracker, "120hz", kHubAnalysedMask, {}},
-    {6, kWendrix, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
-    {7, kWendrix3, "120hz, max", kActionsAndMetricMask, kPositionAndAngles},
+    {6, kWendrix, "120hz, max", withRadians(kActionsAndMetricMask), kPositionAndAngles},
+    {7, kWendrix3, "120hz, max", withRadians(kActionsAndMetricMask), kPositionAndAngles},
     {8, kUnknownTracker, " ", kAllControls, kPositionAndAngles},
 };
 
@@ -203,12 +211,13 @@ TEST_F(DialogTest, SettingsOpenShowsTheAnalysisAtOnce) {
   EXPECT_EQ(text(IDC_FRAMES), "6");
   EXPECT_EQ(text(IDC_SENSORS), "2");
   EXPECT_EQ(text(IDC_EVENTS), "2");
-  EXPECT_FALSE(checked(IDC_RADIANS));  // the angles are in degrees
+  EXPECT_EQ(window.at(IDC_RADIANS).check, CheckState::Clear);  // the angles are in degrees
   EXPECT_TRUE(checked(IDC_METRIC));
-  EXPECT_EQ(enabledMask(), kAnalysedMask);
+  EXPECT_EQ(enabledMask(), withRadians(kAnalysedMask));
   const AskedFileDialog& asked = window.openAsked.at(0);
   EXPECT_EQ(asked.filter,
-            "TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||");
+            "Recordings (*.tmot *.bin)|*.tmot;*.bin|TMOT Files (*.tmot)|*.tmot|"
+            "BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||");
   EXPECT_EQ(asked.defaultExtension, ".tmot");
   EXPECT_EQ(asked.initialName, "");
 }
@@ -230,7 +239,7 @@ TEST_F(DialogTest, TheRecordingsOwnTrackerBringsItsStoredSettingsBack) {
               (std::vector<std::string>{"ODATA_POS", "ODATA_ORI", "ODATA_EXTSYNC", "ODATA_CRLF"}));
     EXPECT_EQ(text(IDC_FRAME_RATE), "120hz");
     EXPECT_TRUE(checked(IDC_METRIC));
-    EXPECT_EQ(enabledMask(), kAnalysedMask);
+    EXPECT_EQ(enabledMask(), withRadians(kAnalysedMask));
   };
   expectStored(prompts::kSettingsFound);
   EXPECT_EQ(text(IDC_EVENTS), "2");
@@ -290,8 +299,10 @@ TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
   for (const auto& [path, bytes] : cases) {
     SCOPED_TRACE(path);
     open(path, bytes);
+    // What was detected and assumed, and no call for the Process that has run.
     EXPECT_EQ(prompt(),
-              prompts::settingsDetected("Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF"));
+              "Detected Orvanta's records.  Rate not in the data: 240hz assumed.  Distances read "
+              "as inches: tick Metric if they are centimetres.");
     EXPECT_EQ(window.windowTitle, path.substr(3));
     EXPECT_EQ(dialog.converter().tracker, kOrvanta);
     EXPECT_EQ(rows(IDC_OUTPUT_LIST),
@@ -315,15 +326,20 @@ TEST_F(DialogTest, OtherOpensAreRawStreamsReadWithTheSettingsTheirDataSuggest) {
   EXPECT_EQ(text(IDC_FRAMES), " ");
 
   open("/d/noise.bin", std::vector<std::uint8_t>(5000, 0x5A));
-  EXPECT_EQ(prompt(), prompts::kRawStream);
+  EXPECT_EQ(prompt(),
+            "No tracker's records found in noise.bin: choose the tracker, the output items and "
+            "the frame rate, then click 'Process'.");
+  EXPECT_EQ(window.openAsked.at(0).filter,
+            "Recordings (*.tmot *.bin)|*.tmot;*.bin|TMOT Files (*.tmot)|*.tmot|"
+            "BIN Files (*.bin)|*.bin|All Files (*.*)|*.*||");
 }
 
 TEST_F(DialogTest, ProcessReadsTheBoxesAndShowsWhatProcessingDecided) {
   open("/data/reach.bin", twoSensorStream(kOrvantaItems));
   window.userSelects(dialog, IDC_TRACKER_LIST, 0);
-  // Radians is ticked, but the angles are above pi: processing settles on degrees.
-  window.at(IDC_RADIANS).checked = true;
-  window.at(IDC_METRIC).checked = true;
+  // Radians is left to the data, whose angles lie above pi: processing settles on degrees.
+  EXPECT_EQ(window.at(IDC_RADIANS).check, CheckState::Undecided);
+  window.at(IDC_METRIC).check = CheckState::Ticked;
   click(IDC_PROCESS);
   EXPECT_EQ(prompt(), prompts::kAnalysed);
   EXPECT_EQ(dialog.converter().analysis.frameRate, 240.0f);
@@ -334,21 +350,62 @@ TEST_F(DialogTest, ProcessReadsTheBoxesAndShowsWhatProcessingDecided) {
   EXPECT_FALSE(checked(IDC_RADIANS));
   EXPECT_TRUE(checked(IDC_METRIC));
   EXPECT_FALSE(dialog.converter().analysis.inchUnits);
-  EXPECT_EQ(enabledMask(), kAnalysedMask);
+  // The items carry Euler angles: their unit can be set.
+  EXPECT_EQ(enabledMask(), withRadians(kAnalysedMask));
 
   window.at(IDC_FRAME_RATE).text = " 59.9hz\nmore";
   click(IDC_PROCESS);
   EXPECT_EQ(dialog.converter().analysis.frameRate, 59.9f);
+  EXPECT_EQ(text(IDC_FRAME_RATE), "59.9hz");
+}
+
+// Radians is offered wherever the items carry Euler angles, with the data's choice, degrees and
+// radians; the unit set is the unit read, whatever the data suggest.
+TEST_F(DialogTest, TheAngleUnitCanBeSetWhereverTheItemsCarryEulerAngles) {
+  open("/data/reach.bin", twoSensorStream(kOrvantaItems));
+  for (int row = 0; row < kTrackerCount; ++row) {
+    window.userSelects(dialog, IDC_TRACKER_LIST, row);
+    EXPECT_TRUE(window.at(IDC_RADIANS).enabled) << trackerName(row);
+  }
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  window.at(IDC_OUTPUT_LIST).selected = 1;  // ODATA_ORI
+  click(IDC_REMOVE);
+  EXPECT_FALSE(window.at(IDC_RADIANS).enabled);
+  window.at(IDC_ITEM_CATALOGUE).selected = 5;  // ODATA_ORI_EP
+  click(IDC_ADD);
+  EXPECT_TRUE(window.at(IDC_RADIANS).enabled);
+
+  const std::vector<std::uint8_t> stream = twoSensorStream(kOrvantaItems);
+  for (const CheckState angles : {CheckState::Ticked, CheckState::Clear}) {
+    window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+    window.userSets(dialog, IDC_RADIANS, angles);
+    click(IDC_PROCESS);
+    const bool degrees = angles == CheckState::Clear;
+    EXPECT_EQ(dialog.converter().analysis.anglesInDegrees, degrees);
+    EXPECT_EQ(window.at(IDC_RADIANS).check, angles);
+    EXPECT_EQ(exportTo("/out/reach.c3d"),
+              builtFile(stream, kOrvanta, kOrvantaItems, 240, true, degrees));
+  }
 }
 
 // A rate the box does not hold would make a file that says 0 frames per second.
 TEST_F(DialogTest, ProcessWithoutAUsableRateSaysWhatToType) {
   openRawAndProcess();
-  for (const char* box : {" ", "", "hz", "0", "-120", "+-5", "0.0hz", "inf", "nan", "1e39"}) {
+  const std::pair<const char*, std::string> refused[] = {
+      {" ", std::string(prompts::kTypeFrameRate)},
+      {"", std::string(prompts::kTypeFrameRate)},
+      {"119,88", "Frame Rate '119,88' has a decimal comma; write 119.88."},
+      {"hz", "Frame Rate 'hz' is no frame rate: write a number, such as 120 or 29.97hz."},
+      {"-120", "Frame Rate '-120' is no frame rate: write a number, such as 120 or 29.97hz."},
+      {"120 fps", "Frame Rate '120 fps' is no frame rate: write a number, such as 120 or 29.97hz."},
+      {"0.0hz", "Frame Rate '0.0hz' holds no frame rate above 0."},
+      {"1e39", "Frame Rate '1e39' holds no frame rate above 0."},
+  };
+  for (const auto& [box, reason] : refused) {
     SCOPED_TRACE(box);
     window.at(IDC_FRAME_RATE).text = box;
     click(IDC_PROCESS);
-    EXPECT_EQ(prompt(), prompts::kTypeFrameRate);
+    EXPECT_EQ(prompt(), reason);
     // Nothing was processed: the earlier analysis stays for Export.
     EXPECT_EQ(dialog.converter().analysis.frameRate, 240.0f);
     EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
@@ -448,10 +505,10 @@ TEST(AnalysisTexts, ShowTheWholeValue) {
   };
   const Case cases[] = {
       {240.0f, 480, 3, 4, {"240hz", "480", "3", "4"}},
-      {59.99f, 0, 0, 0, {"59hz", "0", "0", "0"}},
-      {1000.5f, 123456, 300, 70000, {"1000hz", "123456", "300", "70000"}},
-      {-0.5f, 2147483647, 32767, 2147483647, {"0hz", "2147483647", "32767", "2147483647"}},
-      {-7.9f, 1, 1, 1, {"-7hz", "1", "1", "1"}},
+      {59.99f, 0, 0, 0, {"59.99hz", "0", "0", "0"}},
+      {1000.5f, 123456, 300, 70000, {"1000.5hz", "123456", "300", "70000"}},
+      {-0.5f, 2147483647, 32767, 2147483647, {"-0.5hz", "2147483647", "32767", "2147483647"}},
+      {-7.9f, 1, 1, 1, {"-7.9hz", "1", "1", "1"}},
       {3e9f, 1, 1, 1, {"3000000000hz", "1", "1", "1"}},
       {3.4028235e38f, 1, 1, 1, {"340282346638528859811704183484516925440hz", "1", "1", "1"}},
   };
@@ -487,7 +544,7 @@ TEST(DefaultExportName, CutsTheTitleBeforeItsLastDot) {
   }
 }
 
-TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndReturnsToTheStart) {
+TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndKeepsTheRecording) {
   open("/home/me/walk.tmot", walkRecording());
   const std::vector<std::uint8_t> saved = exportTo("/home/me/out/walk.c3d");
   EXPECT_EQ(saved, builtFile(walkRecording()));
@@ -499,16 +556,18 @@ TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndReturnsToTheStart) {
   EXPECT_EQ(asked.initialFolder, "/home/me/");
   EXPECT_TRUE(asked.overwritePrompt);
 
-  expectStartStage("Saved walk.c3d in /home/me/out.  Click 'open' to convert another recording.");
-  EXPECT_EQ(window.windowTitle, "Vantrel");
-  EXPECT_EQ(window.preview, nullptr);
-  EXPECT_EQ(dialog.input().data(), nullptr);
-  EXPECT_EQ(dialog.converter().stream.data(), nullptr);
-  EXPECT_EQ(dialog.converter().tracker, kUnknownTracker);
-
-  click(IDC_EXPORT);  // nothing left to export
-  EXPECT_EQ(window.saveAsked.size(), 1u);
-  EXPECT_EQ(prompt(), prompts::kOpenFirst);
+  // The recording, its settings, analysis and preview stay for another save.
+  EXPECT_EQ(prompt(), "Saved walk.c3d in /home/me/out.");
+  EXPECT_EQ(window.windowTitle, "walk.tmot");
+  EXPECT_NE(window.preview, nullptr);
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST).size(), kWalkItems.size());
+  EXPECT_EQ(exportTo("/home/me/out/again.c3d"), saved);
+  // A tweak and another Export: the new rate, without typing the rest again.
+  window.userTypes(dialog, IDC_FRAME_RATE, "60");
+  EXPECT_EQ(exportTo("/home/me/out/60.c3d"), builtFile(walkRecording(), 60));
+  EXPECT_EQ(prompt(), "Saved 60.c3d in /home/me/out.");
+  EXPECT_EQ(text(IDC_FRAME_RATE), "60hz");
 }
 
 // Open starts where the user last opened or saved a file, also in the next run.
@@ -524,28 +583,70 @@ TEST_F(DialogTest, FileDialogsStartInTheFolderUsedLast) {
   EXPECT_EQ(window.openAsked.at(1).initialFolder, "/lab/c3d/");
 }
 
-TEST_F(DialogTest, ChangedSettingsAfterProcessingSayTheAnalysisIsOutdated) {
-  const std::function<void()> changes[] = {
-      [&] { window.userSelects(dialog, IDC_TRACKER_LIST, 1); },
-      [&] {
-        window.at(IDC_ITEM_CATALOGUE).selected = 10;
-        click(IDC_ADD);
-      },
-      [&] {
-        window.at(IDC_OUTPUT_LIST).selected = 0;
-        click(IDC_REMOVE);
-      },
+// Whatever is changed after processing, the prompt and the preview say the analysis no longer
+// matches, and Export processes with what the window shows before it saves.
+TEST_F(DialogTest, EveryEditAfterProcessingIsSaidAndSaved) {
+  const std::vector<std::uint8_t> stream = twoSensorStream(kOrvantaItems);
+  const std::vector<OutputItemCode> stylusAdded = {ODATA_POS, ODATA_ORI, ODATA_CRLF, ODATA_STYLUS};
+  const struct {
+    const char* edit;
+    std::function<void()> change;
+    std::function<void()> undo;
+    std::vector<std::uint8_t> saved;
+  } cases[] = {
+      {"rate typed, no Enter", [&] { window.userTypes(dialog, IDC_FRAME_RATE, "60"); },
+       [&] { window.userTypes(dialog, IDC_FRAME_RATE, "240.0 Hz"); },
+       builtFile(stream, kOrvanta, kOrvantaItems, 60)},
+      {"Metric", [&] { window.userSets(dialog, IDC_METRIC, CheckState::Ticked); },
+       [&] { window.userSets(dialog, IDC_METRIC, CheckState::Clear); },
+       builtFile(stream, kOrvanta, kOrvantaItems, 240, false)},
+      {"Radians", [&] { window.userSets(dialog, IDC_RADIANS, CheckState::Ticked); },
+       [&] { window.userSets(dialog, IDC_RADIANS, CheckState::Clear); },
+       builtFile(stream, kOrvanta, kOrvantaItems, 240, true, false)},
+      {"Add",
+       [&] {
+         window.at(IDC_ITEM_CATALOGUE).selected = 10;
+         click(IDC_ADD);
+       },
+       [&] {
+         window.at(IDC_OUTPUT_LIST).selected = 3;
+         click(IDC_REMOVE);
+       },
+       builtFile(stream, kOrvanta, stylusAdded, 240)},
   };
-  for (const auto& change : changes) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
     openRawAndProcess();
-    change();
-    EXPECT_EQ(prompt(),
-              "The analysis no longer matches the settings: click 'Process' to process "
-              "again.");
-    // Export still saves the earlier analysis.
-    EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
-    EXPECT_GT(exportTo("/out/reach.c3d").size(), 512u);
+    c.change();
+    EXPECT_EQ(prompt(), prompts::kAnalysisOutdated);
+    EXPECT_EQ(window.previewNote, prompts::kPreviewOutdated);
+    // Undone, the analysis matches again.
+    c.undo();
+    EXPECT_EQ(prompt(), prompts::kAnalysed);
+    EXPECT_EQ(window.previewNote, "");
+    c.change();
+    EXPECT_EQ(exportTo("/out/reach.c3d"), c.saved);
+    // Degrees read as radians warn.
+    EXPECT_TRUE(prompt().starts_with("Saved reach.c3d in /out.")) << prompt();
+    EXPECT_EQ(window.previewNote, "");
   }
+  // A stray tracker click greys the preview; the tracker's own settings then save as shown.
+  openRawAndProcess();
+  window.userSelects(dialog, IDC_TRACKER_LIST, 2);
+  EXPECT_EQ(prompt(), prompts::kAnalysisOutdated);
+  EXPECT_EQ(window.previewNote, prompts::kPreviewOutdated);
+  // Settings that cannot be processed save nothing, and say why.
+  window.userTypes(dialog, IDC_FRAME_RATE, "94,5");
+  EXPECT_TRUE(exportTo("/out/hesko.c3d").empty());
+  EXPECT_EQ(prompt(), "Frame Rate '94,5' has a decimal comma; write 94.5.");
+}
+
+// A .tmot recording's settings, changed by an expert, are those that Export saves.
+TEST_F(DialogTest, ModifiedStoredSettingsAreExported) {
+  open("/d/walk.tmot", walkRecording());
+  window.userTypes(dialog, IDC_FRAME_RATE, "60");
+  EXPECT_EQ(exportTo("/d/walk.c3d"), builtFile(walkRecording(), 60));
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0f);
 }
 
 TEST_F(DialogTest, CancelledOrFailedExportKeepsEverythingAndSaysWhy) {
@@ -653,7 +754,7 @@ TEST_F(DialogTest, FailedOpenSaysWhyAndKeepsShowingThePreviousRecording) {
     EXPECT_EQ(window.windowTitle, "walk.tmot");
     EXPECT_EQ(text(IDC_FRAMES), "6");
     EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 0);
-    EXPECT_EQ(enabledMask(), kAnalysedMask);
+    EXPECT_EQ(enabledMask(), withRadians(kAnalysedMask));
     EXPECT_EQ(dialog.input().data(), loaded);
     EXPECT_EQ(dialog.converter().stream.data(), stream);
     EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
@@ -702,22 +803,59 @@ TEST_F(DialogTest, EnterInTheRateBoxProcessesAndNoOtherEnterCloses) {
   EXPECT_FALSE(window.closed);
 }
 
-TEST_F(DialogTest, EscAndTheCloseButtonCloseTheIdleWindow) {
+// Esc and the close button close an idle window at once only when no work would be lost; with
+// a recording that is not saved they ask, and No keeps everything.
+TEST_F(DialogTest, EscAndTheCloseButtonAskBeforeLosingWork) {
   for (ControlId command : {IDCANCEL, IDCLOSE}) {
+    SCOPED_TRACE(command);
+    window.closed = false;
+    window.questions.clear();
     open("/d/walk.tmot", walkRecording());
     waitPastEscGrace();
-    window.closed = false;
+    window.confirmAnswer = false;
     click(command);
-    EXPECT_TRUE(window.closed) << command;
+    EXPECT_FALSE(window.closed);
+    EXPECT_EQ(window.questions, std::vector<std::string>{"walk.tmot is not saved.  Close Vantrel "
+                                                         "anyway?"});
+    EXPECT_EQ(text(IDC_FRAMES), "6");
+    window.confirmAnswer = true;
+    click(command);
+    EXPECT_TRUE(window.closed);
     EXPECT_EQ(dialog.input().data(), nullptr);
     EXPECT_EQ(dialog.converter().stream.data(), nullptr);
   }
+  // Saved, nothing is lost: no question. An edit after the save is work again.
+  window.closed = false;
+  window.questions.clear();
+  open("/d/walk.tmot", walkRecording());
+  exportTo("/d/walk.c3d");
+  window.confirmAnswer = false;
+  window.userTypes(dialog, IDC_FRAME_RATE, "60");
+  waitPastEscGrace();
+  click(IDCLOSE);
+  EXPECT_FALSE(window.closed);
+  window.userTypes(dialog, IDC_FRAME_RATE, "120");
+  click(IDCANCEL);
+  EXPECT_TRUE(window.closed);
+  EXPECT_EQ(window.questions.size(), 1u);
+  // With nothing open there is nothing to lose.
+  window.closed = false;
+  dialog.OnExit();
+  FakeWindow idle;
+  CVantrelDlg fresh(idle, files);
+  fresh.OnInitDialog();
+  fresh.OnCommand(IDCANCEL);
+  EXPECT_TRUE(idle.closed);
+  EXPECT_TRUE(idle.questions.empty());
 }
 
-// An Esc pressed to cancel a step that ended just before it closes nothing; the close button
-// still closes.
+// An Esc pressed to cancel a step whose result was shown just before it closes nothing, however
+// long the step took to show it; the close button still closes.
 TEST_F(DialogTest, EscJustAfterAStepKeepsTheWindowOpen) {
+  window.confirmAnswer = true;
+  window.previewTakes = 3 * kEscGrace;
   open("/d/walk.tmot", walkRecording());
+  window.previewTakes = {};
   window.clock += kEscGrace - std::chrono::milliseconds(1);
   click(IDCANCEL);
   EXPECT_FALSE(window.closed);
@@ -825,7 +963,8 @@ TEST_F(StepTest, LongStepsShowProgressHoldTheControlsAndDropClicks) {
   EXPECT_FALSE(window.closed);
   EXPECT_GT(saved.size(), 512u);
   EXPECT_FALSE(files.files.contains("/out/dropped.c3d"));
-  expectStartStage("Saved walk.c3d in /out.  Click 'open' to convert another recording.");
+  EXPECT_EQ(prompt(), "Saved walk.c3d in /out.");
+  EXPECT_EQ(text(IDC_FRAMES), "6");
 }
 
 // A recording named when the program starts (a double-click on it) opens as Open opens one,
@@ -849,7 +988,7 @@ TEST_F(DialogTest, EscWhileARecordingNamedAtStartOpensCancelsIt) {
 TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
   openRawAndProcess();
   window.at(IDC_FRAME_RATE).text = "100";
-  window.at(IDC_METRIC).checked = true;
+  window.at(IDC_METRIC).check = CheckState::Ticked;
   const DialogRecording& before = dialog.converter();
   const std::vector<std::uint8_t> recording = files.files.at("/data/reach.bin");
   actWhileBusy(true);
@@ -870,7 +1009,7 @@ TEST_F(StepTest, EscCancelsEachStepAndLeavesTheStateItStartedFrom) {
     EXPECT_EQ(text(IDC_FRAME_RATE), "100");
     EXPECT_TRUE(checked(IDC_METRIC));
     EXPECT_EQ(text(IDC_FRAMES), "6");
-    EXPECT_EQ(enabledMask(), kAnalysedMask);
+    EXPECT_EQ(enabledMask(), withRadians(kAnalysedMask));
     for (ControlId id : kUngovernedControls) {
       EXPECT_TRUE(window.at(id).enabled) << id;
     }
@@ -890,8 +1029,10 @@ TEST_F(StepTest, CloseButtonWhileBusyCancelsTheStepThenCloses) {
   openRawAndProcess();
   window.whileBusy = [this] { click(IDCLOSE); };
   window.saveAnswers.push_back("/out/reach.c3d");
+  window.confirmAnswer = true;
   click(IDC_EXPORT);
   EXPECT_TRUE(window.closed);
+  EXPECT_EQ(window.questions.size(), 1u);
   EXPECT_EQ(window.saveAsked.size(), 1u);
   EXPECT_EQ(dialog.input().data(), nullptr);
   EXPECT_FALSE(files.files.contains("/out/reach.c3d"));

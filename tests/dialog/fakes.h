@@ -18,7 +18,7 @@ struct FakeControl {
   int selected = -1;
   // The row last scrolled into view.
   int shown = -1;
-  bool checked = false;
+  CheckState check = CheckState::Clear;
   std::string text;
   bool enabled = true;
 };
@@ -55,6 +55,12 @@ class FakeWindow : public DialogWindow {
   PictureLayout layout = previewLayout(352, 306);
   std::shared_ptr<const TrajectoryPicture> preview;
   int previewsShown = 0;
+  std::string previewNote;
+  // How long showing a picture takes, by the clock.
+  std::chrono::milliseconds previewTakes{0};
+  // The questions asked, and the answer that the user gives to each.
+  std::vector<std::string> questions;
+  bool confirmAnswer = false;
 
   FakeControl& at(ControlId id) { return controls[id]; }
 
@@ -82,8 +88,8 @@ class FakeWindow : public DialogWindow {
   }
   int selectedRow(ControlId list) const override { return state(list).selected; }
   void showRow(ControlId list, int row) override { at(list).shown = row; }
-  void setChecked(ControlId box, bool checked) override { at(box).checked = checked; }
-  bool isChecked(ControlId box) const override { return state(box).checked; }
+  void setCheckState(ControlId box, CheckState check) override { at(box).check = check; }
+  CheckState checkState(ControlId box) const override { return state(box).check; }
   void setText(ControlId control, const std::string& text) override { at(control).text = text; }
   std::string firstLine(ControlId edit) const override {
     const std::string& text = state(edit).text;
@@ -95,6 +101,10 @@ class FakeWindow : public DialogWindow {
   ControlId focusedControl() const override { return focused; }
   void setIcons() override { iconsSet = true; }
   void closeWindow() override { closed = true; }
+  bool confirm(const std::string& question) override {
+    questions.push_back(question);
+    return confirmAnswer;
+  }
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override {
     return answer(request, openAsked, openAnswers);
   }
@@ -113,7 +123,9 @@ class FakeWindow : public DialogWindow {
   void showPreview(std::shared_ptr<const TrajectoryPicture> picture) override {
     preview = std::move(picture);
     ++previewsShown;
+    clock += previewTakes;
   }
+  void setPreviewNote(const std::string& note) override { previewNote = note; }
   void runInBackground(BackgroundWork work) override {
     ++stepsRun;
     work.showProgress();
@@ -128,6 +140,14 @@ class FakeWindow : public DialogWindow {
   void userSelects(DialogEvents& events, ControlId list, int row) {
     selectRow(list, row);
     events.OnCommand(list);
+  }
+  void userTypes(DialogEvents& events, ControlId edit, const std::string& text) {
+    setText(edit, text);
+    events.OnCommand(edit);
+  }
+  void userSets(DialogEvents& events, ControlId box, CheckState check) {
+    setCheckState(box, check);
+    events.OnCommand(box);
   }
 
  private:

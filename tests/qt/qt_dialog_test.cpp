@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -87,6 +88,12 @@ class QtDialogTest : public ::testing::Test {
   QtDialogTest() {
     window.setEvents(&dialog);
     window.setFileDialogRunner([this](QFileDialog& shown) { return answer(shown); });
+    window.setQuestionRunner([this](QMessageBox& shown) {
+      questions << shown.text();
+      // No is the answer that Enter gives.
+      EXPECT_EQ(shown.defaultButton(), shown.button(QMessageBox::No));
+      return agree;
+    });
     dialog.OnInitDialog();
     window.show();
   }
@@ -179,6 +186,8 @@ class QtDialogTest : public ::testing::Test {
   }
 
   QTemporaryDir directory;
+  QStringList questions;
+  bool agree = true;
   std::deque<QString> answers;
   std::vector<AskedQtDialog> asked;
   GatedFiles files;
@@ -199,7 +208,8 @@ TEST_F(QtDialogTest, StartState) {
   for (ControlId box : {IDC_FRAME_RATE, IDC_SENSORS, IDC_FRAMES, IDC_EVENTS}) {
     EXPECT_EQ(text(box), " ");
   }
-  EXPECT_FALSE(widget<QCheckBox>(IDC_RADIANS)->isChecked());
+  // The angle unit is the data's to decide until the user says otherwise.
+  EXPECT_EQ(widget<QCheckBox>(IDC_RADIANS)->checkState(), Qt::PartiallyChecked);
   EXPECT_FALSE(widget<QCheckBox>(IDC_METRIC)->isChecked());
   for (ControlId id : kMaskedControls) {
     EXPECT_TRUE(enabled(id)) << id;
@@ -224,11 +234,12 @@ TEST_F(QtDialogTest, EveryControlHasAnAccessibleName) {
 TEST_F(QtDialogTest, ControlsSitAtTheirPlacesInDialogUnits) {
   EXPECT_EQ(window.baseUnits(), QSize(6, 13));
   // Wider than the template by the preview beside its controls.
-  EXPECT_EQ(window.size(), QSize(702, 322));
-  EXPECT_EQ(window.preview().geometry(), QRect(317, 8, 375, 306));
+  EXPECT_EQ(window.size(), QSize(702, 335));
+  EXPECT_EQ(window.preview().geometry(), QRect(317, 8, 375, 319));
   EXPECT_EQ(window.control(IDC_OPEN)->geometry(), QRect(11, 8, 60, 23));
-  EXPECT_EQ(window.control(IDC_PROMPT)->geometry(), QRect(11, 37, 294, 33));
-  EXPECT_EQ(window.control(IDC_RADIANS)->geometry(), QRect(210, 275, 12, 13));
+  // Three lines high.
+  EXPECT_EQ(window.control(IDC_PROMPT)->geometry(), QRect(11, 37, 294, 46));
+  EXPECT_EQ(window.control(IDC_RADIANS)->geometry(), QRect(210, 288, 12, 13));
 }
 
 TEST_F(QtDialogTest, TabOrderIsTemplateOrder) {
@@ -255,17 +266,38 @@ TEST_F(QtDialogTest, EveryPromptShowsWhole) {
   const std::string progress = prompts::inProgress(prompts::kProcessing, "walk.tmot", 100);
   const std::string failure = prompts::couldNotSave("walk.c3d", "No space left on device");
   const std::string replaced = prompts::storedSettingsReplaced("Dunmere W", "Tallowmir");
-  const std::string saved = prompts::saved("walk-trial-12.c3d", "/home/lab/recordings/2026");
+  const std::string saved = prompts::saved("walk-trial-12.c3d", "/home/lab/recordings/2026", 12);
+  SettingsProposal detected;
+  detected.tracker = kDunmereW;
+  detected.rate = 119.88f;
+  detected.inchUnits = false;
+  const std::string assumed = prompts::settingsDetected(detected);
+  const std::string noTracker = prompts::noTrackerFound("session-2026-12-18-trial-07.bin");
+  const std::string rate =
+      prompts::rateRefused("'1200,125 hz' has a decimal comma; write 1200.125 hz");
   const std::string warned = prompts::warned(
       {"orientation values are not unit quaternions: check the output items and their order",
        "positions lie beyond 4 m"});
-  for (std::string_view text :
-       {prompts::kOpen, prompts::kSettingsFound, prompts::kRawStream, prompts::kTrackerChosen,
-        prompts::kAnalysed, prompts::kNoCompleteFrame, prompts::kChooseTracker,
-        prompts::kTypeFrameRate, prompts::kAnalysisOutdated, prompts::kOpenFirst,
-        prompts::kProcessFirst, prompts::kStoredSettingsBack, std::string_view(progress),
-        std::string_view(failure), std::string_view(replaced), std::string_view(saved),
-        std::string_view(warned)}) {
+  for (std::string_view text : {prompts::kOpen,
+                                prompts::kSettingsFound,
+                                prompts::kRawStream,
+                                prompts::kTrackerChosen,
+                                prompts::kAnalysed,
+                                prompts::kNoCompleteFrame,
+                                prompts::kChooseTracker,
+                                prompts::kTypeFrameRate,
+                                prompts::kAnalysisOutdated,
+                                prompts::kOpenFirst,
+                                prompts::kProcessFirst,
+                                prompts::kStoredSettingsBack,
+                                std::string_view(progress),
+                                std::string_view(failure),
+                                std::string_view(replaced),
+                                std::string_view(saved),
+                                std::string_view(warned),
+                                std::string_view(assumed),
+                                std::string_view(noTracker),
+                                std::string_view(rate)}) {
     box->setText(qString(text));
     EXPECT_TRUE(box->textFits()) << text;
   }
@@ -276,14 +308,16 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].mode, QFileDialog::AcceptOpen);
   EXPECT_EQ(asked[0].fileMode, QFileDialog::ExistingFile);
-  EXPECT_EQ(asked[0].nameFilters,
-            QStringList({"TMOT Files (*.tmot)", "BIN Files (*.bin)", "All Files (*)"}));
+  EXPECT_EQ(asked[0].nameFilters, QStringList({"Recordings (*.tmot *.bin)", "TMOT Files (*.tmot)",
+                                               "BIN Files (*.bin)", "All Files (*)"}));
   EXPECT_EQ(asked[0].defaultSuffix, "tmot");
   EXPECT_EQ(window.windowTitle(), "walk.tmot");
   EXPECT_TRUE(prompt().contains("Settings found."));
   EXPECT_EQ(text(IDC_SENSORS), "2");
   EXPECT_TRUE(widget<QCheckBox>(IDC_METRIC)->isChecked());
-  EXPECT_FALSE(enabled(IDC_RADIANS));
+  // Its items carry Euler angles, whose unit the data told: degrees.
+  EXPECT_TRUE(enabled(IDC_RADIANS));
+  EXPECT_EQ(widget<QCheckBox>(IDC_RADIANS)->checkState(), Qt::Unchecked);
   // The preview draws both sensors' x, y and z in the palette's colours.
   ASSERT_NE(window.preview().picture(), nullptr);
   const QImage shown = window.preview().grab().toImage();
@@ -316,8 +350,10 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   const QByteArray bytes = written.readAll();
   ASSERT_GT(bytes.size(), 512);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), 0x50);
-  EXPECT_EQ(window.windowTitle(), "Vantrel");
-  EXPECT_EQ(prompt(), qString(prompts::saved("out.c3d", directory.path().toStdString())));
+  // The recording stays for another save.
+  EXPECT_EQ(window.windowTitle(), "walk.tmot");
+  EXPECT_EQ(prompt(), qString(prompts::saved("out.c3d", directory.path().toStdString(), 0)));
+  EXPECT_EQ(text(IDC_FRAMES), "6");
 
   // The next run's Open starts in the folder used last.
   QtDialogWindow next(conversionDialogTemplate());
@@ -332,7 +368,7 @@ TEST_F(QtDialogTest, RawStreamWithATrackerChoice) {
   clickRow(IDC_TRACKER_LIST, 0);
   EXPECT_TRUE(prompt().contains("'Add' or 'Remove'"));
   EXPECT_EQ(text(IDC_FRAME_RATE), "240hz, max");
-  EXPECT_FALSE(enabled(IDC_RADIANS));
+  EXPECT_TRUE(enabled(IDC_RADIANS));
   EXPECT_EQ(rows(IDC_OUTPUT_LIST), QStringList({"ODATA_POS", "ODATA_ORI", "ODATA_CRLF"}));
 
   QLineEdit* rate = widget<QLineEdit>(IDC_FRAME_RATE);
@@ -401,6 +437,66 @@ TEST_F(QtDialogTest, EnterInTheRateBoxProcessesAndOnlyExitEscAndCloseEndTheDialo
     closeIt();
     EXPECT_FALSE(window.isVisible());
   }
+  // Each close but Exit's asked first, with the work not saved.
+  EXPECT_EQ(questions.size(), 3);
+}
+
+// Work that is not saved is lost only when the user says so.
+TEST_F(QtDialogTest, ClosingWithWorkNotSavedAsksFirst) {
+  open(write("walk.tmot", walkRecording()));
+  QTest::qWait(static_cast<int>(kEscGrace.count()));
+  agree = false;
+  QTest::keyClick(window.control(IDC_OPEN), Qt::Key_Escape);
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(questions, QStringList(2, "walk.tmot is not saved.  Close Vantrel anyway?"));
+  EXPECT_EQ(text(IDC_FRAMES), "6");
+  // Saved, nothing is lost.
+  answers.push_back(directory.filePath("walk.c3d"));
+  run(IDC_EXPORT);
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(questions.size(), 2);
+}
+
+// Typing a rate and clicking a unit after processing are heard: the prompt and the preview say
+// so, and Export processes with what the window shows.
+TEST_F(QtDialogTest, EditsAfterProcessingAreShownAndExported) {
+  open(write("walk.tmot", walkRecording()));
+  const QImage before = window.preview().grab().toImage();
+  QLineEdit* rate = widget<QLineEdit>(IDC_FRAME_RATE);
+  rate->selectAll();
+  QTest::keyClicks(rate, "60");
+  EXPECT_EQ(prompt(), qString(prompts::kAnalysisOutdated));
+  EXPECT_EQ(window.preview().note(), qString(prompts::kPreviewOutdated));
+  // Dimmed under the note: fewer pixels of the axes' colours.
+  const QImage dimmed = window.preview().grab().toImage();
+  EXPECT_LT(pixelsOf(dimmed, palette::kAxes[0]), pixelsOf(before, palette::kAxes[0]) / 2);
+
+  auto* metric = widget<QCheckBox>(IDC_METRIC);
+  QTest::mouseClick(metric, Qt::LeftButton, {}, metric->rect().center());
+  EXPECT_FALSE(metric->isChecked());
+  auto* radians = widget<QCheckBox>(IDC_RADIANS);
+  QTest::mouseClick(radians, Qt::LeftButton, {}, radians->rect().center());
+  EXPECT_EQ(radians->checkState(), Qt::PartiallyChecked);
+
+  answers.push_back(directory.filePath("walk60.c3d"));
+  run(IDC_EXPORT);
+  EXPECT_TRUE(prompt().startsWith("Saved walk60.c3d in ")) << prompt().toStdString();
+  EXPECT_TRUE(window.preview().note().isEmpty());
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0f);
+  EXPECT_TRUE(dialog.converter().analysis.inchUnits);
+  EXPECT_EQ(text(IDC_FRAME_RATE), "60hz");
+  // The angles' unit was left to the data again: degrees.
+  EXPECT_EQ(radians->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(QFileInfo(directory.filePath("walk60.c3d")).size() > 512);
+
+  // A rate with a decimal comma is refused, as the command line refuses it.
+  rate->selectAll();
+  QTest::keyClicks(rate, "119,88");
+  run(IDC_PROCESS);
+  EXPECT_EQ(prompt(), "Frame Rate '119,88' has a decimal comma; write 119.88.");
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0f);
 }
 
 TEST_F(QtDialogTest, EnterOnAPushButtonClicksIt) {
@@ -468,9 +564,7 @@ TEST_F(QtDialogTest, OpenHeldOffTheInterfaceThreadShowsProgressAndEscCancelsIt) 
   EXPECT_TRUE(prompt().contains("Settings found."));
   EXPECT_EQ(text(IDC_FRAMES), "6");
   EXPECT_EQ(widget<QListWidget>(IDC_TRACKER_LIST)->currentRow(), 0);
-  EXPECT_EQ(enabledControls().size(),
-            std::size(kMaskedControls) - 1 + std::size(kUngovernedControls));
-  EXPECT_FALSE(enabled(IDC_RADIANS));
+  EXPECT_EQ(enabledControls().size(), std::size(kMaskedControls) + std::size(kUngovernedControls));
   EXPECT_EQ(dialog.converter().analysis.frameCount, 6);
 }
 
@@ -501,7 +595,7 @@ TEST_F(QtDialogTest, SaveShowsItsShareAndEscLeavesNoFileBehind) {
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(QFileInfo(output).size() % 512, 0);
   EXPECT_GT(QFileInfo(output).size(), 2 * static_cast<qint64>(kProgressStride));
-  EXPECT_EQ(window.windowTitle(), "Vantrel");
+  EXPECT_EQ(window.windowTitle(), "long.tmot");
 }
 
 TEST_F(QtDialogTest, ClosingWhileAStepRunsStopsItAndThenCloses) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/vantrel_dlg.h"
@@ -40,6 +41,9 @@ constexpr wchar_t kTestSettingsKey[] = L"Software\\Vantrel Tests";
 constexpr int kColourTolerance = 24;
 // One RGBQUAD a pixel.
 constexpr WORD kBitsPerPixel = 32;
+// A question of the logic's, and as the system takes it.
+constexpr char kQuestion[] = "Replace Messung ü.c3d?";
+constexpr wchar_t kQuestionAsShown[] = L"Replace Messung \u00fc.c3d?";
 
 // The system's class and the style bits that make each kind of control what it is. The dialog
 // manager draws a control's border as a sunken edge.
@@ -62,6 +66,8 @@ constexpr KindOfControl kKinds[] = {
      ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, true},
     {ControlKind::CheckBox, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_AUTOCHECKBOX | WS_TABSTOP,
      false},
+    {ControlKind::ThreeStateCheckBox, L"Button", BS_TYPEMASK | WS_TABSTOP,
+     BS_AUTO3STATE | WS_TABSTOP, false},
     {ControlKind::Label, L"Static", SS_TYPEMASK | WS_GROUP, SS_LEFT | WS_GROUP, false},
     {ControlKind::Prompt, L"Static", SS_TYPEMASK | WS_GROUP, SS_LEFT | WS_GROUP, true},
 };
@@ -188,11 +194,99 @@ std::vector<RGBQUAD> pixelsOf(HWND window) {
   return pixels;
 }
 
+bool resembles(const RGBQUAD& pixel, Colour colour) {
+  return std::abs(pixel.rgbRed - colour.red) <= kColourTolerance &&
+         std::abs(pixel.rgbGreen - colour.green) <= kColourTolerance &&
+         std::abs(pixel.rgbBlue - colour.blue) <= kColourTolerance;
+}
+
 bool shows(const std::vector<RGBQUAD>& pixels, Colour colour) {
-  return std::ranges::any_of(pixels, [colour](const RGBQUAD& pixel) {
-    return std::abs(pixel.rgbRed - colour.red) <= kColourTolerance &&
-           std::abs(pixel.rgbGreen - colour.green) <= kColourTolerance &&
-           std::abs(pixel.rgbBlue - colour.blue) <= kColourTolerance;
+  return std::ranges::any_of(pixels,
+                             [colour](const RGBQUAD& pixel) { return resembles(pixel, colour); });
+}
+
+bool samePixels(const std::vector<RGBQUAD>& some, const std::vector<RGBQUAD>& others) {
+  return some.size() == others.size() &&
+         std::memcmp(some.data(), others.data(), some.size() * sizeof(RGBQUAD)) == 0;
+}
+
+// How many bands of rows, with rows without it between them, show `colour`: the lines of a text
+// in that colour.
+int bandsOf(const std::vector<RGBQUAD>& pixels, int width, Colour colour) {
+  int bands = 0;
+  bool inBand = false;
+  for (auto row = pixels.begin(); row != pixels.end(); row += width) {
+    const bool shown = std::any_of(
+        row, row + width, [colour](const RGBQUAD& pixel) { return resembles(pixel, colour); });
+    bands += shown && !inBand ? 1 : 0;
+    inBand = shown;
+  }
+  return bands;
+}
+
+Colour systemColour(int which) {
+  const COLORREF colour = ::GetSysColor(which);
+  return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+int clientWidth(HWND window) {
+  RECT inside{};
+  ::GetClientRect(window, &inside);
+  return inside.right;
+}
+
+// What a message box showed its user.
+struct SeenBox {
+  HWND owner = nullptr;
+  std::wstring caption;
+  // The texts of its controls.
+  std::vector<std::wstring> texts;
+};
+
+std::wstring textOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A visible dialog of `thread` with a Yes button: the message box that asks a question.
+HWND questionBoxOf(DWORD thread) {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      thread,
+      [](HWND candidate, LPARAM box) -> BOOL {
+        if (classOf(candidate) == L"#32770" && ::IsWindowVisible(candidate) &&
+            ::GetDlgItem(candidate, IDYES) != nullptr) {
+          *reinterpret_cast<HWND*>(box) = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Waits on a thread of its own, since the box's loop holds the interface thread, for the
+// question box that the interface thread shows; reads what it shows, then answers it. Nothing is
+// seen when no box showed in time.
+std::thread answerQuestionBox(std::function<void(HWND box)> answer, SeenBox& seen) {
+  return std::thread([thread = ::GetCurrentThreadId(), answer = std::move(answer), &seen] {
+    const ULONGLONG deadline = ::GetTickCount64() + kPatienceMs;
+    HWND box = nullptr;
+    while ((box = questionBoxOf(thread)) == nullptr && ::GetTickCount64() < deadline) {
+      ::Sleep(kPumpWaitMs);
+    }
+    if (box == nullptr) {
+      return;
+    }
+    seen.owner = ::GetWindow(box, GW_OWNER);
+    seen.caption = textOf(box);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      seen.texts.push_back(textOf(child));
+    }
+    answer(box);
   });
 }
 
@@ -245,6 +339,9 @@ class Win32WindowTest : public ScratchFolder {
     window.setEvents(&dialog);
     window.setFileDialogRunner(
         [this](FileDialogKind kind, OPENFILENAMEW& request) { return answer(kind, request); });
+    // The user lets unsaved work go when the window closes: no test waits on a box that nobody
+    // answers.
+    window.setQuestionRunner([](HWND, const std::wstring&) { return true; });
     dialog.OnInitDialog();
     put("walk.tmot", readFile(VANTREL_SAMPLES_DIR "/walk.tmot"));
   }
@@ -311,19 +408,20 @@ class Win32WindowTest : public ScratchFolder {
     pump();
   }
 
+  // Characters typed where the keyboard focus is.
+  void type(std::wstring_view characters) {
+    for (const wchar_t character : characters) {
+      ::PostMessageW(::GetFocus(), WM_CHAR, character, 0);
+    }
+    pump();
+  }
+
   void focus(ControlId id) {
     ::SendMessageW(window.handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window.control(id)),
                    TRUE);
   }
 
-  std::string text(ControlId id) { return narrowed(windowText(id)); }
-  std::wstring windowText(ControlId id) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window.control(id))) + 1,
-                      L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(window.control(id), text.data(), static_cast<int>(text.size()))));
-    return text;
-  }
+  std::string text(ControlId id) { return narrowed(textOf(window.control(id))); }
   std::string prompt() { return text(IDC_PROMPT); }
 
   bool answer(FileDialogKind kind, OPENFILENAMEW& request) {
@@ -353,6 +451,12 @@ class Win32WindowTest : public ScratchFolder {
   CVantrelDlg dialog{window, files};
   std::deque<std::string> answers;
   std::vector<AskedFileDialog> asked;
+  // What the window reports, for tests that hear it in place of the logic.
+  struct HeardCommands : DialogEvents {
+    void OnCommand(ControlId control) override { ids.push_back(control); }
+    void OnDropFiles(const std::string&) override {}
+    std::vector<ControlId> ids;
+  } heard;
 };
 
 // Every control in template order, which is the tab order, of its kind and at its place and size
@@ -470,34 +574,31 @@ TEST_F(Win32WindowTest, EscCancelsAStepAndThenCloses) {
 TEST_F(Win32WindowTest, EnterInTheRateBoxProcessesAndOnAButtonClicksIt) {
   answers = {path("walk.tmot")};
   run(IDC_OPEN);
-  ::SetWindowTextW(window.control(IDC_FRAME_RATE), L"60 per second");
   focus(IDC_FRAME_RATE);
+  type(L"60");
   press(VK_RETURN);
   waitUntilIdle();
-  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0);
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0) << prompt();
 
   focus(IDC_EXIT);
   press(VK_RETURN);
   EXPECT_FALSE(::IsWindowVisible(window.handle()));
 }
 
-// The picture of each sensor's path shows once a recording is processed, and goes once Export has
-// saved it.
-TEST_F(Win32WindowTest, ThePreviewShowsTheRecordingUntilItIsExported) {
-  answers = {path("walk.tmot"), path("window.c3d")};
-  run(IDC_OPEN);
+// The empty pane shows none of the picture's colours; the picture of each sensor's path shows
+// once a recording is processed.
+TEST_F(Win32WindowTest, ThePreviewShowsTheRecordingOnceProcessed) {
   std::vector<RGBQUAD> pixels = pixelsOf(window.preview());
   ASSERT_FALSE(pixels.empty());
   for (const Colour& axis : palette::kAxes) {
-    EXPECT_TRUE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
+    EXPECT_FALSE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
   }
 
-  run(IDC_EXPORT);
-  ASSERT_EQ(window.title(), "Vantrel");
+  answers = {path("walk.tmot")};
+  run(IDC_OPEN);
   pixels = pixelsOf(window.preview());
-  ASSERT_FALSE(pixels.empty());
   for (const Colour& axis : palette::kAxes) {
-    EXPECT_FALSE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
+    EXPECT_TRUE(shows(pixels, axis)) << int{axis.red} << " " << int{axis.green};
   }
 }
 
@@ -554,6 +655,120 @@ TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
   EXPECT_EQ(window.title(), "walk.tmot");
   EXPECT_EQ(text(IDC_SENSORS), "3");
   EXPECT_TRUE(asked.empty());
+}
+
+// The states that a box takes at the user's clicks, one after the other, from Clear.
+struct ClickedBox {
+  ControlId id;
+  std::vector<CheckState> states;
+};
+
+// The logic sets each state of a box and reads it back, the Radians box's partly ticked one too;
+// the user's clicks step through the same states, and each is reported as the box's command.
+TEST_F(Win32WindowTest, CheckBoxesTakeTheirStatesAndReportTheUsersClicks) {
+  using enum CheckState;
+  const ClickedBox boxes[] = {
+      {IDC_RADIANS, {Ticked, Undecided, Clear}},
+      {IDC_METRIC, {Ticked, Clear}},
+  };
+  window.setEvents(&heard);
+  for (const ClickedBox& box : boxes) {
+    SCOPED_TRACE(box.id);
+    window.enable(box.id, true);
+    for (const CheckState state : box.states) {
+      window.setCheckState(box.id, state);
+      EXPECT_EQ(window.checkState(box.id), state);
+    }
+    EXPECT_TRUE(heard.ids.empty());
+    for (const CheckState state : box.states) {
+      click(box.id);
+      EXPECT_EQ(window.checkState(box.id), state);
+    }
+    EXPECT_EQ(heard.ids, std::vector<ControlId>(box.states.size(), box.id));
+    heard.ids.clear();
+  }
+}
+
+// Each change that the user types into the Frame Rate box is reported; the texts and states that
+// the logic sets are not, the rate box's own included.
+TEST_F(Win32WindowTest, TheUsersTypingIsReportedAndTheLogicsChangesAreNot) {
+  window.setEvents(&heard);
+  window.setText(IDC_FRAME_RATE, "50");
+  window.setText(IDC_SENSORS, "3");
+  window.setText(IDC_PROMPT, "Open a recording.");
+  window.setCheckState(IDC_RADIANS, CheckState::Undecided);
+  window.setCheckState(IDC_METRIC, CheckState::Ticked);
+  pump();
+  EXPECT_TRUE(heard.ids.empty());
+
+  window.enable(IDC_FRAME_RATE, true);
+  focus(IDC_FRAME_RATE);
+  type(L"60");
+  EXPECT_EQ(text(IDC_FRAME_RATE), "60");
+  EXPECT_EQ(heard.ids, (std::vector<ControlId>{IDC_FRAME_RATE, IDC_FRAME_RATE}));
+}
+
+// The question goes to the stand-in for the user as UTF-16, with the window as the owner of its
+// box, and its answer comes back.
+TEST_F(Win32WindowTest, ConfirmAsksWithTheWindowAsOwner) {
+  std::vector<std::wstring> questions;
+  for (const bool answer : {true, false}) {
+    window.setQuestionRunner([&](HWND owner, const std::wstring& question) {
+      EXPECT_EQ(owner, window.handle());
+      questions.push_back(question);
+      return answer;
+    });
+    EXPECT_EQ(window.confirm(kQuestion), answer);
+  }
+  EXPECT_EQ(questions, (std::vector<std::wstring>(2, kQuestionAsShown)));
+}
+
+// The system's own box, which a window asks in unless a test stands in, answered as a user
+// would: it names the program, asks the question, is owned by the window, and has No as the
+// answer that Enter gives.
+TEST_F(Win32WindowTest, ConfirmShowsAMessageBoxWhereEnterSaysNo) {
+  Win32DialogWindow asking(conversionDialogTemplate(), kTestSettingsKey);
+  struct Answer {
+    const char* how;
+    std::function<void(HWND box)> give;
+    bool confirmed;
+  };
+  const Answer given[] = {
+      {"Enter", [](HWND box) { ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0); }, false},
+      {"Yes", [](HWND box) { ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0); }, true},
+  };
+  for (const Answer& answer : given) {
+    SCOPED_TRACE(answer.how);
+    SeenBox seen;
+    std::thread answering = answerQuestionBox(answer.give, seen);
+    const bool confirmed = asking.confirm(kQuestion);
+    answering.join();
+    EXPECT_EQ(confirmed, answer.confirmed);
+    EXPECT_EQ(seen.owner, asking.handle());
+    EXPECT_EQ(seen.caption, L"Vantrel");
+    EXPECT_NE(std::ranges::find(seen.texts, kQuestionAsShown), seen.texts.end());
+  }
+}
+
+// A note dims the picture, so that none of its colours shows, and is written across it in lines
+// that fit the pane; once the note goes, the picture is as it was.
+TEST_F(Win32WindowTest, APreviewNoteDimsThePictureUntilItGoes) {
+  answers = {path("walk.tmot")};
+  run(IDC_OPEN);
+  const std::vector<RGBQUAD> plain = pixelsOf(window.preview());
+  ASSERT_TRUE(shows(plain, palette::kAxes[0]));
+
+  window.setPreviewNote(
+      "The settings have changed since this picture was drawn: click Process to draw the "
+      "recording again with the new settings.");
+  const std::vector<RGBQUAD> noted = pixelsOf(window.preview());
+  for (const Colour& axis : palette::kAxes) {
+    EXPECT_FALSE(shows(noted, axis)) << int{axis.red} << " " << int{axis.green};
+  }
+  EXPECT_GE(bandsOf(noted, clientWidth(window.preview()), systemColour(COLOR_WINDOWTEXT)), 2);
+
+  window.setPreviewNote("");
+  EXPECT_TRUE(samePixels(pixelsOf(window.preview()), plain));
 }
 
 }  // namespace
