@@ -1,5 +1,8 @@
 #include "app/dialog_template.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace vantrel {
 
 namespace {
@@ -8,30 +11,30 @@ using enum ControlKind;
 
 constexpr ControlTemplate kControls[] = {
     {IDC_OPEN, PushButton, "Open", 7, 5, 40, 14},
-    {IDC_OUTPUT_GROUP, GroupBox, "Output Data List", 103, 53, 102, 148},
-    {IDC_TRACKER_GROUP, GroupBox, "Tracker", 6, 53, 93, 86},
-    {IDC_TRACKER_LIST, ListBox, "", 12, 64, 81, 52},
     {IDC_EXPORT, PushButton, "Export", 49, 5, 40, 14},
     {IDC_EXIT, PushButton, "Exit", 167, 5, 36, 14},
-    {IDC_ITEM_CATALOGUE, ListBox, "", 109, 64, 90, 49},
+    {IDC_PROMPT, Prompt, "", 7, 23, 196, 28},
+    {IDC_TRACKER_GROUP, GroupBox, "Tracker", 6, 53, 93, 86},
+    {IDC_TRACKER_LIST, ListBox, "", 12, 64, 81, 52},
+    {IDC_STATIC, Label, "Frame Rate", 10, 124, 38, 8},
     {IDC_FRAME_RATE, EditBox, "", 49, 122, 45, 13},
-    {IDC_SENSORS, ReadOnlyEditBox, "", 44, 150, 43, 13},
-    {IDC_FRAMES, ReadOnlyEditBox, "", 44, 182, 43, 13},
     {IDC_STATIC, GroupBox, "Analysis", 6, 141, 93, 60},
+    {IDC_STATIC, Label, "Sensors", 16, 152, 25, 8},
+    {IDC_SENSORS, ReadOnlyEditBox, "", 44, 150, 43, 13},
+    {IDC_STATIC, Label, "Events", 16, 167, 23, 8},
     {IDC_EVENTS, ReadOnlyEditBox, "", 44, 166, 43, 13},
-    {IDC_RADIANS, ThreeStateCheckBox, "Check1", 140, 177, 8, 8},
-    {IDC_STATIC, Label, "Radians", 112, 177, 26, 8},
-    {IDC_OUTPUT_LIST, ListBox, "", 109, 136, 90, 35},
-    {IDC_METRIC, CheckBox, "Check1", 140, 188, 8, 8},
-    {IDC_STATIC, Label, "Metric", 112, 188, 20, 8},
-    {IDC_PROCESS, PushButton, "Process", 158, 181, 40, 14},
+    {IDC_STATIC, Label, "Frames", 16, 183, 23, 8},
+    {IDC_FRAMES, ReadOnlyEditBox, "", 44, 182, 43, 13},
+    {IDC_OUTPUT_GROUP, GroupBox, "Output Data List", 103, 53, 102, 148},
+    {IDC_ITEM_CATALOGUE, ListBox, "", 109, 64, 90, 49},
     {IDC_ADD, PushButton, "Add", 110, 114, 31, 14},
     {IDC_REMOVE, PushButton, "Remove", 167, 121, 31, 14},
-    {IDC_STATIC, Label, "Sensors", 16, 152, 25, 8},
-    {IDC_STATIC, Label, "Events", 16, 167, 23, 8},
-    {IDC_STATIC, Label, "Frame Rate", 10, 124, 38, 8},
-    {IDC_STATIC, Label, "Frames", 16, 183, 23, 8},
-    {IDC_PROMPT, Prompt, "", 7, 23, 196, 28},
+    {IDC_OUTPUT_LIST, ListBox, "", 109, 136, 90, 35},
+    {IDC_STATIC, Label, "Radians", 112, 177, 26, 8},
+    {IDC_RADIANS, ThreeStateCheckBox, "Check1", 140, 177, 8, 8},
+    {IDC_STATIC, Label, "Metric", 112, 188, 20, 8},
+    {IDC_METRIC, CheckBox, "Check1", 140, 188, 8, 8},
+    {IDC_PROCESS, PushButton, "Process", 158, 181, 40, 14},
 };
 
 constexpr DialogTemplate kConversionDialog = {
@@ -60,6 +63,29 @@ constexpr NamedControl kAccessibleNames[] = {
 
 const DialogTemplate& conversionDialogTemplate() {
   return kConversionDialog;
+}
+
+WindowSize smallestWindow() {
+  return {kWindowWidth, kConversionDialog.height};
+}
+
+std::string windowSizeText(WindowSize size) {
+  return std::to_string(size.width) + " " + std::to_string(size.height);
+}
+
+std::optional<WindowSize> keptWindowSize(std::string_view text) {
+  WindowSize size{};
+  const char* const end = text.data() + text.size();
+  const auto width = std::from_chars(text.data(), end, size.width);
+  if (width.ec != std::errc() || width.ptr == end || *width.ptr != ' ') {
+    return std::nullopt;
+  }
+  const auto height = std::from_chars(width.ptr + 1, end, size.height);
+  if (height.ec != std::errc() || height.ptr != end) {
+    return std::nullopt;
+  }
+  const WindowSize smallest = smallestWindow();
+  return WindowSize{std::max(size.width, smallest.width), std::max(size.height, smallest.height)};
 }
 
 std::string_view accessibleName(const ControlTemplate& control) {

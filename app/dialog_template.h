@@ -1,8 +1,11 @@
 // The conversion dialog's template: its controls with their IDs, texts, kinds and places, in
-// template order, which is also the tab order. Places and sizes are in dialog units.
+// template order, which is also the tab order and follows the screen: the buttons along the
+// top, then each group from top to bottom. Places and sizes are in dialog units.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/control_ids.h"
@@ -72,6 +75,42 @@ struct PreviewArea {
 };
 inline constexpr PreviewArea kPreviewArea{211, 5, 250, 196};
 inline constexpr int kWindowWidth = kPreviewArea.x + kPreviewArea.width + 7;
+
+// The window's inside in dialog units. It starts at the template's height and kWindowWidth and
+// grows no smaller; what the user adds goes to the preview, and the controls keep their places.
+struct WindowSize {
+  int width;
+  int height;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+WindowSize smallestWindow();
+// Where the window keeps its size between runs, as "WIDTH HEIGHT" in dialog units, so that it
+// comes back the same on a screen of another density.
+inline constexpr std::string_view kWindowSizeSetting = "windowSize";
+std::string windowSizeText(WindowSize size);
+// The kept size, never below smallestWindow(); nothing when the text holds no size.
+std::optional<WindowSize> keptWindowSize(std::string_view text);
+
+// Keys that stand for a button: Ctrl with the letter clicks it, when it is enabled.
+struct Shortcut {
+  char letter;
+  ControlId button;
+};
+inline constexpr Shortcut kShortcuts[] = {
+    {'O', IDC_OPEN},
+    {'S', IDC_EXPORT},
+    {'Q', IDC_EXIT},
+};
+// A double-click on a list's row clicks the button beside it, when it is enabled: a catalogue
+// item is added, an output item removed.
+struct ListDoubleClick {
+  ControlId list;
+  ControlId button;
+};
+inline constexpr ListDoubleClick kListDoubleClicks[] = {
+    {IDC_ITEM_CATALOGUE, IDC_ADD},
+    {IDC_OUTPUT_LIST, IDC_REMOVE},
+};
 
 // What assistive technology calls a control: its own text for a button or a group, the label
 // beside it for the others, whose own text is empty or hidden.

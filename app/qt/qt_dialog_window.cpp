@@ -14,7 +14,10 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
@@ -112,10 +115,19 @@ QRect dialogUnitsToPixels(QRect units, QSize baseUnits) {
                mulDiv(units.height(), cy, 8));
 }
 
+QSize dialogUnitsToPixels(WindowSize units, QSize baseUnits) {
+  return dialogUnitsToPixels(QRect(0, 0, units.width, units.height), baseUnits).size();
+}
+
+WindowSize pixelsToDialogUnits(QSize pixels, QSize baseUnits) {
+  return {mulDiv(pixels.width(), 4, baseUnits.width()),
+          mulDiv(pixels.height(), 8, baseUnits.height())};
+}
+
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
     : runFileDialog_(runModally), runQuestion_(askModally) {
-  // A title and a frame but no close box, listed in the task bar as an application window.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // An application window with the frame's usual buttons, listed in the task bar.
+  setWindowFlags(Qt::Window);
   QFont font(fromUtf8(dialog.fontFamily));
   font.setPointSize(dialog.fontPointSize);
   // Whole-pixel glyph advances, which the prompts' line lengths were made for: with
@@ -126,7 +138,8 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
   setWindowTitle(fromUtf8(dialog.caption));
   setAcceptDrops(true);
   connect(&progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
-  setFixedSize(dialogUnitsToPixels(QRect(0, 0, kWindowWidth, dialog.height), baseUnits_).size());
+  smallestSize_ = dialogUnitsToPixels(smallestWindow(), baseUnits_);
+  setMinimumSize(smallestSize_);
   // Created in template order, which Qt takes as the tab order.
   for (const ControlTemplate& entry : dialog.controls) {
     const Control control = createControl(entry);
@@ -137,9 +150,52 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
       controls_.emplace(entry.id, control);
     }
   }
+  smallestPreview_ = dialogUnitsToPixels(
+      QRect(kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height), baseUnits_);
   preview_ = new PreviewWidget(this);
-  preview_->setGeometry(dialogUnitsToPixels(
-      QRect(kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height), baseUnits_));
+  preview_->setGeometry(smallestPreview_);
+  addShortcuts();
+  resize(keptSize());
+}
+
+void QtDialogWindow::addShortcuts() {
+  for (const Shortcut& shortcut : kShortcuts) {
+    const ControlId button = shortcut.button;
+    auto* keys =
+        new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(shortcut.letter)), this);
+    connect(keys, &QShortcut::activated, this, [this, button] { clickIfEnabled(button); });
+  }
+  for (const ListDoubleClick& entry : kListDoubleClicks) {
+    const ControlId button = entry.button;
+    connect(listBox(entry.list), &QListWidget::itemDoubleClicked, this,
+            [this, button] { clickIfEnabled(button); });
+  }
+}
+
+void QtDialogWindow::clickIfEnabled(ControlId button) {
+  if (!working() && control(button)->isEnabled()) {
+    report(button);
+  }
+}
+
+QSize QtDialogWindow::keptSize() const {
+  const std::optional<WindowSize> kept =
+      keptWindowSize(storedSetting(kWindowSizeSetting).value_or(std::string()));
+  if (!kept) {
+    return smallestSize_;
+  }
+  QSize size = dialogUnitsToPixels(*kept, baseUnits_);
+  if (const QScreen* shown = screen(); shown != nullptr) {
+    size = size.boundedTo(shown->availableSize());
+  }
+  return size.expandedTo(smallestSize_);
+}
+
+// A maximised or minimised window keeps the size it had before.
+void QtDialogWindow::keepSize() {
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0) {
+    storeSetting(kWindowSizeSetting, windowSizeText(pixelsToDialogUnits(size(), baseUnits_)));
+  }
 }
 
 // Controls die after this object: none may report to it any more. The logic lets the window
@@ -468,7 +524,14 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = false;
+  keepSize();
   QDialog::closeEvent(event);
+}
+
+void QtDialogWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const QSize gained = size() - smallestSize_;
+  preview_->setGeometry(smallestPreview_.adjusted(0, 0, gained.width(), gained.height()));
 }
 
 void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {

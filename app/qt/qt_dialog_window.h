@@ -27,6 +27,8 @@ namespace vantrel {
 // pixels across and cy / 8 pixels down.
 QSize dialogBaseUnits(const QFont& font);
 QRect dialogUnitsToPixels(QRect units, QSize baseUnits);
+QSize dialogUnitsToPixels(WindowSize units, QSize baseUnits);
+WindowSize pixelsToDialogUnits(QSize pixels, QSize baseUnits);
 
 class QtDialogWindow : public QDialog, public DialogWindow {
  public:
@@ -85,6 +87,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The preview takes what the window gains over its smallest size.
+  void resizeEvent(QResizeEvent* event) override;
   // Drops the user's clicks and keys while work runs, all but Esc.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -99,12 +103,20 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   std::optional<std::string> askPath(QFileDialog::AcceptMode mode,
                                      const FileDialogRequest& request);
   void report(ControlId id);
+  // A shortcut's or a double-click's click, which a disabled button or running work refuses.
+  void clickIfEnabled(ControlId button);
+  void addShortcuts();
+  // The size kept from the last run, within the screen; the smallest size when none was.
+  QSize keptSize() const;
+  void keepSize();
   void showProgress();
   void endWork();
   // What follows the work on the interface thread.
   void finishWork();
 
   QSize baseUnits_;
+  QSize smallestSize_;
+  QRect smallestPreview_;
   std::map<ControlId, Control> controls_;
   PreviewWidget* preview_;
   DialogEvents* events_ = nullptr;

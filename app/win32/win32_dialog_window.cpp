@@ -135,11 +135,33 @@ void centreOnWorkArea(HWND window) {
   ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Where the preview stands in the dialog, in pixels as the dialog's font maps dialog units.
-RECT previewPlace(HWND dialog) {
+// Where the preview stands in the dialog, in pixels as the dialog's font maps dialog units, in a
+// window that is `gained` larger than its smallest size.
+RECT previewPlace(HWND dialog, SIZE gained = {}) {
   RECT place{kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height};
   ::MapDialogRect(dialog, &place);
-  return {place.left, place.top, place.left + place.right, place.top + place.bottom};
+  return {place.left, place.top, place.left + place.right + gained.cx,
+          place.top + place.bottom + gained.cy};
+}
+
+// The size in pixels of an inside in dialog units.
+SIZE pixelsOf(HWND dialog, WindowSize size) {
+  RECT place{0, 0, size.width, size.height};
+  ::MapDialogRect(dialog, &place);
+  return {place.right, place.bottom};
+}
+
+// Pixels to dialog units, by the dialog's own base units, rounded.
+WindowSize dialogUnitsOf(HWND dialog, SIZE pixels) {
+  RECT base{0, 0, 4, 8};
+  ::MapDialogRect(dialog, &base);
+  return {::MulDiv(pixels.cx, 4, base.right), ::MulDiv(pixels.cy, 8, base.bottom)};
+}
+
+SIZE clientSize(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  return {client.right, client.bottom};
 }
 
 }  // namespace
@@ -176,6 +198,52 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring 
     throw;
   }
   nameControls();
+  takeKeptSize();
+}
+
+SIZE Win32DialogWindow::frameFor(WindowSize size) const {
+  const SIZE inside = pixelsOf(dialog_, size);
+  RECT frame{0, 0, inside.cx, inside.cy};
+  ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongW(dialog_, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(::GetWindowLongW(dialog_, GWL_EXSTYLE)),
+                             ::GetDpiForWindow(dialog_));
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32DialogWindow::takeKeptSize() {
+  const std::optional<WindowSize> kept =
+      keptWindowSize(storedSetting(kWindowSizeSetting).value_or(std::string()));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!kept ||
+      !::GetMonitorInfoW(::MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    return;
+  }
+  const SIZE wanted = frameFor(*kept);
+  const SIZE smallest = frameFor(smallestWindow());
+  const RECT& area = monitor.rcWork;
+  const int width = std::max<LONG>(std::min<LONG>(wanted.cx, area.right - area.left), smallest.cx);
+  const int height = std::max<LONG>(std::min<LONG>(wanted.cy, area.bottom - area.top), smallest.cy);
+  ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  centreOnWorkArea(dialog_);
+}
+
+// A maximised or minimised window keeps the size it had before.
+void Win32DialogWindow::keepSize() {
+  if (!::IsZoomed(dialog_) && !::IsIconic(dialog_)) {
+    storeSetting(kWindowSizeSetting, windowSizeText(dialogUnitsOf(dialog_, clientSize(dialog_))));
+  }
+}
+
+void Win32DialogWindow::onSize() {
+  if (preview_ == nullptr || ::IsIconic(dialog_)) {
+    return;
+  }
+  const SIZE now = clientSize(dialog_);
+  const SIZE smallest = pixelsOf(dialog_, smallestWindow());
+  const RECT place = previewPlace(dialog_, {now.cx - smallest.cx, now.cy - smallest.cy});
+  ::MoveWindow(preview_->handle(), place.left, place.top, place.right - place.left,
+               place.bottom - place.top, TRUE);
 }
 
 // The logic lets the window close only once no work runs; a thread left joinable would end the
@@ -242,11 +310,11 @@ INT_PTR CALLBACK Win32DialogWindow::dialogProc(HWND dialog, UINT message, WPARAM
     return TRUE;
   }
   auto* window = reinterpret_cast<Win32DialogWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-  return window == nullptr ? FALSE : window->onMessage(message, wParam);
+  return window == nullptr ? FALSE : window->onMessage(message, wParam, lParam);
 }
 
 // TRUE for a message handled here; FALSE leaves it to the system's dialog handling.
-INT_PTR Win32DialogWindow::onMessage(UINT message, WPARAM wParam) {
+INT_PTR Win32DialogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       onCommand(LOWORD(wParam), HIWORD(wParam));
@@ -255,6 +323,15 @@ INT_PTR Win32DialogWindow::onMessage(UINT message, WPARAM wParam) {
     // step to stop; the system would take them for Esc.
     case WM_CLOSE:
       report(IDCLOSE);
+      return TRUE;
+    // Never smaller than the template with the preview beside it.
+    case WM_GETMINMAXINFO: {
+      const SIZE smallest = frameFor(smallestWindow());
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {smallest.cx, smallest.cy};
+      return TRUE;
+    }
+    case WM_SIZE:
+      onSize();
       return TRUE;
     case WM_DROPFILES:
       onDrop(reinterpret_cast<HDROP>(wParam));
@@ -295,7 +372,28 @@ void Win32DialogWindow::onCommand(ControlId id, WORD notification) {
                      });
   if (heard || std::ranges::find(kKeyCommands, id) != std::end(kKeyCommands)) {
     report(id);
+    return;
   }
+  const auto doubleClicked = std::ranges::find(kListDoubleClicks, id, &ListDoubleClick::list);
+  if (notification == LBN_DBLCLK && doubleClicked != std::end(kListDoubleClicks)) {
+    clickIfEnabled(doubleClicked->button);
+  }
+}
+
+void Win32DialogWindow::clickIfEnabled(ControlId button) {
+  if (!working() && ::IsWindowEnabled(control(button))) {
+    report(button);
+  }
+}
+
+std::optional<ControlId> Win32DialogWindow::shortcutOf(const MSG& message) const {
+  if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0) {
+    return std::nullopt;
+  }
+  const auto found = std::ranges::find_if(kShortcuts, [&](const Shortcut& shortcut) {
+    return static_cast<WPARAM>(shortcut.letter) == message.wParam;
+  });
+  return found == std::end(kShortcuts) ? std::nullopt : std::optional(found->button);
 }
 
 void Win32DialogWindow::report(ControlId id) {
@@ -329,6 +427,10 @@ void Win32DialogWindow::dispatch(MSG& message) {
     if (isUserInput(message)) {
       return;
     }
+  }
+  if (const std::optional<ControlId> button = ours ? shortcutOf(message) : std::nullopt) {
+    clickIfEnabled(*button);
+    return;
   }
   if (!::IsDialogMessageW(dialog_, &message)) {
     ::TranslateMessage(&message);
@@ -446,6 +548,7 @@ void Win32DialogWindow::setIcons() {
 
 // Hidden, and the loop ends; the window itself lives until this object goes.
 void Win32DialogWindow::closeWindow() {
+  keepSize();
   closed_ = true;
   ::ShowWindow(dialog_, SW_HIDE);
 }

@@ -118,7 +118,7 @@ class Win32DialogWindow : public DialogWindow {
   };
 
   static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR onMessage(UINT message, WPARAM wParam);
+  INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The template's control with this ID; nothing for IDC_STATIC and IDs not in the template.
   const ControlTemplate* templateControl(ControlId id) const;
   // Gives each control, and the preview, its accessible name.
@@ -131,6 +131,17 @@ class Win32DialogWindow : public DialogWindow {
   LRESULT send(ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   std::optional<std::string> askPath(FileDialogKind kind, const FileDialogRequest& request);
   void report(ControlId id);
+  // A shortcut's or a double-click's click, which a disabled button or running work refuses.
+  void clickIfEnabled(ControlId button);
+  // The button that Ctrl and the key pressed stand for, if any.
+  std::optional<ControlId> shortcutOf(const MSG& message) const;
+  // Sizes in dialog units as the window's frame needs them, in pixels.
+  SIZE frameFor(WindowSize size) const;
+  // Takes the size kept from the last run, within the monitor's work area; keeps it.
+  void takeKeptSize();
+  void keepSize();
+  // The preview takes what the window gains over its smallest size.
+  void onSize();
   void endWork();
   // What follows the work on the interface thread.
   void finishWork();

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -71,6 +73,11 @@ int pixelsOf(const QImage& image, Colour colour) {
 
 QString qString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where the window keeps its settings, the test mode's place of them.
+QSettings keptSettings() {
+  return QSettings(QStringLiteral("Vantrel"), QStringLiteral("Vantrel"));
 }
 
 struct AskedQtDialog {
@@ -191,6 +198,10 @@ class QtDialogTest : public ::testing::Test {
   std::deque<QString> answers;
   std::vector<AskedQtDialog> asked;
   GatedFiles files;
+  // Each test's window starts at its smallest size, whatever an earlier one kept.
+  struct SizeForgotten {
+    SizeForgotten() { keptSettings().remove(qString(kWindowSizeSetting)); }
+  } sizeForgotten;
   QtDialogWindow window{conversionDialogTemplate()};
   CVantrelDlg dialog{window, files};
 };
@@ -242,11 +253,12 @@ TEST_F(QtDialogTest, ControlsSitAtTheirPlacesInDialogUnits) {
   EXPECT_EQ(window.control(IDC_RADIANS)->geometry(), QRect(210, 288, 12, 13));
 }
 
-TEST_F(QtDialogTest, TabOrderIsTemplateOrder) {
+// Tab goes along the buttons at the top, then down the left column, then down the right one.
+TEST_F(QtDialogTest, TabOrderFollowsTheScreen) {
   const std::vector<ControlId> expected = {
-      IDC_OPEN,        IDC_TRACKER_LIST, IDC_EXPORT,  IDC_EXIT,   IDC_ITEM_CATALOGUE,
-      IDC_FRAME_RATE,  IDC_SENSORS,      IDC_FRAMES,  IDC_EVENTS, IDC_RADIANS,
-      IDC_OUTPUT_LIST, IDC_METRIC,       IDC_PROCESS, IDC_ADD,    IDC_REMOVE};
+      IDC_OPEN,    IDC_EXPORT,      IDC_EXIT,    IDC_TRACKER_LIST,   IDC_FRAME_RATE,
+      IDC_SENSORS, IDC_EVENTS,      IDC_FRAMES,  IDC_ITEM_CATALOGUE, IDC_ADD,
+      IDC_REMOVE,  IDC_OUTPUT_LIST, IDC_RADIANS, IDC_METRIC,         IDC_PROCESS};
   std::vector<ControlId> order;
   QWidget* start = window.control(IDC_OPEN);
   QWidget* at = start;
@@ -259,6 +271,67 @@ TEST_F(QtDialogTest, TabOrderIsTemplateOrder) {
     at = at->nextInFocusChain();
   } while (at != start);
   EXPECT_EQ(order, expected);
+}
+
+// The frame has the window manager's buttons; what the user adds to the window goes to the
+// preview, the controls stay where they are, and the next run opens at the size the user left.
+TEST_F(QtDialogTest, TheWindowGrowsThePreviewAndKeepsItsSize) {
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+  const QSize smallest = window.size();
+  EXPECT_EQ(window.minimumSize(), smallest);
+  const QRect preview = window.preview().geometry();
+  const QRect process = window.control(IDC_PROCESS)->geometry();
+
+  // Within the test screen, and whole dialog units.
+  const QSize gained(78, 130);
+  window.resize(smallest + gained);
+  EXPECT_EQ(window.preview().geometry(), preview.adjusted(0, 0, gained.width(), gained.height()));
+  EXPECT_EQ(window.control(IDC_PROCESS)->geometry(), process);
+  click(IDC_EXIT);
+  EXPECT_FALSE(window.isVisible());
+  {
+    const QtDialogWindow nextRun(conversionDialogTemplate());
+    EXPECT_EQ(nextRun.size(), smallest + gained);
+  }
+  // A size kept on a larger screen fits this one.
+  keptSettings().setValue(qString(kWindowSizeSetting), QStringLiteral("5000 4000"));
+  EXPECT_EQ(QtDialogWindow(conversionDialogTemplate()).size(),
+            window.screen()->availableSize().expandedTo(smallest));
+  // A kept size the window cannot take gives way to the smallest.
+  for (const char* kept : {"40 30", "wide", "468", "99999999999 206"}) {
+    keptSettings().setValue(qString(kWindowSizeSetting), QString::fromLatin1(kept));
+    EXPECT_EQ(QtDialogWindow(conversionDialogTemplate()).size(), smallest) << kept;
+  }
+}
+
+// Ctrl+O opens, Ctrl+Q exits; a double-click on a row adds or removes it as the button beside it
+// would, and not while that button is disabled.
+TEST_F(QtDialogTest, ShortcutsAndDoubleClicksClickTheirButtons) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(asked.size(), 1u);
+
+  open(write("reach.bin", undecidedStream()));
+  clickRow(IDC_TRACKER_LIST, 0);
+  const auto doubleClickRow = [this](ControlId id, int row) {
+    QListWidget* list = widget<QListWidget>(id);
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  };
+  const QStringList items = rows(IDC_OUTPUT_LIST);
+  doubleClickRow(IDC_ITEM_CATALOGUE, 0);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), items + QStringList({"ODATA_SPACE"}));
+  doubleClickRow(IDC_OUTPUT_LIST, static_cast<int>(items.size()));
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), items);
+  window.enable(IDC_REMOVE, false);
+  doubleClickRow(IDC_OUTPUT_LIST, 0);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), items);
+
+  agree = true;
+  QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(QtDialogTest, EveryPromptShowsWhole) {

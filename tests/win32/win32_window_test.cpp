@@ -466,6 +466,9 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheTemplatePutsThem) {
   const DialogTemplate& dialogTemplate = conversionDialogTemplate();
   EXPECT_TRUE(::IsWindowVisible(window.handle()));
   EXPECT_EQ(window.title(), dialogTemplate.caption);
+  // The frame's usual buttons, and a border that sizes the window.
+  constexpr LONG kFrame = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+  EXPECT_EQ(::GetWindowLongW(window.handle(), GWL_STYLE) & kFrame, kFrame);
   RECT client{};
   ::GetClientRect(window.handle(), &client);
   EXPECT_EQ((Placement{0, 0, client.right, client.bottom}),
@@ -655,6 +658,67 @@ TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
   EXPECT_EQ(window.title(), "walk.tmot");
   EXPECT_EQ(text(IDC_SENSORS), "3");
   EXPECT_TRUE(asked.empty());
+}
+
+// What the user adds to the window goes to the preview, the controls stay where they are, the
+// window grows no smaller than at first, and the next run opens at the size the user left.
+TEST_F(Win32WindowTest, TheWindowGrowsThePreviewAndKeepsItsSize) {
+  RECT frame{};
+  ::GetWindowRect(window.handle(), &frame);
+  MINMAXINFO limits{};
+  ::SendMessageW(window.handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+
+  const Placement preview = placeOf(window.preview());
+  const Placement process = placeOf(window.control(IDC_PROCESS));
+  // Whole dialog units, so that the kept size comes back to the pixel.
+  const Placement gained = inPixels(window.handle(), 0, 0, 40, 48);
+  ::SetWindowPos(window.handle(), nullptr, 0, 0, frame.right - frame.left + gained[2],
+                 frame.bottom - frame.top + gained[3], SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(placeOf(window.preview()),
+            (Placement{preview[0], preview[1], preview[2] + gained[2], preview[3] + gained[3]}));
+  EXPECT_EQ(placeOf(window.control(IDC_PROCESS)), process);
+  RECT grown{};
+  ::GetClientRect(window.handle(), &grown);
+  run(IDC_EXIT);
+
+  const Win32DialogWindow nextRun(conversionDialogTemplate(), kTestSettingsKey);
+  RECT kept{};
+  ::GetClientRect(nextRun.handle(), &kept);
+  EXPECT_EQ(kept.right, grown.right);
+  EXPECT_EQ(kept.bottom, grown.bottom);
+}
+
+// Ctrl+O clicks Open, Ctrl+Q Exit; a double-click on a row clicks Add or Remove beside its list.
+// None clicks a button that is disabled.
+TEST_F(Win32WindowTest, ShortcutsAndDoubleClicksClickTheirButtons) {
+  window.setEvents(&heard);
+  BYTE keys[256] = {};
+  ASSERT_TRUE(::GetKeyboardState(keys));
+  keys[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(::SetKeyboardState(keys));
+  focus(IDC_TRACKER_LIST);
+  press('O');
+  press('Q');
+  // Without Ctrl, a letter is only a letter.
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+  focus(IDC_EXPORT);
+  press('O');
+
+  const auto doubleClick = [this](ControlId list) {
+    ::PostMessageW(window.control(list), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+    ::PostMessageW(window.control(list), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    pump();
+  };
+  window.insertRow(IDC_OUTPUT_LIST, 0, "ODATA_POS");
+  for (const ListDoubleClick& entry : kListDoubleClicks) {
+    doubleClick(entry.list);
+  }
+  window.enable(IDC_REMOVE, false);
+  doubleClick(IDC_OUTPUT_LIST);
+  EXPECT_EQ(heard.ids, (std::vector<ControlId>{IDC_OPEN, IDC_EXIT, IDC_ADD, IDC_REMOVE}));
 }
 
 // The states that a box takes at the user's clicks, one after the other, from Clear.
