@@ -1,5 +1,6 @@
-// Lays a trajectory picture out as a scene: a panel per sensor with its x, y and z against
-// seconds, the events marked across every panel, and the warnings of the checks above them.
+// Lays a trajectory picture out as a scene: per sensor a panel with its origin's x, y and z
+// against seconds and, under it, a smaller one with the direction of its x axis; the events
+// marked across every panel, and the warnings of the checks above them.
 #pragma once
 
 #include <cstddef>
@@ -11,29 +12,43 @@ namespace vantrel {
 
 struct PictureLayout {
   double width;
-  // 0 for a picture as tall as its panels need, each panelHeight tall; otherwise the panels
-  // share what the title and the warnings leave of it.
+  // 0 for a picture as tall as its panels need, each origin panel panelHeight tall. Otherwise
+  // the panels share what the title and the warnings leave of it, each origin panel at least
+  // panelHeight tall: a picture of more sensors than that leaves room for is taller than the
+  // layout, for its viewer to scroll.
   double height;
   double panelHeight;
   double fontSize;
   // Room beside the plots: for the value labels on the left.
   double left, right;
+  // The width of the thinnest line: more than a pixel on a screen of many pixels to the inch.
+  double lineWidth;
   // Whether every panel has its own time labels, or only the lowest.
   bool timeOnEveryPanel;
+  // Whether a sensor whose records carry an orientation gets the panel of its x axis direction.
+  bool orientation;
 };
 
 // The picture as a file: wide, with room for every panel.
 PictureLayout documentLayout();
-// The picture fitted into a window's area of pixels.
-PictureLayout previewLayout(double width, double height);
+// The picture fitted into a window's area of pixels, with `scale` pixels to each pixel of a
+// screen of the usual density (1 at 96 DPI).
+PictureLayout previewLayout(double width, double height, double scale = 1);
+// The layout of a preview that scrolls: the whole area when the picture fits its height,
+// otherwise the area beside a vertical scroll bar `scrollBar` wide.
+PictureLayout scrollingLayout(const TrajectoryPicture& picture, double width, double height,
+                              double scrollBar, double scale = 1);
 
 // The pixel columns across a plot: the columns a picture drawn into the layout needs.
 std::size_t plotColumns(const PictureLayout& layout);
 
 Scene drawPicture(const TrajectoryPicture& picture, const PictureLayout& layout);
+// The height of the picture's scene in the layout, without drawing it: the layout's, or more, in
+// whole pixels, when its sensors need more.
+double pictureHeight(const TrajectoryPicture& picture, const PictureLayout& layout);
 
-// How many of the picture's sensors get a panel in a layout of fixed height: a picture made for
-// it need keep no more.
+// How many of the picture's sensors get a panel in the layout: all of them, since a picture
+// taller than its layout scrolls.
 std::size_t panelsThatFit(const TrajectoryPicture& picture, const PictureLayout& layout);
 
 // The colours of the picture, which readers with any kind of colour blindness can tell apart.

@@ -29,20 +29,31 @@ TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title
       events_(analysis.events),
       warnings_(analysis.warnings),
       columns_(std::min(static_cast<std::size_t>(frames_), columns)),
-      series_(sensors_.size() * kAxisCount, std::vector<Column>(columns_)) {}
+      orientation_(analysis.layout.hasOrientation()),
+      series_(sensors_.size() * kMeasureCount * kAxisCount) {
+  for (std::size_t sensor = 0; sensor < sensors_.size(); ++sensor) {
+    for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
+      series_[seriesIndex(sensor, axis, Measure::Origin)].resize(columns_);
+      if (orientation_) {
+        series_[seriesIndex(sensor, axis, Measure::Direction)].resize(columns_);
+      }
+    }
+  }
+}
 
 void TrajectoryPicture::keepSensors(std::size_t most) {
   if (most < sensors_.size()) {
     sensors_.resize(most);
-    series_.resize(most * kAxisCount);
+    series_.resize(most * kMeasureCount * kAxisCount);
   }
 }
 
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress) {
-  return FrameSource(stream, analysis)
-      .walkOrigins([&](const SensorFrame& frame) { picture.add(frame); }, picture.sensors().size(),
-                   progress);
+  FrameSource source(stream, analysis);
+  const auto take = [&](const SensorFrame& frame) { picture.add(frame); };
+  return picture.hasOrientation() ? source.walk(take, progress)
+                                  : source.walkOrigins(take, picture.sensors().size(), progress);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 // What a picture of a recording shows, free of any way of drawing it: each sensor's origin x, y
-// and z over time, the events, and what the checks of the settings found. The window's preview
-// and the command line's SVG picture are both drawn from it.
+// and z over time and, when the records carry an orientation, the direction of its x axis, the
+// events, and what the checks of the settings found. The window's preview and the command line's
+// SVG picture are both drawn from it.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,11 @@ namespace vantrel {
 
 enum class Axis : std::uint8_t { X, Y, Z };
 inline constexpr std::size_t kAxisCount = 3;
+
+// What a series of a sensor follows: where its origin is, or which way its x axis points (the
+// tip of the unit x axis less the origin, each coordinate within -1..1).
+enum class Measure : std::uint8_t { Origin, Direction };
+inline constexpr std::size_t kMeasureCount = 2;
 
 // Takes the frames of a recording as its frame source hands them out. A long recording is cut
 // into as many stretches as the picture has columns, and each stretch keeps its first, lowest,
@@ -42,7 +48,8 @@ class TrajectoryPicture {
   // Keeps the first `most` sensors alone, for a picture with room for no more; before any add.
   void keepSensors(std::size_t most);
 
-  // The next sensor frame of the recording's frame source.
+  // The next sensor frame of the recording's frame source: its tips too when the picture follows
+  // the orientation.
   void add(const SensorFrame& frame);
 
   // The sensors drawn, by number.
@@ -50,8 +57,11 @@ class TrajectoryPicture {
   // The sensors that the recording has, drawn or not.
   std::size_t sensorsInRecording() const { return sensorsInRecording_; }
   std::size_t columns() const { return columns_; }
-  std::span<const Column> series(std::size_t sensor, Axis axis) const {
-    return series_[sensor * kAxisCount + static_cast<std::size_t>(axis)];
+  // Whether the records carry an orientation, whose direction series the picture keeps.
+  bool hasOrientation() const { return orientation_; }
+  std::span<const Column> series(std::size_t sensor, Axis axis,
+                                 Measure measure = Measure::Origin) const {
+    return series_[seriesIndex(sensor, static_cast<std::size_t>(axis), measure)];
   }
   // Seconds that the complete frames take; 0 without a usable rate.
   double duration() const { return duration_; }
@@ -63,6 +73,9 @@ class TrajectoryPicture {
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
+  std::size_t seriesIndex(std::size_t sensor, std::size_t axis, Measure measure) const {
+    return (sensor * kMeasureCount + static_cast<std::size_t>(measure)) * kAxisCount + axis;
+  }
   void addValue(std::size_t series, std::size_t column, float value);
 
   std::string title_;
@@ -75,7 +88,9 @@ class TrajectoryPicture {
   std::vector<Event> events_;
   std::vector<std::string> warnings_;
   std::size_t columns_;
-  // Three series per sensor, x, y and z, each a row of columns.
+  bool orientation_;
+  // Six series per sensor, the origin's x, y and z then the x axis direction's, each a row of
+  // columns; the direction's stay empty without an orientation.
   std::vector<std::vector<Column>> series_;
   // The column of the frame that add() saw last.
   std::size_t columnFrame_ = std::numeric_limits<std::size_t>::max();
@@ -98,7 +113,13 @@ inline void TrajectoryPicture::add(const SensorFrame& frame) {
     column_ = index * columns_ / frames;
   }
   for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
-    addValue(sensor * kAxisCount + axis, column_, frame.origin[axis]);
+    addValue(seriesIndex(sensor, axis, Measure::Origin), column_, frame.origin[axis]);
+  }
+  if (orientation_) {
+    for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
+      addValue(seriesIndex(sensor, axis, Measure::Direction), column_,
+               frame.tips[static_cast<std::size_t>(Axis::X)][axis] - frame.origin[axis]);
+    }
   }
 }
 
@@ -117,8 +138,9 @@ inline void TrajectoryPicture::addValue(std::size_t series, std::size_t column, 
   c.last = value;
 }
 
-// The frames of the analysis drawn into a picture: every sensor's origin, in one walk of the
-// frame source. False when `progress` stopped the walk.
+// The frames of the analysis drawn into a picture in one walk of the frame source: every sensor's
+// origin and, when the records carry an orientation, its rotation, which the walk then works
+// out for every sensor frame. False when `progress` stopped the walk.
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress = {});
 

@@ -1,8 +1,12 @@
 #include "app/qt/preview_widget.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <type_traits>
 #include <variant>
 
@@ -16,6 +20,8 @@ namespace {
 // How much of the window's colour covers a picture under a note.
 constexpr float kNoteVeil = 0.65f;
 constexpr int kNoteMargin = 12;
+// What one step of the scroll bar's arrows, or of the mouse wheel per line it turns, scrolls.
+constexpr int kScrollStep = 20;
 
 constexpr Qt::PenStyle kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
 
@@ -86,9 +92,13 @@ void paintScene(QPainter& painter, const Scene& scene) {
   }
 }
 
-PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
+PreviewWidget::PreviewWidget(QWidget* parent)
+    : QWidget(parent), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
   setAccessibleName(
       QString::fromUtf8(kPreviewName.data(), static_cast<qsizetype>(kPreviewName.size())));
+  scrollBar_->setSingleStep(kScrollStep);
+  scrollBar_->hide();
+  QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
 void PreviewWidget::setNote(const QString& note) {
@@ -99,11 +109,40 @@ void PreviewWidget::setNote(const QString& note) {
 void PreviewWidget::show(std::shared_ptr<const TrajectoryPicture> picture) {
   picture_ = std::move(picture);
   setAccessibleDescription(picture_ ? fromUtf8(picture_->title()) : QString());
+  fitScrollBar();
   update();
 }
 
 PictureLayout PreviewWidget::layout() const {
   return previewLayout(width(), height());
+}
+
+PictureLayout PreviewWidget::pictureLayout() const {
+  return scrollingLayout(*picture_, width(), height(),
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+}
+
+// The bar spans the widget's right edge and scrolls the part of the picture below the widget;
+// a bar that is not needed goes, and the picture is back at its top.
+void PreviewWidget::fitScrollBar() {
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  scrollBar_->setGeometry(width() - extent, 0, extent, height());
+  const PictureLayout drawn = picture_ ? pictureLayout() : layout();
+  const bool scrolls = drawn.width < width();
+  const int below = scrolls ? static_cast<int>(pictureHeight(*picture_, drawn)) - height() : 0;
+  scrollBar_->setRange(0, std::max(0, below));
+  scrollBar_->setPageStep(height());
+  scrollBar_->setVisible(scrolls);
+}
+
+void PreviewWidget::resizeEvent(QResizeEvent*) {
+  fitScrollBar();
+}
+
+// Anywhere over the picture the wheel scrolls it, as it does over the bar; a bar with nothing to
+// scroll leaves the event to the window.
+void PreviewWidget::wheelEvent(QWheelEvent* event) {
+  QCoreApplication::sendEvent(scrollBar_, event);
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*) {
@@ -119,7 +158,10 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
         QString::fromUtf8(kPreviewHint.data(), static_cast<qsizetype>(kPreviewHint.size())));
     return;
   }
-  paintScene(painter, drawPicture(*picture_, layout()));
+  painter.save();
+  painter.translate(0, -scrollBar_->value());
+  paintScene(painter, drawPicture(*picture_, pictureLayout()));
+  painter.restore();
   if (!note_.isEmpty()) {
     paintNote(painter);
   }
