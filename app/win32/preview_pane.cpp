@@ -1,5 +1,6 @@
 #include "app/win32/preview_pane.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +21,9 @@ constexpr int kTextMargin = 12;
 // How much of the window's colour a note lays over the picture, of 255: enough that the note
 // reads clearly over the picture's lines, which still show through.
 constexpr BYTE kNoteVeilOpacity = 200;
+// What one step of the scroll bar's arrows, or of the mouse wheel per line it turns, scrolls, in
+// pixels at 100 %.
+constexpr int kScrollStep = 20;
 
 int widthOf(const RECT& area) {
   return area.right - area.left;
@@ -29,8 +33,12 @@ int heightOf(const RECT& area) {
   return area.bottom - area.top;
 }
 
-PictureLayout layoutFor(const RECT& area) {
-  return previewLayout(widthOf(area), heightOf(area));
+// Scroll bar values, of which `mask` says which are set or asked for.
+SCROLLINFO scrollInfo(UINT mask) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = mask;
+  return info;
 }
 
 }  // namespace
@@ -52,11 +60,12 @@ void PreviewPane::unregisterClass() {
 
 PreviewPane::PreviewPane(HWND dialog, const RECT& place) {
   // WM_NCCREATE, sent from within the call, sets window_.
-  if (::CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top,
-                        widthOf(place), heightOf(place), dialog, nullptr,
+  if (::CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, place.left,
+                        place.top, widthOf(place), heightOf(place), dialog, nullptr,
                         ::GetModuleHandleW(nullptr), this) == nullptr) {
     throw std::runtime_error("cannot create the preview: " + lastWindowsFailure().reason);
   }
+  fitScrollBar();
   ::SendMessageW(window_, WM_SETFONT, static_cast<WPARAM>(::SendMessageW(dialog, WM_GETFONT, 0, 0)),
                  FALSE);
 }
@@ -87,6 +96,16 @@ LRESULT PreviewPane::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // Painting covers the whole pane.
     case WM_ERASEBKGND:
       return TRUE;
+    case WM_SIZE:
+      fitScrollBar();
+      return 0;
+    case WM_VSCROLL:
+      scrollTo(positionAfter(LOWORD(wParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      scrollTo(::GetScrollPos(window_, SB_VERT) -
+               ::MulDiv(GET_WHEEL_DELTA_WPARAM(wParam), wheelNotch(), WHEEL_DELTA));
+      return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       if (LOWORD(lParam) != 0) {
@@ -108,6 +127,7 @@ LRESULT PreviewPane::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PreviewPane::show(std::shared_ptr<const TrajectoryPicture> picture) {
   picture_ = std::move(picture);
+  fitScrollBar();
   ::InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -115,6 +135,80 @@ RECT PreviewPane::area() const {
   RECT inside{};
   ::GetClientRect(window_, &inside);
   return inside;
+}
+
+double PreviewPane::scale() const {
+  return static_cast<double>(::GetDpiForWindow(window_)) / USER_DEFAULT_SCREEN_DPI;
+}
+
+int PreviewPane::atDpi(int pixels) const {
+  return ::MulDiv(pixels, static_cast<int>(::GetDpiForWindow(window_)), USER_DEFAULT_SCREEN_DPI);
+}
+
+// The pane has no border: its whole width is its client area's and the scroll bar's, when shown.
+PictureLayout PreviewPane::pictureLayout() const {
+  RECT whole{};
+  ::GetWindowRect(window_, &whole);
+  const int scrollBar = ::GetSystemMetricsForDpi(SM_CXVSCROLL, ::GetDpiForWindow(window_));
+  return scrollingLayout(*picture_, widthOf(whole), heightOf(area()), scrollBar, scale());
+}
+
+// Setting the range shows or hides the bar, which resizes the client area and comes back here
+// through WM_SIZE: the layout is measured on the whole width, so that it settles at once.
+void PreviewPane::fitScrollBar() {
+  const int height = heightOf(area());
+  int below = 0;
+  if (picture_) {
+    const PictureLayout drawn = pictureLayout();
+    below = static_cast<int>(pictureHeight(*picture_, drawn)) - height;
+  }
+  // A page no shorter than the range hides the bar.
+  SCROLLINFO info = scrollInfo(SIF_RANGE | SIF_PAGE);
+  info.nMax = height + std::max(below, 0) - 1;
+  info.nPage = static_cast<UINT>(std::max(height, 0));
+  ::SetScrollInfo(window_, SB_VERT, &info, TRUE);
+}
+
+// As many steps as the user's setting has lines, or a page.
+int PreviewPane::wheelNotch() const {
+  UINT lines = 0;
+  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  return lines == WHEEL_PAGESCROLL ? heightOf(area())
+                                   : static_cast<int>(lines) * atDpi(kScrollStep);
+}
+
+int PreviewPane::positionAfter(WORD request) const {
+  SCROLLINFO info = scrollInfo(SIF_ALL);
+  ::GetScrollInfo(window_, SB_VERT, &info);
+  const int step = atDpi(kScrollStep);
+  const int page = static_cast<int>(info.nPage);
+  switch (request) {
+    case SB_LINEUP:
+      return info.nPos - step;
+    case SB_LINEDOWN:
+      return info.nPos + step;
+    case SB_PAGEUP:
+      return info.nPos - page;
+    case SB_PAGEDOWN:
+      return info.nPos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      return info.nTrackPos;
+    case SB_TOP:
+      return info.nMin;
+    case SB_BOTTOM:
+      return info.nMax;
+    default:
+      return info.nPos;
+  }
+}
+
+// The system keeps the position within the range.
+void PreviewPane::scrollTo(int position) {
+  SCROLLINFO info = scrollInfo(SIF_POS);
+  info.nPos = position;
+  ::SetScrollInfo(window_, SB_VERT, &info, TRUE);
+  ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 HGDIOBJ PreviewPane::font() const {
@@ -127,7 +221,9 @@ void PreviewPane::setNote(std::wstring note) {
 }
 
 PictureLayout PreviewPane::layout() const {
-  return layoutFor(area());
+  RECT whole{};
+  ::GetWindowRect(window_, &whole);
+  return previewLayout(widthOf(whole), heightOf(area()), scale());
 }
 
 // Drawn off screen and shown at once, so that the picture never flickers as it is built up.
@@ -149,11 +245,15 @@ void PreviewPane::onPaint() {
   ::EndPaint(window_, &painting);
 }
 
+// The picture is drawn from its top with the part above the pane scrolled out of sight.
 void PreviewPane::paint(HDC dc, const RECT& inside) const {
   if (picture_) {
     LOGFONTW face{};
     ::GetObjectW(font(), sizeof face, &face);
-    paintScene(dc, drawPicture(*picture_, layoutFor(inside)), face);
+    POINT origin{};
+    ::SetViewportOrgEx(dc, 0, -::GetScrollPos(window_, SB_VERT), &origin);
+    paintScene(dc, drawPicture(*picture_, pictureLayout()), face);
+    ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   } else {
     paintBlank(dc, inside);
   }
@@ -192,8 +292,7 @@ void PreviewPane::paintCentred(HDC dc, const RECT& inside, const std::wstring& t
   const Selection selected(dc, font());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, colour);
-  const int margin =
-      ::MulDiv(kTextMargin, static_cast<int>(::GetDpiForWindow(window_)), USER_DEFAULT_SCREEN_DPI);
+  const int margin = atDpi(kTextMargin);
   RECT room{inside.left + margin, inside.top + margin, inside.right - margin,
             inside.bottom - margin};
   // The system centres a single line only: the wrapped lines are measured, then placed.

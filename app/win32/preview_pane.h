@@ -1,5 +1,6 @@
 // The preview beside the dialog's controls: the picture of the recording's analysis, drawn to
-// fit the pane whenever it is painted, or a hint while there is none; a note over it dims it.
+// fit the pane whenever it is painted, or a hint while there is none; a note over it dims it. A
+// picture of more sensors than fit scrolls, with the mouse wheel and the pane's scroll bar.
 #pragma once
 
 #include <windows.h>
@@ -32,13 +33,27 @@ class PreviewPane {
   // Shows `note` across the pane, over the picture dimmed; an empty note shows the picture as
   // it is.
   void setNote(std::wstring note);
-  // The layout of a picture at the pane's size.
+  // The layout of a picture at the pane's size and the screen's density.
   PictureLayout layout() const;
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   RECT area() const;
+  // The pane's pixels to those of a screen of the usual density, and `pixels` of such a screen
+  // in the pane's.
+  double scale() const;
+  int atDpi(int pixels) const;
+  // The layout the picture is drawn in: beside the scroll bar when it is taller than the pane.
+  PictureLayout pictureLayout() const;
+  // Sizes the scroll bar's range and page to the picture, showing it only when there is more
+  // picture than pane.
+  void fitScrollBar();
+  // The scroll position that a request of the scroll bar's (SB_LINEDOWN, ...) asks for, and how
+  // far a notch of the mouse wheel scrolls.
+  int positionAfter(WORD request) const;
+  int wheelNotch() const;
+  void scrollTo(int position);
   // The dialog's font, or the system's when the dialog gave none.
   HGDIOBJ font() const;
   void onPaint();

@@ -14,8 +14,12 @@ namespace vantrel {
 
 namespace {
 
-// By Dash. The system dashes and dots one-pixel pens only, which is all the picture dashes.
-constexpr int kPenStyles[] = {PS_SOLID, PS_DASH, PS_DOT};
+// By Dash: the lengths of a dash and of the gap after it, in pen widths, as the SVG writer has
+// them for a line one pixel wide. A solid line has none.
+struct DashPattern {
+  DWORD dash, gap;
+};
+constexpr DashPattern kDashPatterns[] = {{0, 0}, {6, 3}, {2, 2}};
 // By Anchor: where the text's baseline starts, is centred or ends.
 constexpr UINT kTextAlignments[] = {TA_LEFT, TA_CENTER, TA_RIGHT};
 
@@ -35,9 +39,20 @@ int penWidth(const Pen& pen) {
   return std::max(1, pixel(pen.width));
 }
 
+// The system's own dashes and dots are for one-pixel pens: a wider pen would draw them solid.
+// A geometric pen dashes at any width, with flat ends so that each dash is as long as it says.
 GdiObject<HPEN> gdiPen(const Pen& pen) {
-  return GdiObject<HPEN>(
-      ::CreatePen(kPenStyles[static_cast<int>(pen.dash)], penWidth(pen), colourRef(pen.colour)));
+  const int width = penWidth(pen);
+  if (pen.dash == Dash::Solid) {
+    return GdiObject<HPEN>(::CreatePen(PS_SOLID, width, colourRef(pen.colour)));
+  }
+  const DashPattern& pattern = kDashPatterns[static_cast<int>(pen.dash)];
+  const auto scale = static_cast<DWORD>(width);
+  const DWORD lengths[] = {pattern.dash * scale, pattern.gap * scale};
+  const LOGBRUSH brush{BS_SOLID, colourRef(pen.colour), 0};
+  return GdiObject<HPEN>(::ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
+                                        static_cast<DWORD>(width), &brush,
+                                        static_cast<DWORD>(std::size(lengths)), lengths));
 }
 
 void fill(HDC dc, const RECT& area, Colour colour) {
