@@ -101,6 +101,21 @@ inline constexpr Shortcut kShortcuts[] = {
     {'S', IDC_EXPORT},
     {'Q', IDC_EXIT},
 };
+// Commands of keys alone, which no control of the template carries: Alt+Up and Alt+Down move
+// the output item chosen up or down the list.
+inline constexpr ControlId IDM_MOVE_UP = 1101;
+inline constexpr ControlId IDM_MOVE_DOWN = 1102;
+enum class ArrowKey { Up, Down };
+struct ListKey {
+  ControlId list;
+  ArrowKey key;
+  ControlId command;
+};
+inline constexpr ListKey kListKeys[] = {
+    {IDC_OUTPUT_LIST, ArrowKey::Up, IDM_MOVE_UP},
+    {IDC_OUTPUT_LIST, ArrowKey::Down, IDM_MOVE_DOWN},
+};
+
 // A double-click on a list's row clicks the button beside it, when it is enabled: a catalogue
 // item is added, an output item removed.
 struct ListDoubleClick {
@@ -114,7 +129,10 @@ inline constexpr ListDoubleClick kListDoubleClicks[] = {
 
 // What assistive technology calls a control: its own text for a button or a group, the label
 // beside it for the others, whose own text is empty or hidden.
-std::string_view accessibleName(const ControlTemplate& control);
+std::string accessibleName(const ControlTemplate& control);
+// A text marks its mnemonic, the letter that Alt takes, with '&' before it: "E&xit".
+inline constexpr char kMnemonicMark = '&';
+std::string withoutMnemonic(std::string_view text);
 inline constexpr std::string_view kPreviewName = "Preview";
 // What the preview says while it has no picture.
 inline constexpr std::string_view kPreviewHint =

@@ -17,4 +17,10 @@ std::string_view extensionOf(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
+std::string withExtension(std::string_view path, std::string_view extension) {
+  const std::string_view old = extensionOf(path);
+  const std::size_t stem = path.size() - (old.empty() ? 0 : old.size() + 1);
+  return std::string(path.substr(0, stem)) + "." + std::string(extension);
+}
+
 }  // namespace vantrel

@@ -14,4 +14,7 @@ std::string_view fileNameOf(std::string_view path);
 // The text after the file name's last '.', without the dot; empty when there is none.
 std::string_view extensionOf(std::string_view path);
 
+// The path with its extension, if any, replaced by `extension` (without its dot).
+std::string withExtension(std::string_view path, std::string_view extension);
+
 }  // namespace vantrel

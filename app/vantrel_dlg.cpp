@@ -9,9 +9,10 @@
 #include <span>
 #include <utility>
 
+#include "app/export_choices.h"
 #include "app/file_names.h"
 #include "app/tracker_choice.h"
-#include "conversion/saving.h"
+#include "conversion/outputs.h"
 #include "files/paths.h"
 #include "input/detection.h"
 #include "input/rate_text.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr std::size_t kExportNameLimit = 31;
 constexpr std::string_view kBlank = " ";
 constexpr std::string_view kOpenExtension = ".tmot";
-constexpr std::string_view kSaveExtension = ".c3d";
 constexpr std::string_view kSettingsExtension = "tmot";
 constexpr std::string_view kTryExportAgain = "Click 'Export' to try again.";
 
@@ -43,6 +43,8 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDC_TRACKER_LIST, &CVantrelDlg::OnTrackerSelChange},
     {IDC_ADD, &CVantrelDlg::OnAdd},
     {IDC_REMOVE, &CVantrelDlg::OnRemove},
+    {IDM_MOVE_UP, &CVantrelDlg::OnMoveUp},
+    {IDM_MOVE_DOWN, &CVantrelDlg::OnMoveDown},
     {IDC_FRAME_RATE, &CVantrelDlg::OnSettingChange},
     {IDC_RADIANS, &CVantrelDlg::OnSettingChange},
     {IDC_METRIC, &CVantrelDlg::OnSettingChange},
@@ -159,12 +161,19 @@ std::string warned(const std::vector<std::string>& warnings) {
   return prompt;
 }
 
-std::string saved(std::string_view name, std::string_view folder, std::size_t warnings) {
+std::string saved(std::span<const std::string> names, std::string_view folder, std::size_t warnings,
+                  std::span<const std::string> leftBehind) {
   std::string prompt = "Saved ";
-  prompt.append(name).append(" in ").append(folder).append(".");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    prompt.append(i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ")).append(names[i]);
+  }
+  prompt.append(" in ").append(folder).append(".");
   if (warnings > 0) {
     prompt.append("  Its analysis has ").append(std::to_string(warnings));
     prompt.append(warnings == 1 ? " warning" : " warnings").append(": see the preview.");
+  }
+  for (const std::string& left : leftBehind) {
+    prompt.append("  ").append(left).append(".");
   }
   return prompt;
 }
@@ -207,10 +216,65 @@ struct CVantrelDlg::Opening {
 // What Export's step did: processed first when the settings on screen had changed, then wrote.
 struct CVantrelDlg::Saving {
   std::optional<Settings> processWith;
+  ExportChoice choice;
+  // The chosen file first, then the format's companion beside it.
+  std::vector<std::string> paths;
   Outcome processed;
   Outcome written{OutcomeKind::Stopped};
+  // The file that the failure of `written` is about.
+  std::size_t failedPath = 0;
+  // What the files replaced and is still beside them, as the prompt says it.
+  std::vector<std::string> leftBehind;
   std::shared_ptr<const TrajectoryPicture> preview;
 };
+
+namespace {
+
+struct PutInPlace {
+  Outcome outcome;
+  // The file that the failure is about.
+  std::size_t failed = 0;
+  std::vector<std::string> leftBehind;
+};
+
+// Every file takes its target's place, or none does; a target that could not be put back after
+// all is said with the reason.
+PutInPlace putInPlace(std::span<const std::unique_ptr<OutputFile>> files,
+                      std::span<const std::string> paths) {
+  std::vector<OutputFile*> together;
+  for (const std::unique_ptr<OutputFile>& file : files) {
+    together.push_back(file.get());
+  }
+  const ClosedTogether closed = closeTogether(together);
+  const auto name = [&](std::size_t file) { return printableName(fileNameOf(paths[file])); };
+  PutInPlace placed;
+  for (const auto& [file, left] : closed.leftBehind) {
+    placed.leftBehind.push_back(
+        "What " + name(file) +
+        " replaced is still beside it, in a hidden file ending in .tmp: " + left.reason);
+  }
+  if (closed.failed) {
+    std::string reason = closed.reason;
+    for (const auto& [file, kept] : closed.notPutBack) {
+      reason += "; " + name(file) + " is new and could not be put back: " + kept.reason;
+    }
+    placed.outcome = {OutcomeKind::FileFailure, reason};
+    placed.failed = *closed.failed;
+  }
+  return placed;
+}
+
+// The chosen file and, when its format makes one, the companion that goes with it.
+std::vector<std::string> exportedPaths(const std::string& path, OutputFormat format) {
+  std::vector<std::string> paths{path};
+  const OutputKind& kind = outputKind(format);
+  if (kind.companion != nullptr) {
+    paths.push_back(withExtension(path, kind.companionExtension));
+  }
+  return paths;
+}
+
+}  // namespace
 
 CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
     : window_(window),
@@ -556,6 +620,30 @@ void CVantrelDlg::OnRemove() {
   showWhetherOutdated();
 }
 
+void CVantrelDlg::OnMoveUp() {
+  moveItem(-1);
+}
+
+void CVantrelDlg::OnMoveDown() {
+  moveItem(1);
+}
+
+// Only where the items can be edited: where Remove is enabled.
+void CVantrelDlg::moveItem(int by) {
+  const int row = outputList_.selectedRow();
+  const int to = row + by;
+  if ((mask_ & control_bit::kRemove) == 0 || row < 0 || to < 0 || to >= outputList_.rowCount()) {
+    return;
+  }
+  std::vector<OutputItemCode>& items = current().items;
+  std::swap(items[static_cast<std::size_t>(row)], items[static_cast<std::size_t>(to)]);
+  outputList_.deleteRow(row);
+  outputList_.insertRow(to, outputItemText(items[static_cast<std::size_t>(to)]));
+  outputList_.select(to);
+  outputList_.show(to);
+  showWhetherOutdated();
+}
+
 void CVantrelDlg::OnSettingChange() {
   showWhetherOutdated();
 }
@@ -801,44 +889,64 @@ void CVantrelDlg::OnExport() {
       return;
     }
   }
-  const std::optional<std::string> path =
-      window_.askSavePath({.filter = kSaveFilter,
-                           .defaultExtension = kSaveExtension,
+  const int shownType = exportFilterIndex(window_.storedSetting(kExportTypeSetting));
+  const std::string extension = "." + std::string(outputKind(exportChoice(shownType).format).name);
+  const std::optional<ChosenFile> chosen =
+      window_.askSavePath({.filter = exportFilter(),
+                           .defaultExtension = extension,
                            .initialName = defaultExportName(window_.title()),
                            .initialFolder = folderOf(recordingPath_),
-                           .overwritePrompt = true});
-  if (!path) {
+                           .overwritePrompt = true,
+                           .initialFilter = shownType});
+  if (!chosen) {
     return;
   }
+  saving->choice = exportChoiceFor(chosen->path, chosen->filter);
+  saving->paths = exportedPaths(chosen->path, saving->choice.format);
+  window_.storeSetting(kExportTypeSetting, std::string(exportChoice(chosen->filter).description));
   if (saving->processWith) {
     spare().load(current().stream);
   }
   runStep(
-      prompts::kSaving, printableName(fileNameOf(*path)),
-      [this, path = *path, saving, name = recordingName(), area = window_.previewArea()] {
+      prompts::kSaving, printableName(fileNameOf(chosen->path)),
+      [this, saving, name = recordingName(), area = window_.previewArea()] {
         if (!saving->processWith) {
-          saving->written = exportTo(path, current());
+          saving->written = exportTo(*saving, current());
           return;
         }
         saving->processed = process(spare(), *saving->processWith);
         if (saving->processed) {
           saving->preview = drawPreview(spare(), name, area);
-          saving->written = exportTo(path, spare());
+          saving->written = exportTo(*saving, spare());
         }
       },
-      [this, path = *path, saving] { finishSave(path, *saving); });
+      [this, saving] { finishSave(*saving); });
 }
 
-// On the step's thread. The recording as it was opened is the file no save may touch.
-Outcome CVantrelDlg::exportTo(const std::string& path, const DialogRecording& recording) {
+// On the step's thread. The recording as it was opened is the file no save may touch. The main
+// file is written while it is built; the companion, small, is made whole beside it.
+Outcome CVantrelDlg::exportTo(Saving& saving, const DialogRecording& recording) {
   const ProgressHook progress = [this](double done) { return work_.report(done); };
+  const IsInput isInput = [opened = input_.identity()](const FileIdentity& other) {
+    return other == opened;
+  };
   try {
-    Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(
-        path, [opened = input_.identity()](const FileIdentity& other) { return other == opened; });
-    if (!file) {
-      return {OutcomeKind::FileFailure, file.reason()};
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for (const std::string& path : saving.paths) {
+      Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(path, isInput);
+      if (!file) {
+        saving.failedPath = files.size();
+        return {OutcomeKind::FileFailure, file.reason()};
+      }
+      files.push_back(std::move(*file));
     }
-    const Outcome written = writeC3D(recording.stream, recording.analysis, **file, progress);
+    const OutputKind& kind = outputKind(saving.choice.format);
+    const Analysis& analysis = recording.analysis;
+    const OutputRequest request{.stream = recording.stream,
+                                .analysis = analysis,
+                                .unit = saving.choice.unit.value_or(recordingUnit(analysis)),
+                                .fileName = std::string(fileNameOf(saving.paths.front()))};
+    const Outcome written = kind.write(request, *files.front(), progress);
     if (!written || !progress(1.0)) {
       return written ? Outcome{OutcomeKind::Stopped} : written;
     }
@@ -847,10 +955,17 @@ Outcome CVantrelDlg::exportTo(const std::string& path, const DialogRecording& re
     if (const std::optional<Failure> damage = input_.damage()) {
       return {OutcomeKind::FileFailure, damage->reason};
     }
-    if (!(*file)->close()) {
-      return {OutcomeKind::FileFailure, (*file)->failure()};
+    if (files.size() > 1) {
+      const std::string text = kind.companion(analysis);
+      if (!files[1]->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
+        saving.failedPath = 1;
+        return {OutcomeKind::FileFailure, files[1]->failure()};
+      }
     }
-    return {};
+    PutInPlace placed = putInPlace(files, saving.paths);
+    saving.failedPath = placed.failed;
+    saving.leftBehind = std::move(placed.leftBehind);
+    return placed.outcome;
   } catch (const std::bad_alloc&) {
     return {OutcomeKind::OutOfMemory};
   } catch (const std::system_error&) {
@@ -882,7 +997,7 @@ std::string shownFolder(const std::string& path) {
 
 // A failed or cancelled save leaves whatever stood at the path as it was. A save that was whole
 // before Esc reached it stands. The recording, its settings and analysis stay for the next save.
-void CVantrelDlg::finishSave(const std::string& path, Saving& saving) {
+void CVantrelDlg::finishSave(Saving& saving) {
   if (saving.processWith && !saving.processed) {
     finishProcess(saving.processed, nullptr);
     return;
@@ -897,15 +1012,20 @@ void CVantrelDlg::finishSave(const std::string& path, Saving& saving) {
   if (saving.processWith) {
     adoptAnalysis(saving.processed, std::move(saving.preview));
   }
-  const std::string name = printableName(fileNameOf(path));
   if (!saving.written) {
-    setPrompt(prompts::couldNotSave(name, saveFailure(saving.written)));
+    setPrompt(prompts::couldNotSave(printableName(fileNameOf(saving.paths[saving.failedPath])),
+                                    saveFailure(saving.written)));
     return;
   }
+  const std::string& path = saving.paths.front();
   rememberFolderOf(path);
   savedAs_ = analysedSettings();
-  setPrompt(
-      prompts::saved(name, printableName(shownFolder(path)), converter().analysis.warnings.size()));
+  std::vector<std::string> names;
+  for (const std::string& saved : saving.paths) {
+    names.push_back(printableName(fileNameOf(saved)));
+  }
+  setPrompt(prompts::saved(names, printableName(shownFolder(path)),
+                           converter().analysis.warnings.size(), saving.leftBehind));
 }
 
 void CVantrelDlg::rememberFolderOf(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,9 @@ std::string storedSettingsReplaced(std::string_view stored, std::string_view cho
 std::string warned(const std::vector<std::string>& warnings);
 // Where Export put the file, and how many warnings the analysis it holds has: "Saved walk.c3d in
 // /data/lab."
-std::string saved(std::string_view name, std::string_view folder, std::size_t warnings);
+// `names` are the files saved, all in `folder`; `leftBehind`, what the saves could not tidy.
+std::string saved(std::span<const std::string> names, std::string_view folder, std::size_t warnings,
+                  std::span<const std::string> leftBehind = {});
 
 // What went wrong, and why: "Could not save walk.c3d: No space left on device. Click 'Export'
 // to try again."
@@ -100,11 +103,12 @@ inline constexpr std::string_view kSaveOverInput = "that is the recording itself
 inline constexpr std::string_view kOpenFilter =
     "Recordings (*.tmot *.bin)|*.tmot;*.bin|TMOT Files (*.tmot)|*.tmot|BIN Files (*.bin)|*.bin|"
     "All Files (*.*)|*.*||";
-inline constexpr std::string_view kSaveFilter = "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||";
 inline constexpr std::string_view kAppTitle = "Vantrel";
 
 // Where Open starts: the folder of the file opened or saved last, kept between runs.
 inline constexpr std::string_view kLastFolderSetting = "lastFolder";
+// The file type that Export offers first: the one chosen last, kept between runs.
+inline constexpr std::string_view kExportTypeSetting = "exportType";
 // An Esc this soon after a step's result was shown meant to cancel the step, not to close the
 // window.
 inline constexpr std::chrono::milliseconds kEscGrace{1000};
@@ -214,6 +218,9 @@ class CVantrelDlg : public DialogEvents {
   void OnTrackerSelChange();
   void OnAdd();
   void OnRemove();
+  // Alt+Up and Alt+Down in the output list: the item chosen swaps places with its neighbour.
+  void OnMoveUp();
+  void OnMoveDown();
   void OnProcess();
   void OnExport();
   // The user typed in the Frame Rate box, or clicked Radians or Metric.
@@ -259,11 +266,13 @@ class CVantrelDlg : public DialogEvents {
   void finishProcess(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
   // The spare's analysis becomes the recording's, and the window shows it.
   void adoptAnalysis(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
-  void finishSave(const std::string& path, Saving& saving);
+  void finishSave(Saving& saving);
   Expected<InputBuffer> readFile(const std::string& path);
-  Outcome exportTo(const std::string& path, const DialogRecording& recording);
+  // Writes the saving's files of the recording, which take their places together or not at all.
+  Outcome exportTo(Saving& saving, const DialogRecording& recording);
   bool recordingIntact();
   bool hasAnalysis() const { return converter().analysed(); }
+  void moveItem(int by);
   bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
   // What the window shows after processing: the analysis, and the stage's prompt, which an edit

@@ -30,6 +30,14 @@ struct FileDialogRequest {
   std::string initialFolder;
   // Ask before a chosen file that exists is replaced.
   bool overwritePrompt = false;
+  // The pair of the filter shown first, from 0.
+  int initialFilter = 0;
+};
+
+// A file chosen to save to, and the pair of the filter it was chosen with, from 0.
+struct ChosenFile {
+  std::string path;
+  int filter = 0;
 };
 
 // Work of the dialog's that runs off the interface thread.
@@ -84,7 +92,7 @@ class DialogWindow {
 
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
-  virtual std::optional<std::string> askSavePath(const FileDialogRequest& request) = 0;
+  virtual std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) = 0;
 
   // Values kept between runs of the program, under the user's own settings.
   virtual std::optional<std::string> storedSetting(std::string_view key) const = 0;

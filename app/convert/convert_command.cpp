@@ -53,12 +53,6 @@ struct Conversion {
   std::vector<std::string> warnings;
 };
 
-std::string withExtension(std::string_view path, std::string_view extension) {
-  const std::string_view old = extensionOf(path);
-  const std::size_t stem = path.size() - (old.empty() ? 0 : old.size() + 1);
-  return std::string(path.substr(0, stem)) + "." + std::string(extension);
-}
-
 std::string inFolder(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty() || kPathSeparators.find(path.back()) == std::string_view::npos) {

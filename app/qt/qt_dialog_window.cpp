@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
@@ -60,6 +61,12 @@ QStringList qtNameFilters(std::string_view filter) {
     filters << fromUtf8(name);
   }
   return filters;
+}
+
+// "CSV Tables (*.csv)" has the extension "csv"; a filter of several patterns or of "*.*" none.
+QString filterExtension(const QString& filter) {
+  static const QRegularExpression onePattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+  return onePattern.match(filter).captured(1);
 }
 
 bool askModally(QMessageBox& question) {
@@ -140,12 +147,18 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
   connect(&progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
   smallestSize_ = dialogUnitsToPixels(smallestWindow(), baseUnits_);
   setMinimumSize(smallestSize_);
-  // Created in template order, which Qt takes as the tab order.
+  // Created in template order, which Qt takes as the tab order. A label's mnemonic goes to the
+  // control after it, as the system's dialogs do.
+  QLabel* labelBefore = nullptr;
   for (const ControlTemplate& entry : dialog.controls) {
     const Control control = createControl(entry);
     control.widget->setGeometry(
         dialogUnitsToPixels(QRect(entry.x, entry.y, entry.width, entry.height), baseUnits_));
     control.widget->setAccessibleName(fromUtf8(vantrel::accessibleName(entry)));
+    if (labelBefore != nullptr) {
+      labelBefore->setBuddy(control.widget);
+    }
+    labelBefore = entry.kind == ControlKind::Label ? static_cast<QLabel*>(control.widget) : nullptr;
     if (entry.id != IDC_STATIC) {
       controls_.emplace(entry.id, control);
     }
@@ -164,6 +177,17 @@ void QtDialogWindow::addShortcuts() {
     auto* keys =
         new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(shortcut.letter)), this);
     connect(keys, &QShortcut::activated, this, [this, button] { clickIfEnabled(button); });
+  }
+  for (const ListKey& entry : kListKeys) {
+    const ControlId command = entry.command;
+    const Qt::Key arrow = entry.key == ArrowKey::Up ? Qt::Key_Up : Qt::Key_Down;
+    auto* keys = new QShortcut(QKeySequence(Qt::ALT | arrow), listBox(entry.list));
+    keys->setContext(Qt::WidgetShortcut);
+    connect(keys, &QShortcut::activated, this, [this, command] {
+      if (!working()) {
+        report(command);
+      }
+    });
   }
   for (const ListDoubleClick& entry : kListDoubleClicks) {
     const ControlId button = entry.button;
@@ -390,15 +414,25 @@ bool QtDialogWindow::confirm(const std::string& question) {
   return runQuestion_(box);
 }
 
-std::optional<std::string> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
-                                                   const FileDialogRequest& request) {
+std::optional<ChosenFile> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
+                                                  const FileDialogRequest& request) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  dialog.setNameFilters(qtNameFilters(request.filter));
-  // Qt takes the extension without its dot.
+  const QStringList filters = qtNameFilters(request.filter);
+  dialog.setNameFilters(filters);
+  if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
+    dialog.selectNameFilter(filters[request.initialFilter]);
+  }
+  // Qt takes the extension without its dot. A name typed without one takes the chosen type's.
   dialog.setDefaultSuffix(fromUtf8(request.defaultExtension).remove(0, 1));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    const QString extension = filterExtension(filter);
+    if (!extension.isEmpty()) {
+      dialog.setDefaultSuffix(extension);
+    }
+  });
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
   if (!request.initialFolder.empty()) {
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialFolder)));
@@ -410,14 +444,16 @@ std::optional<std::string> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
   if (!chosen) {
     return std::nullopt;
   }
-  return QFile::encodeName(*chosen).toStdString();
+  return ChosenFile{QFile::encodeName(*chosen).toStdString(),
+                    static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
 std::optional<std::string> QtDialogWindow::askOpenPath(const FileDialogRequest& request) {
-  return askPath(QFileDialog::AcceptOpen, request);
+  std::optional<ChosenFile> chosen = askPath(QFileDialog::AcceptOpen, request);
+  return chosen ? std::optional(std::move(chosen->path)) : std::nullopt;
 }
 
-std::optional<std::string> QtDialogWindow::askSavePath(const FileDialogRequest& request) {
+std::optional<ChosenFile> QtDialogWindow::askSavePath(const FileDialogRequest& request) {
   return askPath(QFileDialog::AcceptSave, request);
 }
 

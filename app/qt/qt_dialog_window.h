@@ -66,7 +66,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void closeWindow() override;
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
-  std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
   void storeSetting(std::string_view key, const std::string& value) override;
   std::chrono::steady_clock::time_point now() const override;
@@ -100,8 +100,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
 
   Control createControl(const ControlTemplate& control);
   QListWidget* listBox(ControlId id) const;
-  std::optional<std::string> askPath(QFileDialog::AcceptMode mode,
-                                     const FileDialogRequest& request);
+  std::optional<ChosenFile> askPath(QFileDialog::AcceptMode mode, const FileDialogRequest& request);
   void report(ControlId id);
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
   void clickIfEnabled(ControlId button);

@@ -386,6 +386,18 @@ void Win32DialogWindow::clickIfEnabled(ControlId button) {
   }
 }
 
+// Alt with a key makes a system key message.
+std::optional<ControlId> Win32DialogWindow::listKeyOf(const MSG& message) const {
+  if (message.message != WM_SYSKEYDOWN) {
+    return std::nullopt;
+  }
+  const auto found = std::ranges::find_if(kListKeys, [&](const ListKey& entry) {
+    const WPARAM key = entry.key == ArrowKey::Up ? VK_UP : VK_DOWN;
+    return message.hwnd == control(entry.list) && message.wParam == key;
+  });
+  return found == std::end(kListKeys) ? std::nullopt : std::optional(found->command);
+}
+
 std::optional<ControlId> Win32DialogWindow::shortcutOf(const MSG& message) const {
   if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0) {
     return std::nullopt;
@@ -430,6 +442,10 @@ void Win32DialogWindow::dispatch(MSG& message) {
   }
   if (const std::optional<ControlId> button = ours ? shortcutOf(message) : std::nullopt) {
     clickIfEnabled(*button);
+    return;
+  }
+  if (const std::optional<ControlId> command = listKeyOf(message)) {
+    report(*command);
     return;
   }
   if (!::IsDialogMessageW(dialog_, &message)) {
@@ -557,8 +573,8 @@ bool Win32DialogWindow::confirm(const std::string& question) {
   return runQuestion_(dialog_, wide(question));
 }
 
-std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
-                                                      const FileDialogRequest& request) {
+std::optional<ChosenFile> Win32DialogWindow::askPath(FileDialogKind kind,
+                                                     const FileDialogRequest& request) {
   const std::wstring filter = systemFilter(request.filter);
   const std::wstring extension = extensionWithoutDot(request.defaultExtension);
   std::wstring file = wide(request.initialName);
@@ -567,7 +583,8 @@ std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = dialog_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
+  // The system counts the filter's pairs from 1.
+  dialog.nFilterIndex = static_cast<DWORD>(request.initialFilter) + 1;
   const std::wstring folder = wide(request.initialFolder);
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrFile = file.data();
@@ -578,14 +595,15 @@ std::optional<std::string> Win32DialogWindow::askPath(FileDialogKind kind,
   if (!runFileDialog_(kind, dialog)) {
     return std::nullopt;
   }
-  return narrowed(file.c_str());
+  return ChosenFile{narrowed(file.c_str()), static_cast<int>(dialog.nFilterIndex) - 1};
 }
 
 std::optional<std::string> Win32DialogWindow::askOpenPath(const FileDialogRequest& request) {
-  return askPath(FileDialogKind::Open, request);
+  std::optional<ChosenFile> chosen = askPath(FileDialogKind::Open, request);
+  return chosen ? std::optional(std::move(chosen->path)) : std::nullopt;
 }
 
-std::optional<std::string> Win32DialogWindow::askSavePath(const FileDialogRequest& request) {
+std::optional<ChosenFile> Win32DialogWindow::askSavePath(const FileDialogRequest& request) {
   return askPath(FileDialogKind::Save, request);
 }
 

@@ -99,7 +99,7 @@ class Win32DialogWindow : public DialogWindow {
   void closeWindow() override;
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
-  std::optional<std::string> askSavePath(const FileDialogRequest& request) override;
+  std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
   void storeSetting(std::string_view key, const std::string& value) override;
   std::chrono::steady_clock::time_point now() const override;
@@ -129,12 +129,14 @@ class Win32DialogWindow : public DialogWindow {
   void onDrop(HDROP drop);
   void onProgressTimer();
   LRESULT send(ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  std::optional<std::string> askPath(FileDialogKind kind, const FileDialogRequest& request);
+  std::optional<ChosenFile> askPath(FileDialogKind kind, const FileDialogRequest& request);
   void report(ControlId id);
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
   void clickIfEnabled(ControlId button);
   // The button that Ctrl and the key pressed stand for, if any.
   std::optional<ControlId> shortcutOf(const MSG& message) const;
+  // The command that Alt and an arrow key stand for in the list that has the focus, if any.
+  std::optional<ControlId> listKeyOf(const MSG& message) const;
   // Sizes in dialog units as the window's frame needs them, in pixels.
   SIZE frameFor(WindowSize size) const;
   // Takes the size kept from the last run, within the monitor's work area; keeps it.

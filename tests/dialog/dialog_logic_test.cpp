@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "app/export_choices.h"
 #include "app/vantrel_dlg.h"
 #include "conversion/legacy/c3d_stream.h"
 #include "tests/dialog/fakes.h"
@@ -474,6 +475,32 @@ TEST_F(DialogTest, AddAndRemoveEditTheOutputItems) {
   EXPECT_EQ(prompt(), prompts::kTrackerChosen);
 }
 
+// Alt+Up and Alt+Down move the item chosen, which stays chosen; at either end, and with nothing
+// chosen, they do nothing. After processing, the new order outdates the analysis.
+TEST_F(DialogTest, MoveUpAndDownReorderTheOutputItems) {
+  openRawAndProcess();
+  const std::vector<std::string> before = rows(IDC_OUTPUT_LIST);
+  click(IDM_MOVE_UP);
+  window.at(IDC_OUTPUT_LIST).selected = 0;
+  click(IDM_MOVE_UP);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), before);
+  EXPECT_EQ(prompt(), prompts::kAnalysed);
+
+  click(IDM_MOVE_DOWN);
+  click(IDM_MOVE_DOWN);
+  click(IDM_MOVE_DOWN);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), (std::vector<std::string>{before[1], before[2], before[0]}));
+  EXPECT_EQ(window.at(IDC_OUTPUT_LIST).selected, 2);
+  EXPECT_EQ(window.at(IDC_OUTPUT_LIST).shown, 2);
+  EXPECT_EQ(dialog.converter().items,
+            (std::vector<OutputItemCode>{ODATA_ORI, ODATA_CRLF, ODATA_POS}));
+  EXPECT_EQ(prompt(), prompts::kAnalysisOutdated);
+  click(IDM_MOVE_UP);
+  click(IDM_MOVE_UP);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), before);
+  EXPECT_EQ(prompt(), prompts::kAnalysed);
+}
+
 TEST_F(DialogTest, ItemWithoutCatalogueRowShowsAsItsNumber) {
   // The hub tracker lays its records out without looking at the items, so any code processes.
   RecordingWriter writer(kHubTracker, {});
@@ -549,7 +576,9 @@ TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndKeepsTheRecording) {
   const std::vector<std::uint8_t> saved = exportTo("/home/me/out/walk.c3d");
   EXPECT_EQ(saved, builtFile(walkRecording()));
   const AskedFileDialog& asked = window.saveAsked.at(0);
-  EXPECT_EQ(asked.filter, "C3D Files (*.c3d)|*.c3d|All Files (*.*)|*.*||");
+  EXPECT_TRUE(asked.filter.starts_with("C3D Files (*.c3d)|*.c3d|")) << asked.filter;
+  EXPECT_TRUE(asked.filter.ends_with("|All Files (*.*)|*.*||")) << asked.filter;
+  EXPECT_EQ(asked.initialFilter, 0);
   EXPECT_EQ(asked.defaultExtension, ".c3d");
   // The recording's name, in the recording's folder.
   EXPECT_EQ(asked.initialName, "walk");
@@ -568,6 +597,83 @@ TEST_F(DialogTest, ExportSavesTheFileSaysWhereAndKeepsTheRecording) {
   EXPECT_EQ(exportTo("/home/me/out/60.c3d"), builtFile(walkRecording(), 60));
   EXPECT_EQ(prompt(), "Saved 60.c3d in /home/me/out.");
   EXPECT_EQ(text(IDC_FRAME_RATE), "60hz");
+}
+
+std::string textOf(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// The filter's pair whose description starts so.
+int fileType(const std::string& filter, std::string_view description) {
+  int index = 0;
+  for (std::size_t at = 0; at < filter.size();
+       at = filter.find('|', filter.find('|', at) + 1) + 1) {
+    if (filter.compare(at, description.size(), description) == 0) {
+      return index;
+    }
+    ++index;
+  }
+  ADD_FAILURE() << description;
+  return -1;
+}
+
+// Export writes the format and unit of the file type chosen, or of the extension typed when it
+// names another format; a CSV table's events table goes beside it, and the next Export offers
+// the file type chosen last.
+TEST_F(DialogTest, ExportWritesTheFormatAndUnitChosen) {
+  open("/home/me/walk.tmot", walkRecording());
+  const std::string filter = std::string(exportFilter());
+  const struct {
+    std::string_view fileType;
+    std::string path;
+    std::string_view starts;
+    std::string prompt;
+  } cases[] = {
+      {"CSV Tables in millimetres", "/out/walk.csv", "time_s,S1O_X_mm,",
+       "Saved walk.csv and walk.events.csv in /out."},
+      {"CSV Tables, distances as recorded", "/out/cm.csv", "time_s,S1O_X_cm,",
+       "Saved cm.csv and cm.events.csv in /out."},
+      {"TRC Tables in metres", "/out/walk.dat", "PathFileType\t4\t(X/Y/Z)\twalk.dat\n",
+       "Saved walk.dat in /out."},
+      // The name says TRC: the recording's unit, as no TRC type was chosen.
+      {"C3D Files", "/out/named.TRC", "PathFileType", "Saved named.TRC in /out."},
+      {"All Files", "/out/plain", "\x02\x50", "Saved plain in /out."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    window.saveFilter = fileType(filter, c.fileType);
+    const std::string saved = textOf(exportTo(c.path));
+    EXPECT_TRUE(saved.starts_with(c.starts)) << saved.substr(0, 60);
+    EXPECT_EQ(prompt(), c.prompt);
+  }
+  EXPECT_NE(textOf(files.files.at("/out/walk.dat")).find("\tm\t"), std::string::npos);
+  // A header, then a row for each event.
+  const std::string events = textOf(files.files.at("/out/walk.events.csv"));
+  EXPECT_TRUE(events.starts_with("time_s,source,kind\n"));
+  EXPECT_EQ(std::to_string(std::ranges::count(events, '\n') - 1), text(IDC_EVENTS));
+  // The next Export, in this run or the next, offers the type chosen last.
+  window.saveFilter.reset();
+  exportTo("/out/again");
+  EXPECT_EQ(window.saveAsked.back().initialFilter, fileType(filter, "C3D Files"));
+  window.saveFilter = fileType(filter, "TRC Tables in metres");
+  exportTo("/out/again.trc");
+  window.saveFilter.reset();
+  exportTo("/out/third.trc");
+  EXPECT_EQ(window.saveAsked.back().initialFilter, fileType(filter, "TRC Tables in metres"));
+  EXPECT_EQ(window.saveAsked.back().defaultExtension, ".trc");
+}
+
+// A table and its events table take their places together: when the events table cannot, the
+// table is not saved either, and the prompt names the file that failed.
+TEST_F(DialogTest, ATableIsSavedWithItsEventsTableOrNotAtAll) {
+  open("/home/me/walk.tmot", walkRecording());
+  files.files["/out/walk.csv"] = {7};
+  files.unplaceable.insert("/out/walk.events.csv");
+  window.saveFilter = fileType(std::string(exportFilter()), "CSV Tables in millimetres");
+  exportTo("/out/walk.csv");
+  EXPECT_TRUE(prompt().starts_with("Could not save walk.events.csv: ")) << prompt();
+  EXPECT_EQ(files.files.at("/out/walk.csv"), std::vector<std::uint8_t>{7});
+  EXPECT_FALSE(files.files.contains("/out/walk.events.csv"));
 }
 
 // Open starts where the user last opened or saved a file, also in the next run.

@@ -29,6 +29,7 @@ struct AskedFileDialog {
   std::string initialName;
   std::string initialFolder;
   bool overwritePrompt;
+  int initialFilter;
 };
 
 class FakeWindow : public DialogWindow {
@@ -61,6 +62,8 @@ class FakeWindow : public DialogWindow {
   // The questions asked, and the answer that the user gives to each.
   std::vector<std::string> questions;
   bool confirmAnswer = false;
+  // The file type that the user picks in the save dialog; the one shown first when none.
+  std::optional<int> saveFilter;
 
   FakeControl& at(ControlId id) { return controls[id]; }
 
@@ -108,8 +111,12 @@ class FakeWindow : public DialogWindow {
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override {
     return answer(request, openAsked, openAnswers);
   }
-  std::optional<std::string> askSavePath(const FileDialogRequest& request) override {
-    return answer(request, saveAsked, saveAnswers);
+  std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override {
+    std::optional<std::string> path = answer(request, saveAsked, saveAnswers);
+    if (!path) {
+      return std::nullopt;
+    }
+    return ChosenFile{std::move(*path), saveFilter.value_or(request.initialFilter)};
   }
   std::optional<std::string> storedSetting(std::string_view key) const override {
     const auto found = settings.find(key);
@@ -162,7 +169,8 @@ class FakeWindow : public DialogWindow {
                                            std::vector<AskedFileDialog>& asked,
                                            std::deque<std::string>& answers) {
     asked.push_back({std::string(request.filter), std::string(request.defaultExtension),
-                     request.initialName, request.initialFolder, request.overwritePrompt});
+                     request.initialName, request.initialFolder, request.overwritePrompt,
+                     request.initialFilter});
     if (answers.empty()) {
       return std::nullopt;
     }

@@ -88,6 +88,7 @@ struct AskedQtDialog {
   QStringList selectedFiles;
   QString directory;
   bool confirmsOverwrite;
+  QString nameFilter;
 };
 
 class QtDialogTest : public ::testing::Test {
@@ -180,10 +181,16 @@ class QtDialogTest : public ::testing::Test {
   }
 
   std::optional<QString> answer(QFileDialog& fileDialog) {
+    // As the user picks a file type: a name typed without an extension takes the type's.
+    if (!fileType.isEmpty()) {
+      fileDialog.selectNameFilter(fileType);
+      emit fileDialog.filterSelected(fileType);
+    }
     asked.push_back({fileDialog.acceptMode(), fileDialog.fileMode(), fileDialog.nameFilters(),
                      fileDialog.defaultSuffix(), fileDialog.selectedFiles(),
                      fileDialog.directory().absolutePath(),
-                     !fileDialog.testOption(QFileDialog::DontConfirmOverwrite)});
+                     !fileDialog.testOption(QFileDialog::DontConfirmOverwrite),
+                     fileDialog.selectedNameFilter()});
     if (answers.empty()) {
       return std::nullopt;
     }
@@ -196,12 +203,15 @@ class QtDialogTest : public ::testing::Test {
   QStringList questions;
   bool agree = true;
   std::deque<QString> answers;
+  // The file type that the user picks in the save dialog; none leaves the one shown.
+  QString fileType;
   std::vector<AskedQtDialog> asked;
   GatedFiles files;
-  // Each test's window starts at its smallest size, whatever an earlier one kept.
-  struct SizeForgotten {
-    SizeForgotten() { keptSettings().remove(qString(kWindowSizeSetting)); }
-  } sizeForgotten;
+  // Each test starts with nothing kept from an earlier one: the window at its smallest size,
+  // Export offering C3D.
+  struct SettingsForgotten {
+    SettingsForgotten() { keptSettings().clear(); }
+  } settingsForgotten;
   QtDialogWindow window{conversionDialogTemplate()};
   CVantrelDlg dialog{window, files};
 };
@@ -304,8 +314,47 @@ TEST_F(QtDialogTest, TheWindowGrowsThePreviewAndKeepsItsSize) {
   }
 }
 
+// Alt with a button's underlined letter clicks it; with a label's, it goes to the box the label
+// names. Screen readers hear the names without the marks.
+TEST_F(QtDialogTest, MnemonicsReachTheirControls) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(window.control(IDC_EXIT)->accessibleName(), "Exit");
+  const struct {
+    Qt::Key key;
+    ControlId focused;
+  } labels[] = {{Qt::Key_F, IDC_FRAME_RATE}, {Qt::Key_D, IDC_RADIANS}, {Qt::Key_M, IDC_METRIC}};
+  for (const auto& label : labels) {
+    QTest::keyClick(&window, label.key, Qt::AltModifier);
+    EXPECT_EQ(window.focusedControl(), label.focused) << label.key;
+  }
+  // A button pressed by its mnemonic shows itself pressed a moment first.
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return asked.size() == 1; }, kPatienceMs));
+  QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, kPatienceMs));
+}
+
+// The file type picked is the format and unit written, and the next Export offers it first.
+TEST_F(QtDialogTest, ExportWritesTheFileTypePicked) {
+  open(write("walk.tmot", walkRecording()));
+  fileType = "TRC Tables in metres (*.trc)";
+  answers.push_back(directory.filePath("walk.trc"));
+  run(IDC_EXPORT);
+  EXPECT_EQ(asked.back().defaultSuffix, "trc");
+  QFile written(directory.filePath("walk.trc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains("\tm\t"));
+
+  const QString fileTypeShown = fileType;
+  fileType.clear();
+  click(IDC_EXPORT);  // cancelled
+  EXPECT_EQ(asked.back().nameFilter, fileTypeShown);
+  EXPECT_EQ(asked.back().defaultSuffix, "trc");
+}
+
 // Ctrl+O opens, Ctrl+Q exits; a double-click on a row adds or removes it as the button beside it
-// would, and not while that button is disabled.
+// would, and not while that button is disabled; Alt+Down moves an item.
 TEST_F(QtDialogTest, ShortcutsAndDoubleClicksClickTheirButtons) {
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -328,6 +377,13 @@ TEST_F(QtDialogTest, ShortcutsAndDoubleClicksClickTheirButtons) {
   window.enable(IDC_REMOVE, false);
   doubleClickRow(IDC_OUTPUT_LIST, 0);
   EXPECT_EQ(rows(IDC_OUTPUT_LIST), items);
+  window.enable(IDC_REMOVE, true);
+
+  // Alt+Down moves the item chosen.
+  clickRow(IDC_OUTPUT_LIST, 0);
+  QTest::keyClick(widget<QListWidget>(IDC_OUTPUT_LIST), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST), QStringList({items[1], items[0], items[2]}));
+  EXPECT_EQ(widget<QListWidget>(IDC_OUTPUT_LIST)->currentRow(), 1);
 
   agree = true;
   QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
@@ -339,7 +395,8 @@ TEST_F(QtDialogTest, EveryPromptShowsWhole) {
   const std::string progress = prompts::inProgress(prompts::kProcessing, "walk.tmot", 100);
   const std::string failure = prompts::couldNotSave("walk.c3d", "No space left on device");
   const std::string replaced = prompts::storedSettingsReplaced("Dunmere W", "Tallowmir");
-  const std::string saved = prompts::saved("walk-trial-12.c3d", "/home/lab/recordings/2026", 12);
+  const std::vector<std::string> savedFiles = {"walk-trial-12.csv", "walk-trial-12.events.csv"};
+  const std::string saved = prompts::saved(savedFiles, "/home/lab/recordings/2026", 12);
   SettingsProposal detected;
   detected.tracker = kDunmereW;
   detected.rate = 119.88f;
@@ -409,7 +466,8 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   run(IDC_EXPORT);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].mode, QFileDialog::AcceptSave);
-  EXPECT_EQ(asked[1].nameFilters, QStringList({"C3D Files (*.c3d)", "All Files (*)"}));
+  EXPECT_EQ(asked[1].nameFilters.first(), "C3D Files (*.c3d)");
+  EXPECT_EQ(asked[1].nameFilters.last(), "All Files (*)");
   EXPECT_EQ(asked[1].defaultSuffix, "c3d");
   EXPECT_TRUE(asked[1].confirmsOverwrite);
   ASSERT_EQ(asked[1].selectedFiles.size(), 1);
@@ -425,7 +483,8 @@ TEST_F(QtDialogTest, OpenTmotThenProcessAndExportWritesTheC3DFile) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), 0x50);
   // The recording stays for another save.
   EXPECT_EQ(window.windowTitle(), "walk.tmot");
-  EXPECT_EQ(prompt(), qString(prompts::saved("out.c3d", directory.path().toStdString(), 0)));
+  const std::vector<std::string> savedFiles = {"out.c3d"};
+  EXPECT_EQ(prompt(), qString(prompts::saved(savedFiles, directory.path().toStdString(), 0)));
   EXPECT_EQ(text(IDC_FRAMES), "6");
 
   // The next run's Open starts in the folder used last.

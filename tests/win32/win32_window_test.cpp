@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/export_choices.h"
 #include "app/vantrel_dlg.h"
 #include "app/win32/gdi.h"
 #include "app/win32/win32_dialog_window.h"
@@ -153,7 +154,15 @@ struct AskedFileDialog {
   // Nothing for the system's choice.
   std::optional<std::wstring> initialFolder;
   DWORD flags;
+  // The file type shown first, from 1.
+  DWORD filterIndex;
 };
+
+// The save dialog's file type with this description, counted from 1 as the system counts them.
+DWORD fileTypeOf(std::string_view description) {
+  const auto found = std::ranges::find(exportChoices(), description, &ExportChoice::description);
+  return static_cast<DWORD>(found - exportChoices().begin()) + 1;
+}
 
 // Each test starts with no settings and leaves none.
 struct ScratchSettings {
@@ -434,9 +443,12 @@ class Win32WindowTest : public ScratchFolder {
                      request.lpstrInitialDir != nullptr
                          ? std::optional<std::wstring>(request.lpstrInitialDir)
                          : std::nullopt,
-                     request.Flags});
+                     request.Flags, request.nFilterIndex});
     if (answers.empty()) {
       return false;
+    }
+    if (fileType) {
+      request.nFilterIndex = *fileType;
     }
     const std::wstring path = *widened(answers.front());
     answers.pop_front();
@@ -450,6 +462,8 @@ class Win32WindowTest : public ScratchFolder {
   Win32DialogWindow window{conversionDialogTemplate(), kTestSettingsKey};
   CVantrelDlg dialog{window, files};
   std::deque<std::string> answers;
+  // The file type, from 1, that the user picks in the save dialog; none leaves the one shown.
+  std::optional<DWORD> fileType;
   std::vector<AskedFileDialog> asked;
   // What the window reports, for tests that hear it in place of the logic.
   struct HeardCommands : DialogEvents {
@@ -523,7 +537,7 @@ TEST_F(Win32WindowTest, OpenProcessExportWritesWhatTheCommandLineWrites) {
   EXPECT_EQ(asked[0].defaultExtension, L"tmot");
   EXPECT_TRUE(asked[0].flags & OFN_FILEMUSTEXIST);
   EXPECT_EQ(asked[1].kind, FileDialogKind::Save);
-  EXPECT_EQ(asked[1].filter, systemForm(kSaveFilter));
+  EXPECT_EQ(asked[1].filter, systemForm(exportFilter()));
   EXPECT_EQ(asked[1].defaultExtension, L"c3d");
   EXPECT_EQ(asked[1].initialName, L"walk");
   EXPECT_TRUE(asked[1].flags & OFN_OVERWRITEPROMPT);
@@ -534,6 +548,20 @@ TEST_F(Win32WindowTest, OpenProcessExportWritesWhatTheCommandLineWrites) {
   const Bytes written = contentOf("window.c3d");
   EXPECT_FALSE(written.empty());
   EXPECT_TRUE(written == contentOf("convert.c3d"));
+
+  // A CSV table in millimetres, picked as the file type, with its events table.
+  answers = {path("window.csv")};
+  fileType = fileTypeOf("CSV Tables in millimetres (*.csv)");
+  run(IDC_EXPORT);
+  EXPECT_EQ(asked.back().filterIndex, 1u);
+  ASSERT_EQ(runConvert(L"--format csv --units mm -o \"" + *widened(path("convert.csv")) + L"\" \"" +
+                       input + L"\""),
+            0);
+  for (const auto& [ours, convert] : {std::pair{"window.csv", "convert.csv"},
+                                      std::pair{"window.events.csv", "convert.events.csv"}}) {
+    EXPECT_FALSE(contentOf(ours).empty()) << ours;
+    EXPECT_TRUE(contentOf(ours) == contentOf(convert)) << ours;
+  }
 }
 
 // While a step runs its progress shows, the controls are held and clicks are dropped; Esc
@@ -690,8 +718,8 @@ TEST_F(Win32WindowTest, TheWindowGrowsThePreviewAndKeepsItsSize) {
   EXPECT_EQ(kept.bottom, grown.bottom);
 }
 
-// Ctrl+O clicks Open, Ctrl+Q Exit; a double-click on a row clicks Add or Remove beside its list.
-// None clicks a button that is disabled.
+// Ctrl+O clicks Open, Ctrl+Q Exit; a double-click on a row clicks Add or Remove beside its list,
+// and Alt with an arrow moves an output item. None clicks a button that is disabled.
 TEST_F(Win32WindowTest, ShortcutsAndDoubleClicksClickTheirButtons) {
   window.setEvents(&heard);
   BYTE keys[256] = {};
@@ -701,11 +729,11 @@ TEST_F(Win32WindowTest, ShortcutsAndDoubleClicksClickTheirButtons) {
   focus(IDC_TRACKER_LIST);
   press('O');
   press('Q');
-  // Without Ctrl, a letter is only a letter.
+  // Without Ctrl, a letter that is no button's mnemonic is only a letter.
   keys[VK_CONTROL] = 0;
   ::SetKeyboardState(keys);
   focus(IDC_EXPORT);
-  press('O');
+  press('S');
 
   const auto doubleClick = [this](ControlId list) {
     ::PostMessageW(window.control(list), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -718,7 +746,34 @@ TEST_F(Win32WindowTest, ShortcutsAndDoubleClicksClickTheirButtons) {
   }
   window.enable(IDC_REMOVE, false);
   doubleClick(IDC_OUTPUT_LIST);
-  EXPECT_EQ(heard.ids, (std::vector<ControlId>{IDC_OPEN, IDC_EXIT, IDC_ADD, IDC_REMOVE}));
+  // Alt with an arrow in the output list.
+  for (const int arrow : {VK_UP, VK_DOWN}) {
+    ::PostMessageW(window.control(IDC_OUTPUT_LIST), WM_SYSKEYDOWN, static_cast<WPARAM>(arrow), 0);
+  }
+  pump();
+  EXPECT_EQ(heard.ids, (std::vector<ControlId>{IDC_OPEN, IDC_EXIT, IDC_ADD, IDC_REMOVE, IDM_MOVE_UP,
+                                               IDM_MOVE_DOWN}));
+}
+
+// Alt with a label's underlined letter goes to the box the label names; with a button's, it
+// clicks the button.
+TEST_F(Win32WindowTest, MnemonicsReachTheirControls) {
+  window.setEvents(&heard);
+  // The context bit of a key message: Alt is held.
+  constexpr LPARAM kAltHeld = LPARAM{1} << 29;
+  const auto altWith = [this](wchar_t letter) {
+    ::PostMessageW(::GetFocus(), WM_SYSCHAR, letter, kAltHeld);
+    pump();
+  };
+  focus(IDC_OPEN);
+  const std::pair<wchar_t, ControlId> labels[] = {
+      {L'f', IDC_FRAME_RATE}, {L'd', IDC_RADIANS}, {L'm', IDC_METRIC}};
+  for (const auto& [letter, box] : labels) {
+    altWith(letter);
+    EXPECT_EQ(window.focusedControl(), box) << static_cast<char>(letter);
+  }
+  altWith(L'x');
+  EXPECT_EQ(heard.ids, std::vector<ControlId>{IDC_EXIT});
 }
 
 // The states that a box takes at the user's clicks, one after the other, from Clear.
