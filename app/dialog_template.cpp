@@ -97,6 +97,11 @@ std::string accessibleName(const ControlTemplate& control) {
   return withoutMnemonic(control.text);
 }
 
+std::string shortcutText(ControlId command) {
+  const auto found = std::ranges::find(kShortcuts, command, &Shortcut::button);
+  return found == std::end(kShortcuts) ? std::string() : std::string("Ctrl+") + found->letter;
+}
+
 std::string withoutMnemonic(std::string_view text) {
   std::string shown;
   for (std::size_t i = 0; i < text.size(); ++i) {

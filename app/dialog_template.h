@@ -116,6 +116,32 @@ inline constexpr ListKey kListKeys[] = {
     {IDC_OUTPUT_LIST, ArrowKey::Down, IDM_MOVE_DOWN},
 };
 
+// The window's File menu. Entries of the buttons click them, when they are enabled, and show
+// their shortcut; the recent recordings' entries, which the logic fills in, report
+// IDM_RECENT_FIRST and the ones after it, the most recent first.
+inline constexpr ControlId IDM_SHOW_IN_FOLDER = 1103;
+inline constexpr ControlId IDM_RECENT_FIRST = 1110;
+inline constexpr int kMostRecent = 8;
+enum class MenuEntryKind { Command, Recent, Separator };
+struct MenuEntry {
+  MenuEntryKind kind;
+  std::string_view text;
+  ControlId command;
+};
+inline constexpr std::string_view kFileMenuTitle = "&File";
+inline constexpr MenuEntry kFileMenu[] = {
+    {MenuEntryKind::Command, "&Open...", IDC_OPEN},
+    {MenuEntryKind::Recent, "Open &Recent", IDC_STATIC},
+    {MenuEntryKind::Command, "&Export...", IDC_EXPORT},
+    {MenuEntryKind::Command, "Show in &Folder", IDM_SHOW_IN_FOLDER},
+    {MenuEntryKind::Separator, "", IDC_STATIC},
+    {MenuEntryKind::Command, "E&xit", IDC_EXIT},
+};
+// What the Recent menu shows while it has no recording.
+inline constexpr std::string_view kNoRecent = "(none)";
+// The shortcut of a command, as a menu shows it: "Ctrl+O"; empty for none.
+std::string shortcutText(ControlId command);
+
 // A double-click on a list's row clicks the button beside it, when it is enabled: a catalogue
 // item is added, an output item removed.
 struct ListDoubleClick {

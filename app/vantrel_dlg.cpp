@@ -45,6 +45,7 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDC_REMOVE, &CVantrelDlg::OnRemove},
     {IDM_MOVE_UP, &CVantrelDlg::OnMoveUp},
     {IDM_MOVE_DOWN, &CVantrelDlg::OnMoveDown},
+    {IDM_SHOW_IN_FOLDER, &CVantrelDlg::OnShowInFolder},
     {IDC_FRAME_RATE, &CVantrelDlg::OnSettingChange},
     {IDC_RADIANS, &CVantrelDlg::OnSettingChange},
     {IDC_METRIC, &CVantrelDlg::OnSettingChange},
@@ -134,6 +135,18 @@ std::string noTrackerFound(std::string_view name) {
 std::string rateRefused(std::string_view reason) {
   std::string prompt = "Frame Rate ";
   return prompt.append(reason).append(".");
+}
+
+// "&1 /lab/walk.tmot": the number is the entry's mnemonic, and a '&' of the path stays one.
+std::string recentFile(std::size_t index, std::string_view path) {
+  std::string shown = "&" + std::to_string(index + 1) + " ";
+  for (const char c : path) {
+    shown += c;
+    if (c == kMnemonicMark) {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string closeUnsaved(std::string_view name) {
@@ -309,10 +322,16 @@ void CVantrelDlg::OnInitDialog() {
   }
   input_ = {};
   ResetDialog();
+  showRecentFiles();
+  window_.enable(IDM_SHOW_IN_FOLDER, false);
 }
 
 void CVantrelDlg::OnCommand(ControlId control) {
   if (busy_ && std::ranges::find(kCommandsWhileBusy, control) == std::end(kCommandsWhileBusy)) {
+    return;
+  }
+  if (control >= IDM_RECENT_FIRST && control < IDM_RECENT_FIRST + kMostRecent) {
+    OnRecentFile(control - IDM_RECENT_FIRST);
     return;
   }
   for (const MessageMapEntry& entry : kMessageMap) {
@@ -531,6 +550,7 @@ void CVantrelDlg::finishOpen(const std::string& path, Opening& opening) {
   input_ = std::move(*opening.read);
   recordingPath_ = path;
   rememberFolderOf(path);
+  rememberRecent(path);
   ResetDialog();
   window_.setTitle(std::string(fileName));
   window_.showPreview(opening.preview);
@@ -1019,6 +1039,8 @@ void CVantrelDlg::finishSave(Saving& saving) {
   }
   const std::string& path = saving.paths.front();
   rememberFolderOf(path);
+  lastSaved_ = path;
+  window_.enable(IDM_SHOW_IN_FOLDER, true);
   savedAs_ = analysedSettings();
   std::vector<std::string> names;
   for (const std::string& saved : saving.paths) {
@@ -1026,6 +1048,58 @@ void CVantrelDlg::finishSave(Saving& saving) {
   }
   setPrompt(prompts::saved(names, printableName(shownFolder(path)),
                            converter().analysis.warnings.size(), saving.leftBehind));
+}
+
+std::vector<std::string> CVantrelDlg::recentFiles() const {
+  std::vector<std::string> paths;
+  const std::string kept = window_.storedSetting(kRecentFilesSetting).value_or(std::string());
+  for (std::size_t at = 0; at < kept.size() && paths.size() < kMostRecent;) {
+    const std::size_t end = std::min(kept.find('\n', at), kept.size());
+    if (end > at) {
+      paths.push_back(kept.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return paths;
+}
+
+// The most recent first, each once.
+void CVantrelDlg::rememberRecent(const std::string& path) {
+  // The list keeps a path a line.
+  if (path.find('\n') != std::string::npos) {
+    return;
+  }
+  std::vector<std::string> paths = recentFiles();
+  std::erase(paths, path);
+  paths.insert(paths.begin(), path);
+  paths.resize(std::min<std::size_t>(paths.size(), kMostRecent));
+  std::string kept;
+  for (const std::string& recent : paths) {
+    kept.append(recent).append("\n");
+  }
+  window_.storeSetting(kRecentFilesSetting, kept);
+  showRecentFiles();
+}
+
+void CVantrelDlg::showRecentFiles() {
+  std::vector<std::string> shown;
+  for (const std::string& path : recentFiles()) {
+    shown.push_back(prompts::recentFile(shown.size(), printableName(path)));
+  }
+  window_.setRecentFiles(shown);
+}
+
+void CVantrelDlg::OnRecentFile(int index) {
+  const std::vector<std::string> paths = recentFiles();
+  if (index < std::ssize(paths)) {
+    OpenFile(paths[static_cast<std::size_t>(index)]);
+  }
+}
+
+void CVantrelDlg::OnShowInFolder() {
+  if (lastSaved_) {
+    window_.showInFolder(*lastSaved_);
+  }
 }
 
 void CVantrelDlg::rememberFolderOf(const std::string& path) {

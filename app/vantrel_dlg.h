@@ -68,6 +68,7 @@ std::string noTrackerFound(std::string_view name);
 std::string rateRefused(std::string_view reason);
 // Asked before the window closes with work that is not saved.
 std::string closeUnsaved(std::string_view name);
+std::string recentFile(std::size_t index, std::string_view path);
 // "The data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI: choose ..."
 std::string settingsUnclear(std::string_view best);
 
@@ -109,6 +110,8 @@ inline constexpr std::string_view kAppTitle = "Vantrel";
 inline constexpr std::string_view kLastFolderSetting = "lastFolder";
 // The file type that Export offers first: the one chosen last, kept between runs.
 inline constexpr std::string_view kExportTypeSetting = "exportType";
+// The recordings opened last, one path a line.
+inline constexpr std::string_view kRecentFilesSetting = "recentFiles";
 // An Esc this soon after a step's result was shown meant to cancel the step, not to close the
 // window.
 inline constexpr std::chrono::milliseconds kEscGrace{1000};
@@ -221,6 +224,9 @@ class CVantrelDlg : public DialogEvents {
   // Alt+Up and Alt+Down in the output list: the item chosen swaps places with its neighbour.
   void OnMoveUp();
   void OnMoveDown();
+  // The File menu: the recording opened `index`-th last, and the folder of the file saved last.
+  void OnRecentFile(int index);
+  void OnShowInFolder();
   void OnProcess();
   void OnExport();
   // The user typed in the Frame Rate box, or clicked Radians or Metric.
@@ -273,6 +279,10 @@ class CVantrelDlg : public DialogEvents {
   bool recordingIntact();
   bool hasAnalysis() const { return converter().analysed(); }
   void moveItem(int by);
+  // The recordings opened last, the most recent first, as the program keeps them between runs.
+  std::vector<std::string> recentFiles() const;
+  void rememberRecent(const std::string& path);
+  void showRecentFiles();
   bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
   // What the window shows after processing: the analysis, and the stage's prompt, which an edit
@@ -335,6 +345,8 @@ class CVantrelDlg : public DialogEvents {
   std::string analysedPrompt_;
   // The settings of the analysis last saved; none since Open.
   std::optional<ShownSettings> savedAs_;
+  // The main file of the last save, whose folder the File menu shows.
+  std::optional<std::string> lastSaved_;
   // When the last step's result was shown.
   std::chrono::steady_clock::time_point stepEnded_{};
   // The prompt and the mask of the stage, which a step's progress only covers for a while.

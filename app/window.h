@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialog_template.h"
 #include "picture/picture_layout.h"
@@ -79,6 +80,7 @@ class DialogWindow {
   virtual void setTitle(const std::string& title) = 0;
   virtual std::string title() const = 0;
 
+  // A control of the template, or a command of the menu.
   virtual void enable(ControlId control, bool enabled) = 0;
   // The control that has the keyboard focus; IDC_STATIC when none of the template's has.
   virtual ControlId focusedControl() const = 0;
@@ -86,6 +88,12 @@ class DialogWindow {
   virtual void setIcons() = 0;
   // Ends the modal run, as the window's close command does.
   virtual void closeWindow() = 0;
+
+  // The File menu's recent recordings, the most recent first, as it shows them: choosing the
+  // i-th reports IDM_RECENT_FIRST + i.
+  virtual void setRecentFiles(const std::vector<std::string>& shown) = 0;
+  // Shows the folder of the file, the file chosen in it, in the system's file manager.
+  virtual void showInFolder(const std::string& path) = 0;
 
   // Asks the question with the answers Yes and No, No the one that Enter gives: true for Yes.
   virtual bool confirm(const std::string& question) = 0;
@@ -116,7 +124,8 @@ class DialogWindow {
   virtual void runInBackground(BackgroundWork work) = 0;
 };
 
-// What the window reports to the logic: a button or a check box was clicked, the user changed
+// What the window reports to the logic: a button or a check box was clicked, a menu entry or a
+// key's command chosen, the user changed
 // the selection of a list box or the text of the Frame Rate box, pressed Enter (IDOK) or Esc
 // (IDCANCEL), or closed the window (IDCLOSE); or a file was dropped on the window. Changes that
 // the logic makes are never reported back.

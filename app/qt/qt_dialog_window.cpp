@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,6 +71,10 @@ QStringList qtNameFilters(std::string_view filter) {
 QString filterExtension(const QString& filter) {
   static const QRegularExpression onePattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
   return onePattern.match(filter).captured(1);
+}
+
+void openFolder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool askModally(QMessageBox& question) {
@@ -132,7 +140,7 @@ WindowSize pixelsToDialogUnits(QSize pixels, QSize baseUnits) {
 }
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
-    : runFileDialog_(runModally), runQuestion_(askModally) {
+    : runFileDialog_(runModally), runQuestion_(askModally), runShowFolder_(openFolder) {
   // An application window with the frame's usual buttons, listed in the task bar.
   setWindowFlags(Qt::Window);
   QFont font(fromUtf8(dialog.fontFamily));
@@ -145,7 +153,13 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
   setWindowTitle(fromUtf8(dialog.caption));
   setAcceptDrops(true);
   connect(&progressTimer_, &QTimer::timeout, this, [this] { showProgress(); });
-  smallestSize_ = dialogUnitsToPixels(smallestWindow(), baseUnits_);
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setAccessibleName(QStringLiteral("Menu"));
+  addMenu();
+  // The controls keep their places in dialog units below the menu bar.
+  content_ = new QWidget(this);
+  content_->setAccessibleName(fromUtf8(dialog.caption));
+  smallestSize_ = dialogUnitsToPixels(smallestWindow(), baseUnits_) + menuSize();
   setMinimumSize(smallestSize_);
   // Created in template order, which Qt takes as the tab order. A label's mnemonic goes to the
   // control after it, as the system's dialogs do.
@@ -165,10 +179,65 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
   }
   smallestPreview_ = dialogUnitsToPixels(
       QRect(kPreviewArea.x, kPreviewArea.y, kPreviewArea.width, kPreviewArea.height), baseUnits_);
-  preview_ = new PreviewWidget(this);
+  preview_ = new PreviewWidget(content_);
   preview_->setGeometry(smallestPreview_);
   addShortcuts();
   resize(keptSize());
+  placeContent();
+}
+
+QSize QtDialogWindow::menuSize() const {
+  return {0, menuBar_->sizeHint().height()};
+}
+
+// Entries of buttons show the buttons' shortcuts, which the window's own shortcuts carry out.
+void QtDialogWindow::addMenu() {
+  QMenu* file = menuBar_->addMenu(fromUtf8(kFileMenuTitle));
+  for (const MenuEntry& entry : kFileMenu) {
+    switch (entry.kind) {
+      case MenuEntryKind::Separator:
+        file->addSeparator();
+        break;
+      case MenuEntryKind::Recent:
+        recentMenu_ = file->addMenu(fromUtf8(entry.text));
+        break;
+      case MenuEntryKind::Command: {
+        const std::string keys = shortcutText(entry.command);
+        QAction* action = file->addAction(fromUtf8(entry.text) +
+                                          (keys.empty() ? QString() : "\t" + fromUtf8(keys)));
+        const ControlId command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { choose(command); });
+        actions_.emplace(command, action);
+        break;
+      }
+    }
+  }
+}
+
+// A menu entry of a button clicks it; the others are the menu's own commands.
+void QtDialogWindow::choose(ControlId command) {
+  if (control(command) != nullptr) {
+    clickIfEnabled(command);
+  } else if (!working()) {
+    report(command);
+  }
+}
+
+void QtDialogWindow::setRecentFiles(const std::vector<std::string>& shown) {
+  recentMenu_->clear();
+  if (shown.empty()) {
+    recentMenu_->addAction(fromUtf8(kNoRecent))->setEnabled(false);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const ControlId command = IDM_RECENT_FIRST + static_cast<int>(i);
+    connect(recentMenu_->addAction(fromUtf8(shown[i])), &QAction::triggered, this,
+            [this, command] { choose(command); });
+  }
+}
+
+void QtDialogWindow::showInFolder(const std::string& path) {
+  const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path)));
+  runShowFolder_(file.absolutePath());
 }
 
 void QtDialogWindow::addShortcuts() {
@@ -208,7 +277,7 @@ QSize QtDialogWindow::keptSize() const {
   if (!kept) {
     return smallestSize_;
   }
-  QSize size = dialogUnitsToPixels(*kept, baseUnits_);
+  QSize size = dialogUnitsToPixels(*kept, baseUnits_) + menuSize();
   if (const QScreen* shown = screen(); shown != nullptr) {
     size = size.boundedTo(shown->availableSize());
   }
@@ -218,7 +287,8 @@ QSize QtDialogWindow::keptSize() const {
 // A maximised or minimised window keeps the size it had before.
 void QtDialogWindow::keepSize() {
   if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0) {
-    storeSetting(kWindowSizeSetting, windowSizeText(pixelsToDialogUnits(size(), baseUnits_)));
+    storeSetting(kWindowSizeSetting,
+                 windowSizeText(pixelsToDialogUnits(size() - menuSize(), baseUnits_)));
   }
 }
 
@@ -238,19 +308,19 @@ QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& con
   const ControlId id = control.id;
   switch (control.kind) {
     case ControlKind::PushButton: {
-      auto* button = new QPushButton(text, this);
+      auto* button = new QPushButton(text, content_);
       connect(button, &QPushButton::clicked, this, [this, id] { report(id); });
       return {button, [button](const QString& t) { button->setText(t); }};
     }
     case ControlKind::GroupBox: {
-      auto* group = new QGroupBox(text, this);
+      auto* group = new QGroupBox(text, content_);
       // Drawn under and transparent to the controls that it frames.
       group->setAttribute(Qt::WA_TransparentForMouseEvents);
       group->lower();
       return {group, [group](const QString& t) { group->setTitle(t); }};
     }
     case ControlKind::ListBox: {
-      auto* list = new QListWidget(this);
+      auto* list = new QListWidget(content_);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setUniformItemSizes(true);
       connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { report(id); });
@@ -258,7 +328,7 @@ QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& con
     }
     case ControlKind::EditBox:
     case ControlKind::ReadOnlyEditBox: {
-      auto* edit = new QLineEdit(text, this);
+      auto* edit = new QLineEdit(text, content_);
       // A file dropped on a box opens, as anywhere on the window, rather than typing its URL.
       edit->setAcceptDrops(false);
       if (control.kind == ControlKind::ReadOnlyEditBox) {
@@ -271,19 +341,19 @@ QtDialogWindow::Control QtDialogWindow::createControl(const ControlTemplate& con
     }
     case ControlKind::CheckBox:
     case ControlKind::ThreeStateCheckBox: {
-      auto* box = new QCheckBox(text, this);
+      auto* box = new QCheckBox(text, content_);
       box->setTristate(control.kind == ControlKind::ThreeStateCheckBox);
       // Clicked is the user's alone: setCheckState does not send it.
       connect(box, &QCheckBox::clicked, this, [this, id] { report(id); });
       return {box, [box](const QString& t) { box->setText(t); }};
     }
     case ControlKind::Label: {
-      auto* label = new QLabel(text, this);
+      auto* label = new QLabel(text, content_);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return {label, [label](const QString& t) { label->setText(t); }};
     }
     case ControlKind::Prompt: {
-      auto* prompt = new PromptText(this);
+      auto* prompt = new PromptText(content_);
       prompt->setText(text);
       return {prompt, [prompt](const QString& t) { prompt->setText(t); }};
     }
@@ -384,8 +454,14 @@ std::string QtDialogWindow::title() const {
   return windowTitle().toStdString();
 }
 
+// A button's menu entry follows the button.
 void QtDialogWindow::enable(ControlId id, bool enabled) {
-  control(id)->setEnabled(enabled);
+  if (QWidget* widget = control(id); widget != nullptr) {
+    widget->setEnabled(enabled);
+  }
+  if (const auto action = actions_.find(id); action != actions_.end()) {
+    action->second->setEnabled(enabled);
+  }
 }
 
 ControlId QtDialogWindow::focusedControl() const {
@@ -566,6 +642,12 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
 
 void QtDialogWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  placeContent();
+}
+
+void QtDialogWindow::placeContent() {
+  menuBar_->setGeometry(0, 0, width(), menuSize().height());
+  content_->setGeometry(QRect(QPoint(0, menuSize().height()), size() - menuSize()));
   const QSize gained = size() - smallestSize_;
   preview_->setGeometry(smallestPreview_.adjusted(0, 0, gained.width(), gained.height()));
 }

@@ -18,7 +18,10 @@
 #include "app/qt/preview_widget.h"
 #include "app/window.h"
 
+class QAction;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QSettings;
 
 namespace vantrel {
@@ -37,6 +40,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
   // Runs a question: true for Yes. Tests stand in for the user here too.
   using QuestionRunner = std::function<bool(QMessageBox&)>;
+  // Shows a folder in the system's file manager. Tests stand in for it here.
+  using FolderShower = std::function<void(const QString& folder)>;
 
   explicit QtDialogWindow(const DialogTemplate& dialog);
   ~QtDialogWindow() override;
@@ -44,6 +49,9 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void setEvents(DialogEvents* events) { events_ = events; }
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
   void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
+  void setFolderShower(FolderShower shower) { runShowFolder_ = std::move(shower); }
+  QMenuBar& menuBar() { return *menuBar_; }
+  QWidget& content() { return *content_; }
   QWidget* control(ControlId id) const;
   QSize baseUnits() const { return baseUnits_; }
 
@@ -64,6 +72,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   ControlId focusedControl() const override;
   void setIcons() override;
   void closeWindow() override;
+  void setRecentFiles(const std::vector<std::string>& shown) override;
+  void showInFolder(const std::string& path) override;
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
@@ -87,7 +97,6 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  // The preview takes what the window gains over its smallest size.
   void resizeEvent(QResizeEvent* event) override;
   // Drops the user's clicks and keys while work runs, all but Esc.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +114,13 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
   void clickIfEnabled(ControlId button);
   void addShortcuts();
+  void addMenu();
+  void choose(ControlId command);
+  // What the menu bar adds to the window's height.
+  QSize menuSize() const;
+  // The menu bar across the top, the controls below it, the preview taking what the window
+  // gains over its smallest size.
+  void placeContent();
   // The size kept from the last run, within the screen; the smallest size when none was.
   QSize keptSize() const;
   void keepSize();
@@ -114,6 +130,10 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void finishWork();
 
   QSize baseUnits_;
+  QMenuBar* menuBar_;
+  QMenu* recentMenu_ = nullptr;
+  std::map<ControlId, QAction*> actions_;
+  QWidget* content_;
   QSize smallestSize_;
   QRect smallestPreview_;
   std::map<ControlId, Control> controls_;
@@ -121,6 +141,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
   QuestionRunner runQuestion_;
+  FolderShower runShowFolder_;
   bool closing_ = false;
   BackgroundWork work_;
   std::thread worker_;

@@ -84,6 +84,12 @@ bool runSystemDialog(FileDialogKind kind, OPENFILENAMEW& request) {
                                        : ::GetSaveFileNameW(&request)) != FALSE;
 }
 
+// The file manager opens the folder with the file chosen in it.
+void showInExplorer(const std::wstring& path) {
+  const std::wstring arguments = L"/select,\"" + path + L"\"";
+  ::ShellExecuteW(nullptr, L"open", L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
 bool askSystem(HWND owner, const std::wstring& question) {
   return ::MessageBoxW(owner, question.c_str(), kMessageCaption, kQuestionStyle) == IDYES;
 }
@@ -185,7 +191,8 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring 
     : template_(dialog),
       settingsKey_(std::move(settingsKey)),
       runFileDialog_(runSystemDialog),
-      runQuestion_(askSystem) {
+      runQuestion_(askSystem),
+      runShowFolder_(showInExplorer) {
   // WM_INITDIALOG, sent from within the call, sets dialog_.
   if (::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VANTREL_DIALOG),
                            nullptr, dialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
@@ -198,6 +205,7 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring 
     throw;
   }
   nameControls();
+  addMenu();
   takeKeptSize();
 }
 
@@ -205,21 +213,22 @@ SIZE Win32DialogWindow::frameFor(WindowSize size) const {
   const SIZE inside = pixelsOf(dialog_, size);
   RECT frame{0, 0, inside.cx, inside.cy};
   ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongW(dialog_, GWL_STYLE)),
-                             FALSE, static_cast<DWORD>(::GetWindowLongW(dialog_, GWL_EXSTYLE)),
+                             ::GetMenu(dialog_) != nullptr ? TRUE : FALSE,
+                             static_cast<DWORD>(::GetWindowLongW(dialog_, GWL_EXSTYLE)),
                              ::GetDpiForWindow(dialog_));
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// The smallest size when none was kept: the frame holds the menu bar and the template.
 void Win32DialogWindow::takeKeptSize() {
-  const std::optional<WindowSize> kept =
-      keptWindowSize(storedSetting(kWindowSizeSetting).value_or(std::string()));
+  const WindowSize kept = keptWindowSize(storedSetting(kWindowSizeSetting).value_or(std::string()))
+                              .value_or(smallestWindow());
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  if (!kept ||
-      !::GetMonitorInfoW(::MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+  if (!::GetMonitorInfoW(::MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
     return;
   }
-  const SIZE wanted = frameFor(*kept);
+  const SIZE wanted = frameFor(kept);
   const SIZE smallest = frameFor(smallestWindow());
   const RECT& area = monitor.rcWork;
   const int width = std::max<LONG>(std::min<LONG>(wanted.cx, area.right - area.left), smallest.cx);
@@ -317,7 +326,12 @@ INT_PTR CALLBACK Win32DialogWindow::dialogProc(HWND dialog, UINT message, WPARAM
 INT_PTR Win32DialogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      onCommand(LOWORD(wParam), HIWORD(wParam));
+      // A menu's command comes from no control.
+      if (lParam == 0 && HIWORD(wParam) == 0) {
+        choose(LOWORD(wParam));
+      } else {
+        onCommand(LOWORD(wParam), HIWORD(wParam));
+      }
       return TRUE;
     // The close button, Alt+F4 and the task bar's Close go to the logic, which may first have a
     // step to stop; the system would take them for Esc.
@@ -378,6 +392,57 @@ void Win32DialogWindow::onCommand(ControlId id, WORD notification) {
   if (notification == LBN_DBLCLK && doubleClicked != std::end(kListDoubleClicks)) {
     clickIfEnabled(doubleClicked->button);
   }
+}
+
+// A menu entry of a button clicks it; the others are the menu's own commands.
+void Win32DialogWindow::choose(ControlId command) {
+  if (control(command) != nullptr) {
+    clickIfEnabled(command);
+  } else if (!working()) {
+    report(command);
+  }
+}
+
+void Win32DialogWindow::addMenu() {
+  const HMENU bar = ::CreateMenu();
+  const HMENU file = ::CreatePopupMenu();
+  for (const MenuEntry& entry : kFileMenu) {
+    const std::string keys = shortcutText(entry.command);
+    const std::wstring text =
+        wide(keys.empty() ? std::string(entry.text) : std::string(entry.text) + "\t" + keys);
+    switch (entry.kind) {
+      case MenuEntryKind::Separator:
+        ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+        break;
+      case MenuEntryKind::Recent:
+        recentMenu_ = ::CreatePopupMenu();
+        ::AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu_), text.c_str());
+        break;
+      case MenuEntryKind::Command:
+        ::AppendMenuW(file, MF_STRING, static_cast<UINT_PTR>(entry.command), text.c_str());
+        break;
+    }
+  }
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), wide(kFileMenuTitle).c_str());
+  // The window destroys its menu, with the menus in it, when it goes.
+  ::SetMenu(dialog_, bar);
+}
+
+void Win32DialogWindow::setRecentFiles(const std::vector<std::string>& shown) {
+  while (::GetMenuItemCount(recentMenu_) > 0) {
+    ::DeleteMenu(recentMenu_, 0, MF_BYPOSITION);
+  }
+  if (shown.empty()) {
+    ::AppendMenuW(recentMenu_, MF_STRING | MF_GRAYED, 0, wide(kNoRecent).c_str());
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    ::AppendMenuW(recentMenu_, MF_STRING, static_cast<UINT_PTR>(IDM_RECENT_FIRST) + i,
+                  wide(shown[i]).c_str());
+  }
+}
+
+void Win32DialogWindow::showInFolder(const std::string& path) {
+  runShowFolder_(wide(path));
 }
 
 void Win32DialogWindow::clickIfEnabled(ControlId button) {
@@ -534,8 +599,13 @@ std::string Win32DialogWindow::title() const {
   return windowText(dialog_);
 }
 
+// A button's menu entry follows the button; a command of the menu alone has its entry.
 void Win32DialogWindow::enable(ControlId id, bool enabled) {
-  ::EnableWindow(control(id), enabled ? TRUE : FALSE);
+  if (const HWND shown = control(id); shown != nullptr) {
+    ::EnableWindow(shown, enabled ? TRUE : FALSE);
+  }
+  const UINT state = enabled ? MF_ENABLED : MF_GRAYED;
+  ::EnableMenuItem(::GetMenu(dialog_), static_cast<UINT>(id), MF_BYCOMMAND | state);
 }
 
 ControlId Win32DialogWindow::focusedControl() const {

@@ -55,6 +55,8 @@ class Win32DialogWindow : public DialogWindow {
   // Asks the question in a message box that `owner` owns: true for Yes. Tests stand in for the
   // user here.
   using QuestionRunner = std::function<bool(HWND owner, const std::wstring& question)>;
+  // Shows the file in the system's file manager. Tests stand in for it here.
+  using FolderShower = std::function<void(const std::wstring& path)>;
 
   // Creates the dialog, shown, from the program's template resource, with the preview beside
   // its controls; `dialog` tells the kinds of its controls and their accessible names. Settings
@@ -68,6 +70,8 @@ class Win32DialogWindow : public DialogWindow {
   void setEvents(DialogEvents* events) { events_ = events; }
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
   void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
+  void setFolderShower(FolderShower shower) { runShowFolder_ = std::move(shower); }
+  HMENU recentMenu() const { return recentMenu_; }
   HWND handle() const { return dialog_; }
   HWND control(ControlId id) const;
   HWND preview() const { return preview_->handle(); }
@@ -97,6 +101,8 @@ class Win32DialogWindow : public DialogWindow {
   ControlId focusedControl() const override;
   void setIcons() override;
   void closeWindow() override;
+  void setRecentFiles(const std::vector<std::string>& shown) override;
+  void showInFolder(const std::string& path) override;
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
@@ -133,6 +139,8 @@ class Win32DialogWindow : public DialogWindow {
   void report(ControlId id);
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
   void clickIfEnabled(ControlId button);
+  void choose(ControlId command);
+  void addMenu();
   // The button that Ctrl and the key pressed stand for, if any.
   std::optional<ControlId> shortcutOf(const MSG& message) const;
   // The command that Alt and an arrow key stand for in the list that has the focus, if any.
@@ -158,6 +166,9 @@ class Win32DialogWindow : public DialogWindow {
   DialogEvents* events_ = nullptr;
   FileDialogRunner runFileDialog_;
   QuestionRunner runQuestion_;
+  FolderShower runShowFolder_;
+  // The File menu's Open Recent, which the window's menu owns.
+  HMENU recentMenu_ = nullptr;
   // Set while the logic sets a text, whose change the edit box would report as the user's.
   bool settingText_ = false;
   bool closed_ = false;

@@ -676,6 +676,44 @@ TEST_F(DialogTest, ATableIsSavedWithItsEventsTableOrNotAtAll) {
   EXPECT_FALSE(files.files.contains("/out/walk.events.csv"));
 }
 
+// Each recording opened goes to the top of the File menu's recent list, once, and the list keeps
+// the last eight, also for the next run; choosing one opens it.
+TEST_F(DialogTest, TheFileMenuListsTheRecentRecordings) {
+  EXPECT_TRUE(window.recentFiles.empty());
+  open("/lab/a.tmot", walkRecording());
+  open("/lab/R&D/b.tmot", walkRecording());
+  open("/lab/a.tmot", walkRecording());
+  EXPECT_EQ(window.recentFiles,
+            (std::vector<std::string>{"&1 /lab/a.tmot", "&2 /lab/R&&D/b.tmot"}));
+
+  click(IDM_RECENT_FIRST + 1);
+  EXPECT_EQ(window.windowTitle, "b.tmot");
+  EXPECT_EQ(window.recentFiles.front(), "&1 /lab/R&&D/b.tmot");
+  click(IDM_RECENT_FIRST + 5);  // no such entry
+  EXPECT_EQ(window.windowTitle, "b.tmot");
+
+  for (int i = 0; i < kMostRecent; ++i) {
+    open("/lab/" + std::to_string(i) + ".tmot", walkRecording());
+  }
+  EXPECT_EQ(window.recentFiles.size(), static_cast<std::size_t>(kMostRecent));
+  EXPECT_EQ(window.recentFiles.front(), "&1 /lab/7.tmot");
+  FakeWindow nextRun;
+  nextRun.settings = window.settings;
+  CVantrelDlg(nextRun, files).OnInitDialog();
+  EXPECT_EQ(nextRun.recentFiles, window.recentFiles);
+}
+
+// Show in Folder waits for a save, then shows where the file went.
+TEST_F(DialogTest, ShowInFolderShowsTheFileSavedLast) {
+  EXPECT_FALSE(window.at(IDM_SHOW_IN_FOLDER).enabled);
+  open("/home/me/walk.tmot", walkRecording());
+  EXPECT_FALSE(window.at(IDM_SHOW_IN_FOLDER).enabled);
+  exportTo("/out/walk.c3d");
+  EXPECT_TRUE(window.at(IDM_SHOW_IN_FOLDER).enabled);
+  click(IDM_SHOW_IN_FOLDER);
+  EXPECT_EQ(window.foldersShown, std::vector<std::string>{"/out/walk.c3d"});
+}
+
 // Open starts where the user last opened or saved a file, also in the next run.
 TEST_F(DialogTest, FileDialogsStartInTheFolderUsedLast) {
   window.settings[std::string(kLastFolderSetting)] = "/lab/day1/";

@@ -62,6 +62,8 @@ class FakeWindow : public DialogWindow {
   // The questions asked, and the answer that the user gives to each.
   std::vector<std::string> questions;
   bool confirmAnswer = false;
+  std::vector<std::string> recentFiles;
+  std::vector<std::string> foldersShown;
   // The file type that the user picks in the save dialog; the one shown first when none.
   std::optional<int> saveFilter;
 
@@ -104,6 +106,8 @@ class FakeWindow : public DialogWindow {
   ControlId focusedControl() const override { return focused; }
   void setIcons() override { iconsSet = true; }
   void closeWindow() override { closed = true; }
+  void setRecentFiles(const std::vector<std::string>& shown) override { recentFiles = shown; }
+  void showInFolder(const std::string& path) override { foldersShown.push_back(path); }
   bool confirm(const std::string& question) override {
     questions.push_back(question);
     return confirmAnswer;

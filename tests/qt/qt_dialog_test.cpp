@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -241,7 +243,7 @@ TEST_F(QtDialogTest, StartState) {
 
 // A screen reader can name every control; the check boxes' own text is hidden.
 TEST_F(QtDialogTest, EveryControlHasAnAccessibleName) {
-  for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (const QWidget* child : window.content().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     EXPECT_FALSE(child->accessibleName().isEmpty()) << child->metaObject()->className();
   }
   EXPECT_EQ(window.control(IDC_RADIANS)->accessibleName(), "Radians");
@@ -254,8 +256,10 @@ TEST_F(QtDialogTest, EveryControlHasAnAccessibleName) {
 // them as x * 6 / 4 and y * 13 / 8, rounded.
 TEST_F(QtDialogTest, ControlsSitAtTheirPlacesInDialogUnits) {
   EXPECT_EQ(window.baseUnits(), QSize(6, 13));
-  // Wider than the template by the preview beside its controls.
-  EXPECT_EQ(window.size(), QSize(702, 335));
+  // Wider than the template by the preview beside its controls, under the menu bar.
+  EXPECT_EQ(window.content().size(), QSize(702, 335));
+  EXPECT_EQ(window.content().y(), window.menuBar().height());
+  EXPECT_EQ(window.size(), QSize(702, 335 + window.menuBar().height()));
   EXPECT_EQ(window.preview().geometry(), QRect(317, 8, 375, 319));
   EXPECT_EQ(window.control(IDC_OPEN)->geometry(), QRect(11, 8, 60, 23));
   // Three lines high.
@@ -333,6 +337,45 @@ TEST_F(QtDialogTest, MnemonicsReachTheirControls) {
   EXPECT_TRUE(QTest::qWaitFor([this] { return asked.size() == 1; }, kPatienceMs));
   QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, kPatienceMs));
+}
+
+// The File menu: its entries click the buttons, Open Recent opens a recording again, and Show in
+// Folder, once a file was saved, shows the folder it went to.
+TEST_F(QtDialogTest, TheFileMenuOpensRecentRecordingsAndShowsTheFolderSavedTo) {
+  QStringList shown;
+  window.setFolderShower([&](const QString& folder) { shown << folder; });
+  QMenu* file = window.menuBar().actions().at(0)->menu();
+  ASSERT_NE(file, nullptr);
+  const auto entry = [&](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith(text)) {
+        return action;
+      }
+    }
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  };
+  EXPECT_EQ(entry(file, "&Open...")->text(), "&Open...\tCtrl+O");
+  QMenu* recent = entry(file, "Open &Recent")->menu();
+  ASSERT_NE(recent, nullptr);
+  EXPECT_FALSE(recent->actions().at(0)->isEnabled());
+  QAction* showFolder = entry(file, "Show in &Folder");
+  EXPECT_FALSE(showFolder->isEnabled());
+
+  const QString walk = write("walk.tmot", walkRecording());
+  open(walk);
+  open(write("other.tmot", walkRecording()));
+  ASSERT_EQ(recent->actions().size(), 2);
+  recent->actions().at(1)->trigger();
+  waitUntilIdle();
+  EXPECT_EQ(window.windowTitle(), "walk.tmot");
+
+  answers.push_back(directory.filePath("walk.c3d"));
+  entry(file, "&Export...")->trigger();
+  waitUntilIdle();
+  ASSERT_TRUE(showFolder->isEnabled());
+  showFolder->trigger();
+  EXPECT_EQ(shown, QStringList({QDir(directory.path()).absolutePath()}));
 }
 
 // The file type picked is the format and unit written, and the next Export offers it first.

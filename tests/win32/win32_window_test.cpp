@@ -755,6 +755,46 @@ TEST_F(Win32WindowTest, ShortcutsAndDoubleClicksClickTheirButtons) {
                                                IDM_MOVE_DOWN}));
 }
 
+std::wstring menuText(HMENU menu, int position) {
+  constexpr int kLongestEntry = 260;
+  wchar_t text[kLongestEntry] = {};
+  ::GetMenuStringW(menu, static_cast<UINT>(position), text, kLongestEntry, MF_BYPOSITION);
+  return text;
+}
+
+// The File menu: its entries of buttons click them while they are enabled and show their
+// shortcuts; Open Recent lists what the logic gives it; Show in Folder goes to the file manager,
+// with the file's path.
+TEST_F(Win32WindowTest, TheFileMenuReportsItsCommands) {
+  const HMENU file = ::GetSubMenu(::GetMenu(window.handle()), 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(menuText(file, 0), L"&Open...\tCtrl+O");
+  window.setEvents(&heard);
+  const auto choose = [this](ControlId command) {
+    ::PostMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    pump();
+  };
+  window.enable(IDC_EXPORT, false);
+  EXPECT_EQ(::GetMenuState(file, IDC_EXPORT, MF_BYCOMMAND) & MF_GRAYED, UINT{MF_GRAYED});
+  choose(IDC_EXPORT);
+  choose(IDC_OPEN);
+  choose(IDM_SHOW_IN_FOLDER);
+
+  window.setRecentFiles({"&1 C:\\lab\\a.tmot", "&2 C:\\lab\\b.tmot"});
+  ASSERT_EQ(::GetMenuItemCount(window.recentMenu()), 2);
+  EXPECT_EQ(menuText(window.recentMenu(), 1), L"&2 C:\\lab\\b.tmot");
+  choose(IDM_RECENT_FIRST + 1);
+  EXPECT_EQ(heard.ids,
+            (std::vector<ControlId>{IDC_OPEN, IDM_SHOW_IN_FOLDER, IDM_RECENT_FIRST + 1}));
+  window.setRecentFiles({});
+  EXPECT_EQ(::GetMenuItemCount(window.recentMenu()), 1);
+
+  std::vector<std::wstring> shown;
+  window.setFolderShower([&](const std::wstring& path) { shown.push_back(path); });
+  window.showInFolder("C:\\out\\walk.c3d");
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"C:\\out\\walk.c3d"});
+}
+
 // Alt with a label's underlined letter goes to the box the label names; with a button's, it
 // clicks the button.
 TEST_F(Win32WindowTest, MnemonicsReachTheirControls) {
