@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -44,10 +45,13 @@ class FrameSource {
   // sensor frames. False when `progress` or `take` stopped it.
   template <typename Take>
   bool walk(Take&& take, const ProgressHook& progress = {});
-  // As walk, for sinks that take the origins alone, and of the first `sensors` sensors alone:
-  // the tips are left 0, and the walk is spared the rotations and the other sensors' samples.
+  // As walk, for sinks that take the origins of the first `sensors` sensors alone, and their
+  // tips in every `tipsEvery`-th frame alone (the frames whose number it divides; 0: in none):
+  // the other tips are left 0, and the walk is spared their rotations and the other sensors'
+  // samples. The rotation of Euler angles takes longer than the rest of the walk.
   template <typename Take>
-  bool walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress = {});
+  bool walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress = {},
+                   std::int32_t tipsEvery = 0);
 
   // Each sensor's latest position and orientation sample after a walk: a place in the stream,
   // or null for a value the records lack.
@@ -59,8 +63,11 @@ class FrameSource {
   // record beforehand, mostly within the first frame, takes none.
   static constexpr WalkShare kFramesShare{0.0, 1.0};
 
-  // `someSensors`: hands out the first handedOut_ sensors alone. A template argument, so that
-  // the walks of every sensor test nothing.
+  // `someSensors`: hands out the first handedOut_ sensors alone, and their tips in every
+  // tipsEvery_-th frame alone. A template argument, so that the walks of every sensor test
+  // nothing.
+  template <bool someSensors, typename Take>
+  bool walkForms(Take& take, const ProgressHook& progress);
   template <OrientationForm form, bool someSensors, typename Take>
   bool walkFrames(Take& take, const ProgressHook& progress);
   bool prime(const ProgressHook& progress);
@@ -76,31 +83,40 @@ class FrameSource {
   std::vector<const std::uint8_t*> orientations_;
   // The sensors that a walk of some sensors hands out: the first ones, by index.
   int handedOut_ = 0;
+  std::int32_t tipsEvery_ = 1;
 };
 
 template <typename Take>
 bool FrameSource::walk(Take&& take, const ProgressHook& progress) {
-  if (!prime(progress)) {
-    return false;
-  }
-  // One walk per orientation form, so that the form is chosen once per walk, not per frame.
-  switch (orientationForm(analysis_.layout)) {
-    case OrientationForm::None:
-      return walkFrames<OrientationForm::None, false>(take, progress);
-    case OrientationForm::DirectionCosines:
-      return walkFrames<OrientationForm::DirectionCosines, false>(take, progress);
-    case OrientationForm::Quaternion:
-      return walkFrames<OrientationForm::Quaternion, false>(take, progress);
-    case OrientationForm::Euler:
-      break;
-  }
-  return walkFrames<OrientationForm::Euler, false>(take, progress);
+  return prime(progress) && walkForms<false>(take, progress);
 }
 
 template <typename Take>
-bool FrameSource::walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress) {
+bool FrameSource::walkOrigins(Take&& take, std::size_t sensors, const ProgressHook& progress,
+                              std::int32_t tipsEvery) {
   handedOut_ = static_cast<int>(std::min(sensors, analysis_.sensorNumbers.size()));
-  return prime(progress) && walkFrames<OrientationForm::None, true>(take, progress);
+  tipsEvery_ = tipsEvery;
+  if (!prime(progress)) {
+    return false;
+  }
+  return tipsEvery > 0 ? walkForms<true>(take, progress)
+                       : walkFrames<OrientationForm::None, true>(take, progress);
+}
+
+// One walk per orientation form, so that the form is chosen once per walk, not per frame.
+template <bool someSensors, typename Take>
+bool FrameSource::walkForms(Take& take, const ProgressHook& progress) {
+  switch (orientationForm(analysis_.layout)) {
+    case OrientationForm::None:
+      return walkFrames<OrientationForm::None, someSensors>(take, progress);
+    case OrientationForm::DirectionCosines:
+      return walkFrames<OrientationForm::DirectionCosines, someSensors>(take, progress);
+    case OrientationForm::Quaternion:
+      return walkFrames<OrientationForm::Quaternion, someSensors>(take, progress);
+    case OrientationForm::Euler:
+      break;
+  }
+  return walkFrames<OrientationForm::Euler, someSensors>(take, progress);
 }
 
 // The main walk: every record's sensor, after the held frames of the sensors it skips.
@@ -109,13 +125,28 @@ bool FrameSource::walkFrames(Take& take, const ProgressHook& progress) {
   bool goOn = true;
   FrameCursor cursor(analysis_.sensorNumbers);
   SensorFrame frame{};
+  // The next frame whose tips a walk of some sensors works out: frames come in order, so that a
+  // comparison per sensor frame does, where a division would cost as much as the rest.
+  std::int32_t tipsFrame = 0;
   // One copy of a frame's work for held and fresh sensors alike, out of the walk's loop: the
   // loop stays small, and little of it lives across the sine and cosine calls of Euler angles.
   const auto put = [&](int sensor, bool fresh) __attribute__((noinline)) {
     frame.frame = cursor.completedFrames();
     frame.sensor = static_cast<std::int16_t>(sensor);
     frame.fresh = fresh;
-    fill<form>(frame);
+    if constexpr (someSensors && form != OrientationForm::None) {
+      if (frame.frame > tipsFrame) {
+        tipsFrame += tipsEvery_;
+      }
+      if (frame.frame == tipsFrame) {
+        fill<form>(frame);
+      } else {
+        fill<OrientationForm::None>(frame);
+        std::fill_n(&frame.tips[0][0], std::size(frame.tips) * std::size(frame.tips[0]), 0.0f);
+      }
+    } else {
+      fill<form>(frame);
+    }
     goOn = visitAndGoOn(take, std::as_const(frame)) && goOn;
   };
   const bool walked =

@@ -8,6 +8,17 @@ namespace vantrel {
 
 namespace {
 
+// None without an orientation; otherwise every frame of a short recording, and as many of each
+// column of a long one as kDirectionsPerColumn.
+std::int32_t directionEveryOf(const Analysis& analysis, std::size_t columns) {
+  if (!analysis.layout.hasOrientation()) {
+    return 0;
+  }
+  const auto taken = static_cast<std::int64_t>(std::max<std::size_t>(columns, 1) *
+                                               TrajectoryPicture::kDirectionsPerColumn);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(1, analysis.frameCount / taken));
+}
+
 double durationOf(const Analysis& analysis) {
   const double seconds = analysis.frameCount / static_cast<double>(analysis.frameRate);
   return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
@@ -29,12 +40,12 @@ TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title
       events_(analysis.events),
       warnings_(analysis.warnings),
       columns_(std::min(static_cast<std::size_t>(frames_), columns)),
-      orientation_(analysis.layout.hasOrientation()),
+      directionEvery_(directionEveryOf(analysis, columns_)),
       series_(sensors_.size() * kMeasureCount * kAxisCount) {
   for (std::size_t sensor = 0; sensor < sensors_.size(); ++sensor) {
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
       series_[seriesIndex(sensor, axis, Measure::Origin)].resize(columns_);
-      if (orientation_) {
+      if (hasOrientation()) {
         series_[seriesIndex(sensor, axis, Measure::Direction)].resize(columns_);
       }
     }
@@ -50,10 +61,9 @@ void TrajectoryPicture::keepSensors(std::size_t most) {
 
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress) {
-  FrameSource source(stream, analysis);
-  const auto take = [&](const SensorFrame& frame) { picture.add(frame); };
-  return picture.hasOrientation() ? source.walk(take, progress)
-                                  : source.walkOrigins(take, picture.sensors().size(), progress);
+  return FrameSource(stream, analysis)
+      .walkOrigins([&](const SensorFrame& frame) { picture.add(frame); }, picture.sensors().size(),
+                   progress, picture.directionEvery());
 }
 
 }  // namespace vantrel

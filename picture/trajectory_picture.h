@@ -29,12 +29,16 @@ inline constexpr std::size_t kMeasureCount = 2;
 
 // Takes the frames of a recording as its frame source hands them out. A long recording is cut
 // into as many stretches as the picture has columns, and each stretch keeps its first, lowest,
-// highest and last value, so spikes and held samples show at any length.
+// highest and last value, so spikes and held samples show at any length. The direction is taken
+// from a few frames of each stretch alone: enough to show a sensor that spins where it should
+// turn, at a small share of the rotations' cost.
 class TrajectoryPicture {
  public:
   // Sensors drawn at most: trackers have fewer, and a damaged stream's hundreds would make a
   // picture nobody can look at.
   static constexpr std::size_t kMostSensors = 32;
+  // Frames of each stretch whose direction the picture takes, at most.
+  static constexpr std::int32_t kDirectionsPerColumn = 32;
 
   struct Column {
     float first = 0, lowest = 0, highest = 0, last = 0;
@@ -58,7 +62,9 @@ class TrajectoryPicture {
   std::size_t sensorsInRecording() const { return sensorsInRecording_; }
   std::size_t columns() const { return columns_; }
   // Whether the records carry an orientation, whose direction series the picture keeps.
-  bool hasOrientation() const { return orientation_; }
+  bool hasOrientation() const { return directionEvery_ > 0; }
+  // The frames whose direction the picture takes: those whose number this divides; 0 for none.
+  std::int32_t directionEvery() const { return directionEvery_; }
   std::span<const Column> series(std::size_t sensor, Axis axis,
                                  Measure measure = Measure::Origin) const {
     return series_[seriesIndex(sensor, static_cast<std::size_t>(axis), measure)];
@@ -88,13 +94,14 @@ class TrajectoryPicture {
   std::vector<Event> events_;
   std::vector<std::string> warnings_;
   std::size_t columns_;
-  bool orientation_;
+  std::int32_t directionEvery_;
   // Six series per sensor, the origin's x, y and z then the x axis direction's, each a row of
   // columns; the direction's stay empty without an orientation.
   std::vector<std::vector<Column>> series_;
-  // The column of the frame that add() saw last.
+  // The column of the frame that add() saw last, and whether it takes that frame's direction.
   std::size_t columnFrame_ = std::numeric_limits<std::size_t>::max();
   std::size_t column_ = 0;
+  bool direction_ = false;
 };
 
 // In the header, so that a walk over tens of millions of sensor frames inlines it. Only
@@ -107,15 +114,16 @@ inline void TrajectoryPicture::add(const SensorFrame& frame) {
   if (index >= frames || sensor >= sensors_.size()) {
     return;
   }
-  // A frame's sensors share its column: the division is made once per frame, not per sensor.
+  // A frame's sensors share its column: the divisions are made once per frame, not per sensor.
   if (index != columnFrame_) {
     columnFrame_ = index;
     column_ = index * columns_ / frames;
+    direction_ = directionEvery_ > 0 && frame.frame % directionEvery_ == 0;
   }
   for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
     addValue(seriesIndex(sensor, axis, Measure::Origin), column_, frame.origin[axis]);
   }
-  if (orientation_) {
+  if (direction_) {
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
       addValue(seriesIndex(sensor, axis, Measure::Direction), column_,
                frame.tips[static_cast<std::size_t>(Axis::X)][axis] - frame.origin[axis]);
@@ -139,8 +147,8 @@ inline void TrajectoryPicture::addValue(std::size_t series, std::size_t column, 
 }
 
 // The frames of the analysis drawn into a picture in one walk of the frame source: every sensor's
-// origin and, when the records carry an orientation, its rotation, which the walk then works
-// out for every sensor frame. False when `progress` stopped the walk.
+// origin and, in the frames whose direction the picture takes, its rotation. False when
+// `progress` stopped the walk.
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress = {});
 

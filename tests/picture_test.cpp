@@ -248,13 +248,15 @@ TEST(Picture, EveryPanelHasAValueScaleAroundItsValues) {
   }
 }
 
-// The preview's direction of the x axis: drawn from the same walk's rotations as the C3D file's
-// tips, and within -1..1. Euler angles in degrees read as radians turn the sensor 57 times as
-// far: the panel swings between -1 and 1 where the right reading draws a smooth quarter turn.
+// The preview's direction of the x axis: drawn from the rotations of the frames it takes, as the
+// C3D file's walk works them out, and within -1..1. Euler angles in degrees read as radians turn
+// the sensor 57 times as far: the panel swings between -1 and 1 where the right reading draws a
+// smooth quarter turn.
 TEST(Picture, TheDirectionPanelShowsAWrongAngleUnit) {
   const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_ORI};
   RecordingWriter writer(kOrvanta, items);
-  constexpr int kFrames = 200;
+  // Long enough that the preview takes the direction of every few frames alone.
+  constexpr int kFrames = 20000;
   for (int frame = 0; frame < kFrames; ++frame) {
     writer.record(withAngles(at(1, 30, 20, 10), 90.0f * static_cast<float>(frame) / kFrames, 0, 0));
   }
@@ -264,6 +266,7 @@ TEST(Picture, TheDirectionPanelShowsAWrongAngleUnit) {
     ASSERT_TRUE(analysing.done());
     const TrajectoryPicture drawn = pictureOf(analysing, 100);
     ASSERT_TRUE(drawn.hasOrientation());
+    EXPECT_GT(drawn.directionEvery(), 1);
     TrajectoryPicture walked(analysing.analysis(), "rec.tmot", 100);
     ASSERT_TRUE(
         FrameSource(analysing.stream, analysing.analysis()).walk([&](const SensorFrame& frame) {
