@@ -240,6 +240,7 @@ class Painter {
 
   Scene paint() {
     scene_.width = layout_.width;
+    scene_.lineWidth = layout_.lineWidth;
     scene_.shapes.emplace_back(
         RectShape{0, 0, layout_.width, 0, palette::kBackground, std::nullopt});
     scene_.height = layOut(true);

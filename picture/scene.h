@@ -63,6 +63,9 @@ using Shape = std::variant<RectShape, LineShape, PathShape, TextShape>;
 struct Scene {
   double width = 0, height = 0;
   std::vector<Shape> shapes;
+  // The width of the thinnest line, which dashes are as long as a number of: more than a pixel
+  // on a screen of many pixels to the inch.
+  double lineWidth = 1;
 };
 
 }  // namespace vantrel

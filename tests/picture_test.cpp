@@ -328,6 +328,7 @@ TEST(Picture, APreviewAtTwiceTheDensityIsTwiceAsLarge) {
   const Scene twice = drawPicture(picture, previewLayout(750, 612, 2));
   ASSERT_EQ(twice.shapes.size(), single.shapes.size());
   EXPECT_EQ(twice.height, 2 * single.height);
+  EXPECT_EQ(twice.lineWidth, 2 * single.lineWidth);
   for (std::size_t i = 0; i < single.shapes.size(); ++i) {
     if (const auto* text = std::get_if<TextShape>(&single.shapes[i])) {
       const auto& doubled = std::get<TextShape>(twice.shapes[i]);

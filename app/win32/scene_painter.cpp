@@ -14,8 +14,8 @@ namespace vantrel {
 
 namespace {
 
-// By Dash: the lengths of a dash and of the gap after it, in pen widths, as the SVG writer has
-// them for a line one pixel wide. A solid line has none.
+// By Dash: the lengths of a dash and of the gap after it, in the scene's thinnest lines, as the
+// SVG writer has them. A solid line has none.
 struct DashPattern {
   DWORD dash, gap;
 };
@@ -41,13 +41,13 @@ int penWidth(const Pen& pen) {
 
 // The system's own dashes and dots are for one-pixel pens: a wider pen would draw them solid.
 // A geometric pen dashes at any width, with flat ends so that each dash is as long as it says.
-GdiObject<HPEN> gdiPen(const Pen& pen) {
+GdiObject<HPEN> gdiPen(const Pen& pen, double thinnest) {
   const int width = penWidth(pen);
   if (pen.dash == Dash::Solid) {
     return GdiObject<HPEN>(::CreatePen(PS_SOLID, width, colourRef(pen.colour)));
   }
   const DashPattern& pattern = kDashPatterns[static_cast<int>(pen.dash)];
-  const auto scale = static_cast<DWORD>(width);
+  const auto scale = static_cast<DWORD>(std::max(1L, std::lround(thinnest)));
   const DWORD lengths[] = {pattern.dash * scale, pattern.gap * scale};
   const LOGBRUSH brush{BS_SOLID, colourRef(pen.colour), 0};
   return GdiObject<HPEN>(::ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
@@ -62,7 +62,8 @@ void fill(HDC dc, const RECT& area, Colour colour) {
 
 class ShapePainter {
  public:
-  ShapePainter(HDC dc, const LOGFONTW& face) : dc_(dc), face_(face) {}
+  ShapePainter(HDC dc, const LOGFONTW& face, double thinnest)
+      : dc_(dc), face_(face), thinnest_(thinnest) {}
 
   // The outline runs through the rectangle's far edges too, as it does in the other painters.
   void operator()(const RectShape& rect) const {
@@ -72,7 +73,7 @@ class ShapePainter {
       fill(dc_, area, *rect.fill);
     }
     if (rect.outline) {
-      const GdiObject<HPEN> pen = gdiPen(*rect.outline);
+      const GdiObject<HPEN> pen = gdiPen(*rect.outline, thinnest_);
       const Selection selectedPen(dc_, pen.get());
       const Selection hollow(dc_, ::GetStockObject(NULL_BRUSH));
       ::Rectangle(dc_, area.left, area.top, area.right + 1, area.bottom + 1);
@@ -80,14 +81,14 @@ class ShapePainter {
   }
 
   void operator()(const LineShape& line) const {
-    const GdiObject<HPEN> pen = gdiPen(line.pen);
+    const GdiObject<HPEN> pen = gdiPen(line.pen, thinnest_);
     const Selection selected(dc_, pen.get());
     const POINT ends[] = {pixelPoint(line.from), pixelPoint(line.to)};
     ::Polyline(dc_, ends, static_cast<int>(std::size(ends)));
   }
 
   void operator()(const PathShape& path) const {
-    const GdiObject<HPEN> pen = gdiPen(path.pen);
+    const GdiObject<HPEN> pen = gdiPen(path.pen, thinnest_);
     const Selection selected(dc_, pen.get());
     std::vector<POINT> points;
     for (const std::vector<Point>& run : path.runs) {
@@ -126,13 +127,14 @@ class ShapePainter {
 
   HDC dc_;
   const LOGFONTW& face_;
+  double thinnest_;
 };
 
 }  // namespace
 
 void paintScene(HDC dc, const Scene& scene, const LOGFONTW& face) {
   ::SetBkMode(dc, TRANSPARENT);
-  const ShapePainter painter(dc, face);
+  const ShapePainter painter(dc, face, scene.lineWidth);
   for (const Shape& shape : scene.shapes) {
     std::visit(painter, shape);
   }

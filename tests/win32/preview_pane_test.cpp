@@ -214,23 +214,22 @@ Runs runsAlong(const std::vector<RGBQUAD>& pixels, int width, int row) {
   return runs;
 }
 
-// Each dash and gap is as long as the pattern says for the pen's width: the system's own dashes,
-// for one-pixel pens alone, would draw a wider line solid.
+// Each dash and gap is as long as the pattern says in the scene's thinnest lines, whatever the
+// pen's width: the system's own dashes, for one-pixel pens alone, would draw a wider line solid.
 TEST(ScenePainter, DashesAndDotsStayAtAnyWidth) {
   constexpr int kCanvas = 200, kRow = 20, kFrom = 20, kTo = 180;
   const struct {
     Dash dash;
-    double width;
+    double width, thinnest;
     int ink, gap;
-  } cases[] = {{Dash::Dashed, 1, 6, 3},
-               {Dash::Dashed, 2, 12, 6},
-               {Dash::Dashed, 3, 18, 9},
-               {Dash::Dotted, 1, 2, 2},
-               {Dash::Dotted, 2, 4, 4}};
+  } cases[] = {{Dash::Dashed, 1, 1, 6, 3},  {Dash::Dashed, 2, 1, 6, 3}, {Dash::Dashed, 2, 2, 12, 6},
+               {Dash::Dashed, 3, 3, 18, 9}, {Dash::Dotted, 1, 1, 2, 2}, {Dash::Dotted, 2, 1, 2, 2},
+               {Dash::Dotted, 4, 2, 4, 4}};
   for (const auto& pen : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(pen.dash)) + " " + std::to_string(pen.width));
+    SCOPED_TRACE(std::to_string(static_cast<int>(pen.dash)) + " " + std::to_string(pen.width) +
+                 " " + std::to_string(pen.thinnest));
     Canvas canvas(kCanvas, kCanvas);
-    Scene scene{kCanvas, kCanvas, {}};
+    Scene scene{kCanvas, kCanvas, {}, pen.thinnest};
     scene.shapes.emplace_back(RectShape{0, 0, kCanvas, kCanvas, palette::kBackground, {}});
     scene.shapes.emplace_back(LineShape{{kFrom, kRow}, {kTo, kRow}, {kInk, pen.width, pen.dash}});
     paintScene(canvas.dc(), scene, guiFace());
