@@ -120,6 +120,8 @@ inline constexpr ListKey kListKeys[] = {
 // their shortcut; the recent recordings' entries, which the logic fills in, report
 // IDM_RECENT_FIRST and the ones after it, the most recent first.
 inline constexpr ControlId IDM_SHOW_IN_FOLDER = 1103;
+inline constexpr ControlId IDM_APPLY_SETTINGS = 1104;
+inline constexpr ControlId IDM_SAVE_SETTINGS = 1105;
 inline constexpr ControlId IDM_RECENT_FIRST = 1110;
 inline constexpr int kMostRecent = 8;
 enum class MenuEntryKind { Command, Recent, Separator };
@@ -134,6 +136,9 @@ inline constexpr MenuEntry kFileMenu[] = {
     {MenuEntryKind::Recent, "Open &Recent", IDC_STATIC},
     {MenuEntryKind::Command, "&Export...", IDC_EXPORT},
     {MenuEntryKind::Command, "Show in &Folder", IDM_SHOW_IN_FOLDER},
+    {MenuEntryKind::Separator, "", IDC_STATIC},
+    {MenuEntryKind::Command, "&Apply Settings...", IDM_APPLY_SETTINGS},
+    {MenuEntryKind::Command, "Save &Settings As...", IDM_SAVE_SETTINGS},
     {MenuEntryKind::Separator, "", IDC_STATIC},
     {MenuEntryKind::Command, "E&xit", IDC_EXIT},
 };

@@ -11,6 +11,7 @@
 
 #include "app/export_choices.h"
 #include "app/file_names.h"
+#include "app/settings_file.h"
 #include "app/tracker_choice.h"
 #include "conversion/outputs.h"
 #include "files/paths.h"
@@ -29,6 +30,8 @@ constexpr std::string_view kBlank = " ";
 constexpr std::string_view kOpenExtension = ".tmot";
 constexpr std::string_view kSettingsExtension = "tmot";
 constexpr std::string_view kTryExportAgain = "Click 'Export' to try again.";
+constexpr std::string_view kSettingsFilter =
+    "Vantrel Settings (*.vset)|*.vset|All Files (*.*)|*.*||";
 
 struct MessageMapEntry {
   ControlId control;
@@ -46,6 +49,8 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDM_MOVE_UP, &CVantrelDlg::OnMoveUp},
     {IDM_MOVE_DOWN, &CVantrelDlg::OnMoveDown},
     {IDM_SHOW_IN_FOLDER, &CVantrelDlg::OnShowInFolder},
+    {IDM_APPLY_SETTINGS, &CVantrelDlg::OnApplySettings},
+    {IDM_SAVE_SETTINGS, &CVantrelDlg::OnSaveSettings},
     {IDC_FRAME_RATE, &CVantrelDlg::OnSettingChange},
     {IDC_RADIANS, &CVantrelDlg::OnSettingChange},
     {IDC_METRIC, &CVantrelDlg::OnSettingChange},
@@ -109,6 +114,16 @@ std::string couldNotProcess(std::string_view name, std::string_view reason) {
 
 std::string couldNotSave(std::string_view name, std::string_view reason) {
   return failurePrompt("save", name, reason, kTryExportAgain);
+}
+
+std::string settingsNotSaved(std::string_view name, std::string_view reason) {
+  return failurePrompt("save", name, reason, {});
+}
+
+std::string settingsSaved(std::string_view name) {
+  std::string prompt = "Saved the settings in ";
+  return prompt.append(name).append(
+      ": 'Apply Settings' in the File menu gives them to another recording.");
 }
 
 std::string settingsDetected(const SettingsProposal& best) {
@@ -1100,6 +1115,93 @@ void CVantrelDlg::OnShowInFolder() {
   if (lastSaved_) {
     window_.showInFolder(*lastSaved_);
   }
+}
+
+// The settings on screen, in a file of their own; the rate must be one that Process would take.
+void CVantrelDlg::OnSaveSettings() {
+  const DialogRecording& shown = converter();
+  if (shown.tracker == kUnknownTracker) {
+    setPrompt(prompts::kChooseTracker);
+    return;
+  }
+  const std::string rate = frameRateBox_.firstLine();
+  const bool blank = rate.find_first_not_of(" \t") == std::string::npos;
+  if (const Expected<float> read = readRate(rate); !blank && !read) {
+    setPrompt(prompts::rateRefused(read.reason()));
+    return;
+  }
+  const std::optional<ChosenFile> chosen = window_.askSavePath(
+      {.filter = kSettingsFilter,
+       .defaultExtension = kSettingsFileExtension,
+       .initialName = std::string(trackerName(trackerRow(shown.tracker))),
+       .initialFolder = window_.storedSetting(kLastFolderSetting).value_or(std::string()),
+       .overwritePrompt = true});
+  if (!chosen) {
+    return;
+  }
+  const std::string text =
+      settingsFileText({shown.tracker, shown.items, rate, metric_.isChecked(), radians_.state()});
+  const std::string name = printableName(fileNameOf(chosen->path));
+  if (const std::optional<Failure> failed = writeSmallFile(chosen->path, text)) {
+    setPrompt(prompts::settingsNotSaved(name, failed->reason));
+    return;
+  }
+  rememberFolderOf(chosen->path);
+  setPrompt(prompts::settingsSaved(name));
+}
+
+// Nothing is written unless all of it is: the file takes its target's place whole, or not at all.
+std::optional<Failure> CVantrelDlg::writeSmallFile(const std::string& path,
+                                                   const std::string& text) {
+  const IsInput isInput = [opened = input_.identity()](const FileIdentity& other) {
+    return other == opened;
+  };
+  Expected<std::unique_ptr<OutputFile>> file = files_.createForWriting(path, isInput);
+  if (!file) {
+    return Failure{file.reason() == kIsInputReason ? std::string(kSaveOverInput) : file.reason()};
+  }
+  if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ||
+      !(*file)->close()) {
+    return Failure{(*file)->failure()};
+  }
+  return std::nullopt;
+}
+
+// The settings of a file, on screen for the recording open, which is processed with them at once.
+void CVantrelDlg::OnApplySettings() {
+  if (!recordingOpen()) {
+    setPrompt(prompts::kOpenFirst);
+    return;
+  }
+  const std::optional<std::string> path = window_.askOpenPath(
+      {.filter = kSettingsFilter,
+       .defaultExtension = kSettingsFileExtension,
+       .initialName = {},
+       .initialFolder = window_.storedSetting(kLastFolderSetting).value_or(std::string())});
+  if (!path) {
+    return;
+  }
+  const std::string name = printableName(fileNameOf(*path));
+  const Expected<InputBuffer> read = readFile(*path);
+  if (!read) {
+    setPrompt(prompts::couldNotRead(name, read.reason()));
+    return;
+  }
+  const Expected<SettingsFile> settings = readSettingsFile(
+      {reinterpret_cast<const char*>(read->data()), static_cast<std::size_t>(read->length())});
+  if (!settings) {
+    setPrompt(prompts::couldNotRead(name, settings.reason()));
+    return;
+  }
+  DialogRecording& recording = current();
+  recording.tracker = settings->tracker;
+  recording.items = settings->items;
+  showTrackerAndItems(settings->tracker, settings->items);
+  frameRateBox_.setText(settings->rate);
+  radians_.setState(settings->radians);
+  metric_.setChecked(settings->metric);
+  ApplyControlMask(withAngleUnit(chosenTrackerMask(settings->tracker).value_or(kAllControls)));
+  OnProcess();
 }
 
 void CVantrelDlg::rememberFolderOf(const std::string& path) {

@@ -69,6 +69,8 @@ std::string rateRefused(std::string_view reason);
 // Asked before the window closes with work that is not saved.
 std::string closeUnsaved(std::string_view name);
 std::string recentFile(std::size_t index, std::string_view path);
+std::string settingsNotSaved(std::string_view name, std::string_view reason);
+std::string settingsSaved(std::string_view name);
 // "The data fit more than one reading, such as Orvanta, ODATA_POS ODATA_ORI: choose ..."
 std::string settingsUnclear(std::string_view best);
 
@@ -227,6 +229,9 @@ class CVantrelDlg : public DialogEvents {
   // The File menu: the recording opened `index`-th last, and the folder of the file saved last.
   void OnRecentFile(int index);
   void OnShowInFolder();
+  // A raw stream's settings in a file of their own, and back.
+  void OnSaveSettings();
+  void OnApplySettings();
   void OnProcess();
   void OnExport();
   // The user typed in the Frame Rate box, or clicked Radians or Metric.
@@ -283,6 +288,7 @@ class CVantrelDlg : public DialogEvents {
   std::vector<std::string> recentFiles() const;
   void rememberRecent(const std::string& path);
   void showRecentFiles();
+  std::optional<Failure> writeSmallFile(const std::string& path, const std::string& text);
   bool recordingOpen() const { return !recordingPath_.empty(); }
   std::string recordingName() const;
   // What the window shows after processing: the analysis, and the stage's prompt, which an edit

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "base/names.h"
+#include "base/whole_number.h"
+
 namespace vantrel {
 
 const OutputItemEntry kOutputItems[kOutputItemCount] = {
@@ -196,6 +199,26 @@ const TrackerEntry& trackerOf(TrackerCode code) {
 float processedFrameRate(TrackerCode code, float givenRate, int sensorCount) {
   const float shared = trackerOf(code).sharedRate;
   return shared > 0.0f ? static_cast<float>(shared / static_cast<double>(sensorCount)) : givenRate;
+}
+
+std::optional<int> trackerRowNamed(std::string_view text) {
+  for (int row = 0; row < kTrackerCount; ++row) {
+    if (sameName(trackerName(row), text)) {
+      return row;
+    }
+  }
+  const std::optional<std::int32_t> code = wholeNumber<std::int32_t>(text);
+  const int row = code ? trackerRow(static_cast<TrackerCode>(*code)) : -1;
+  return row < 0 ? std::nullopt : std::optional<int>(row);
+}
+
+std::optional<OutputItemCode> outputItemNamed(std::string_view text) {
+  for (int row = 0; row < kOutputItemCount; ++row) {
+    if (sameName(outputItemName(row), text)) {
+      return outputItemCode(row);
+    }
+  }
+  return wholeNumber<OutputItemCode>(text);
 }
 
 }  // namespace vantrel

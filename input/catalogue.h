@@ -110,6 +110,10 @@ TrackerCode trackerCode(int row);
 // row for it.
 std::string outputItemText(OutputItemCode code);
 
+// The row of the tracker or the output item of this name, in any case, or of this number.
+std::optional<int> trackerRowNamed(std::string_view text);
+std::optional<OutputItemCode> outputItemNamed(std::string_view text);
+
 // Row of the first entry with this code, or -1.
 int outputItemRow(OutputItemCode code);
 int trackerRow(TrackerCode code);

@@ -1,6 +1,5 @@
 // The command line of vantrel-convert: options, their values and the inputs.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <span>
@@ -9,41 +8,13 @@
 #include "app/convert/convert_command.h"
 #include "app/file_names.h"
 #include "base/names.h"
+#include "base/whole_number.h"
+#include "input/catalogue.h"
 #include "input/rate_text.h"
 
 namespace vantrel {
 
 namespace {
-
-template <typename Integer>
-std::optional<Integer> parseInteger(std::string_view text) {
-  Integer value{};
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<int> trackerRowByArgument(std::string_view text) {
-  for (int row = 0; row < kTrackerCount; ++row) {
-    if (sameName(trackerName(row), text)) {
-      return row;
-    }
-  }
-  const std::optional<std::int32_t> code = parseInteger<std::int32_t>(text);
-  const int row = code ? trackerRow(static_cast<TrackerCode>(*code)) : -1;
-  return row < 0 ? std::nullopt : std::optional<int>(row);
-}
-
-std::optional<OutputItemCode> itemByArgument(std::string_view text) {
-  for (int row = 0; row < kOutputItemCount; ++row) {
-    if (sameName(outputItemName(row), text)) {
-      return outputItemCode(row);
-    }
-  }
-  return parseInteger<OutputItemCode>(text);
-}
 
 std::vector<std::string_view> trackerNames() {
   std::vector<std::string_view> names;
@@ -80,7 +51,7 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
   while (true) {
     const std::size_t comma = text.find(',');
     const std::string_view name = text.substr(0, comma);
-    const std::optional<OutputItemCode> item = itemByArgument(name);
+    const std::optional<OutputItemCode> item = outputItemNamed(name);
     if (!item) {
       bad = name;
       return std::nullopt;
@@ -115,7 +86,7 @@ Reason forceAngleUnit(ConvertOptions& options, bool degrees) {
 }
 
 Reason setJobs(ConvertOptions& options, std::string_view value) {
-  const std::optional<unsigned> jobs = parseInteger<unsigned>(value);
+  const std::optional<unsigned> jobs = wholeNumber<unsigned>(value);
   if (!jobs || *jobs < 1 || *jobs > kMostJobs) {
     return "-j needs a number from 1 to " + std::to_string(kMostJobs) + ", not '" +
            printableName(value) + "'";
@@ -148,7 +119,7 @@ Reason setPlot(ConvertOptions& options, std::string_view value) {
 }  // namespace
 
 Reason setTracker(ConvertOptions& options, std::string_view value) {
-  const std::optional<int> row = trackerRowByArgument(value);
+  const std::optional<int> row = trackerRowNamed(value);
   if (!row) {
     return unknown("tracker", value, trackerNames());
   }

@@ -703,6 +703,40 @@ TEST_F(DialogTest, TheFileMenuListsTheRecentRecordings) {
   EXPECT_EQ(nextRun.recentFiles, window.recentFiles);
 }
 
+// A raw stream's settings, saved to a file, process the next raw stream at once when applied to
+// it; a file that holds no settings says why, and nothing changes.
+TEST_F(DialogTest, SettingsSavedToAFileApplyToAnotherRecording) {
+  click(IDM_SAVE_SETTINGS);
+  EXPECT_EQ(prompt(), prompts::kChooseTracker);
+  openRawAndProcess();
+  window.userSets(dialog, IDC_METRIC, CheckState::Ticked);
+  window.userTypes(dialog, IDC_FRAME_RATE, "60");
+  window.saveAnswers.push_back("/lab/wrists.vset");
+  click(IDM_SAVE_SETTINGS);
+  EXPECT_EQ(window.saveAsked.back().defaultExtension, ".vset");
+  EXPECT_EQ(prompt(), prompts::settingsSaved("wrists.vset"));
+  ASSERT_TRUE(files.files.contains("/lab/wrists.vset"));
+
+  open("/data/next.bin", twoSensorStream(kOrvantaItems));
+  files.files["/lab/broken.vset"] = {'t', 'r', 'a', 'c', 'k', 'e', 'r', '=', 'X', '\n'};
+  window.openAnswers.push_back("/lab/broken.vset");
+  const std::string detectedRate = text(IDC_FRAME_RATE);
+  click(IDM_APPLY_SETTINGS);
+  EXPECT_EQ(prompt(), "Could not read broken.vset: line 1: 'X' is no tracker.");
+  EXPECT_EQ(text(IDC_FRAME_RATE), detectedRate);
+
+  window.openAnswers.push_back("/lab/wrists.vset");
+  click(IDM_APPLY_SETTINGS);
+  EXPECT_EQ(prompt(), prompts::kAnalysed);
+  EXPECT_EQ(dialog.converter().analysis.frameRate, 60.0f);
+  EXPECT_FALSE(dialog.converter().analysis.inchUnits);
+  EXPECT_EQ(rows(IDC_OUTPUT_LIST),
+            (std::vector<std::string>{"ODATA_POS", "ODATA_ORI", "ODATA_CRLF"}));
+  EXPECT_EQ(window.at(IDC_TRACKER_LIST).selected, 0);
+  EXPECT_EQ(exportTo("/out/next.c3d"),
+            builtFile(twoSensorStream(kOrvantaItems), kOrvanta, kOrvantaItems, 60, false));
+}
+
 // Show in Folder waits for a save, then shows where the file went.
 TEST_F(DialogTest, ShowInFolderShowsTheFileSavedLast) {
   EXPECT_FALSE(window.at(IDM_SHOW_IN_FOLDER).enabled);
