@@ -824,14 +824,13 @@ void CVantrelDlg::showProcessed(const Outcome& outcome, std::string_view donePro
   analysedPrompt_ = prompt_;
 }
 
-// The picture keeps as many columns and sensors as the preview has room for, and the walk over
-// an hour's frames takes their origins alone.
+// The picture keeps as many columns as the preview is wide and every sensor, since the preview
+// scrolls; the walk works out the rotations of the few frames whose direction it draws.
 std::shared_ptr<const TrajectoryPicture> CVantrelDlg::drawPreview(const DialogRecording& recording,
                                                                   const std::string& name,
                                                                   const PictureLayout& area) {
   const Analysis& analysis = recording.analysis;
   auto picture = std::make_shared<TrajectoryPicture>(analysis, name, plotColumns(area));
-  picture->keepSensors(panelsThatFit(*picture, area));
   if (!drawFrames(*picture, recording.stream, analysis,
                   [this](double) { return !work_.stopRequested(); })) {
     return nullptr;

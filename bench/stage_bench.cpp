@@ -125,7 +125,6 @@ void drawPreview(benchmark::State& state, Orientation orientation, std::int64_t 
   const PictureLayout area = previewLayout(kPreviewWidth, kPreviewHeight);
   for (auto _ : state) {
     TrajectoryPicture picture(analysis, "preview", plotColumns(area));
-    picture.keepSensors(panelsThatFit(picture, area));
     drawFrames(picture, opened->stream, analysis);
     benchmark::DoNotOptimize(drawPicture(picture, area));
   }

@@ -550,8 +550,4 @@ double pictureHeight(const TrajectoryPicture& picture, const PictureLayout& layo
   return Painter(picture, layout).height();
 }
 
-std::size_t panelsThatFit(const TrajectoryPicture& picture, const PictureLayout&) {
-  return picture.sensors().size();
-}
-
 }  // namespace vantrel

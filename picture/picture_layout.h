@@ -47,10 +47,6 @@ Scene drawPicture(const TrajectoryPicture& picture, const PictureLayout& layout)
 // whole pixels, when its sensors need more.
 double pictureHeight(const TrajectoryPicture& picture, const PictureLayout& layout);
 
-// How many of the picture's sensors get a panel in the layout: all of them, since a picture
-// taller than its layout scrolls.
-std::size_t panelsThatFit(const TrajectoryPicture& picture, const PictureLayout& layout);
-
 // The colours of the picture, which readers with any kind of colour blindness can tell apart.
 namespace palette {
 inline constexpr Colour kAxes[kAxisCount] = {{213, 94, 0}, {0, 158, 115}, {0, 114, 178}};

@@ -52,13 +52,6 @@ TrajectoryPicture::TrajectoryPicture(const Analysis& analysis, std::string title
   }
 }
 
-void TrajectoryPicture::keepSensors(std::size_t most) {
-  if (most < sensors_.size()) {
-    sensors_.resize(most);
-    series_.resize(most * kMeasureCount * kAxisCount);
-  }
-}
-
 bool drawFrames(TrajectoryPicture& picture, std::span<const std::uint8_t> stream,
                 const Analysis& analysis, const ProgressHook& progress) {
   return FrameSource(stream, analysis)

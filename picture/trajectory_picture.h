@@ -49,9 +49,6 @@ class TrajectoryPicture {
   // one per pixel of the plot it is drawn into.
   TrajectoryPicture(const Analysis& analysis, std::string title, std::size_t columns);
 
-  // Keeps the first `most` sensors alone, for a picture with room for no more; before any add.
-  void keepSensors(std::size_t most);
-
   // The next sensor frame of the recording's frame source: its tips too when the picture follows
   // the orientation.
   void add(const SensorFrame& frame);

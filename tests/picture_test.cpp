@@ -148,7 +148,6 @@ TEST(Picture, ThePreviewDrawsEverySensorAndScrollsWhenTheyDoNotFit) {
         "a warning long enough to need two lines in a preview this narrow, "
         "which it gets"};
     TrajectoryPicture picture(analysis, "rec.tmot", plotColumns(previewLayout(kWidth, kHeight)));
-    picture.keepSensors(panelsThatFit(picture, previewLayout(kWidth, kHeight)));
     ASSERT_TRUE(drawFrames(picture, analysing.stream, analysis));
     const PictureLayout layout = scrollingLayout(picture, kWidth, kHeight, kScrollBar);
     const Scene scene = drawPicture(picture, layout);
