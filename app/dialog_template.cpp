@@ -16,7 +16,7 @@ constexpr ControlTemplate kControls[] = {
     {IDC_PROMPT, Prompt, "", 7, 23, 196, 28},
     {IDC_TRACKER_GROUP, GroupBox, "Tracker", 6, 53, 93, 86},
     {IDC_TRACKER_LIST, ListBox, "", 12, 64, 81, 52},
-    {IDC_STATIC, Label, "&Frame Rate", 10, 124, 38, 8},
+    {IDC_STATIC, Label, "Frame Ra&te", 10, 124, 38, 8},
     {IDC_FRAME_RATE, EditBox, "", 49, 122, 45, 13},
     {IDC_STATIC, GroupBox, "Analysis", 6, 141, 93, 60},
     {IDC_STATIC, Label, "Sensors", 16, 152, 25, 8},

@@ -327,12 +327,18 @@ TEST_F(QtDialogTest, MnemonicsReachTheirControls) {
   const struct {
     Qt::Key key;
     ControlId focused;
-  } labels[] = {{Qt::Key_F, IDC_FRAME_RATE}, {Qt::Key_D, IDC_RADIANS}, {Qt::Key_M, IDC_METRIC}};
+  } labels[] = {{Qt::Key_T, IDC_FRAME_RATE}, {Qt::Key_D, IDC_RADIANS}, {Qt::Key_M, IDC_METRIC}};
   for (const auto& label : labels) {
     QTest::keyClick(&window, label.key, Qt::AltModifier);
     EXPECT_EQ(window.focusedControl(), label.focused) << label.key;
   }
   // A button pressed by its mnemonic shows itself pressed a moment first.
+  // No label takes the File menu's letter.
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(window.menuBar().actions().at(0)->menu()->isVisible());
+  window.menuBar().actions().at(0)->menu()->hide();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([this] { return asked.size() == 1; }, kPatienceMs));
   QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);

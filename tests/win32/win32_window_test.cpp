@@ -807,7 +807,7 @@ TEST_F(Win32WindowTest, MnemonicsReachTheirControls) {
   };
   focus(IDC_OPEN);
   const std::pair<wchar_t, ControlId> labels[] = {
-      {L'f', IDC_FRAME_RATE}, {L'd', IDC_RADIANS}, {L'm', IDC_METRIC}};
+      {L't', IDC_FRAME_RATE}, {L'd', IDC_RADIANS}, {L'm', IDC_METRIC}};
   for (const auto& [letter, box] : labels) {
     altWith(letter);
     EXPECT_EQ(window.focusedControl(), box) << static_cast<char>(letter);
