@@ -18,7 +18,7 @@ namespace {
 using test::Analysing;
 using test::at;
 using test::given;
-using test::turned;
+using test::turningSensors;
 using test::withAngles;
 
 // Two sensors over 100 frames at 100 Hz; sensor 1's stylus is down in frames 20 to 39, and
@@ -112,18 +112,6 @@ TEST(Picture, TheWarningsStandUnderTheTitleAndTheSvgMarksEvents) {
 }
 
 // `sensors` sensors over 50 frames, each on a path of its own and turning about z.
-Analysing turningSensors(std::uint32_t sensors) {
-  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
-  RecordingWriter writer(kOrvanta, items);
-  for (int frame = 0; frame < 50; ++frame) {
-    for (std::uint32_t s = 1; s <= sensors; ++s) {
-      writer.record(
-          turned(at(s, static_cast<float>(frame), static_cast<float>(s), 0), 0.02 * frame, 0, 0));
-    }
-  }
-  return Analysing(writer, given(kOrvanta, items));
-}
-
 std::vector<RectShape> panelsIn(const Scene& scene) {
   std::vector<RectShape> panels;
   for (const Shape& shape : scene.shapes) {

@@ -116,6 +116,20 @@ struct Analysing {
   const Analysis& analysis() const { return analysed.analysis; }
 };
 
+// Sensors 1 to `sensors` moving apart along x and turning about z by `turn` radians a frame,
+// with positions and quaternions: what a picture of a recording is tried on.
+inline Analysing turningSensors(std::uint32_t sensors, int frames = 50, double turn = 0.02) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame < frames; ++frame) {
+    for (std::uint32_t s = 1; s <= sensors; ++s) {
+      writer.record(
+          turned(at(s, static_cast<float>(frame), static_cast<float>(s), 0), turn * frame, 0, 0));
+    }
+  }
+  return Analysing(writer, given(kOrvanta, items));
+}
+
 // The address of bytes[at], after checking that `count` bytes from there on lie in `bytes`.
 template <typename Bytes>
 auto* checkedAt(Bytes& bytes, std::size_t at, std::size_t count) {

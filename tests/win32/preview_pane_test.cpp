@@ -18,9 +18,6 @@ namespace vantrel {
 namespace {
 
 using test::Analysing;
-using test::at;
-using test::given;
-using test::turned;
 
 // The size the window gives the preview at first, at 100 %.
 constexpr int kWidth = 375, kHeight = 319;
@@ -28,15 +25,9 @@ constexpr int kBitsPerPixel = 32;
 constexpr Colour kInk{0, 0, 255};
 
 std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors) {
-  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_QTRN};
-  RecordingWriter writer(kOrvanta, items);
-  for (int frame = 0; frame < 40; ++frame) {
-    for (std::uint32_t s = 1; s <= sensors; ++s) {
-      writer.record(
-          turned(at(s, static_cast<float>(frame), static_cast<float>(s), 0), 0.05 * frame, 0, 0));
-    }
-  }
-  const Analysing analysing(writer, given(kOrvanta, items));
+  constexpr int kFrames = 40;
+  constexpr double kTurn = 0.05;
+  const Analysing analysing = test::turningSensors(sensors, kFrames, kTurn);
   EXPECT_TRUE(analysing.done());
   auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), "rec.tmot",
                                                      plotColumns(previewLayout(kWidth, kHeight)));
