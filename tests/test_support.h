@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,8 @@
 #include "base/bytes.h"
 #include "conversion/legacy/c3d_stream.h"
 #include "input/processing.h"
+#include "picture/picture_layout.h"
+#include "picture/trajectory_picture.h"
 #include "recording_writer/recording_writer.h"
 
 namespace vantrel::test {
@@ -128,6 +131,20 @@ inline Analysing turningSensors(std::uint32_t sensors, int frames = 50, double t
     }
   }
   return Analysing(writer, given(kOrvanta, items));
+}
+
+// The picture of 40 frames of turningSensors that a preview of `width` by `height` pixels draws:
+// they turn far enough to show in its direction panels.
+inline std::shared_ptr<const TrajectoryPicture> previewPicture(std::uint32_t sensors, int width,
+                                                               int height) {
+  constexpr int kFrames = 40;
+  constexpr double kTurn = 0.05;
+  const Analysing analysing = turningSensors(sensors, kFrames, kTurn);
+  EXPECT_TRUE(analysing.done());
+  auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), "rec.tmot",
+                                                     plotColumns(previewLayout(width, height)));
+  EXPECT_TRUE(drawFrames(*picture, analysing.stream, analysing.analysis()));
+  return picture;
 }
 
 // The address of bytes[at], after checking that `count` bytes from there on lie in `bytes`.

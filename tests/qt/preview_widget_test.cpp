@@ -18,22 +18,13 @@
 namespace vantrel {
 namespace {
 
-using test::Analysing;
-
 // The size the window gives the preview at first.
 constexpr int kWidth = 375, kHeight = 319;
 // A notch of the wheel, turned towards the user: down the picture.
 constexpr int kNotchDown = -120;
 
 std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors) {
-  constexpr int kFrames = 40;
-  constexpr double kTurn = 0.05;
-  const Analysing analysing = test::turningSensors(sensors, kFrames, kTurn);
-  EXPECT_TRUE(analysing.done());
-  auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), "rec.tmot",
-                                                     plotColumns(previewLayout(kWidth, kHeight)));
-  EXPECT_TRUE(drawFrames(*picture, analysing.stream, analysing.analysis()));
-  return picture;
+  return test::previewPicture(sensors, kWidth, kHeight);
 }
 
 void turnWheel(PreviewWidget& widget, int delta) {

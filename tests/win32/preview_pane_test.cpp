@@ -17,22 +17,13 @@
 namespace vantrel {
 namespace {
 
-using test::Analysing;
-
 // The size the window gives the preview at first, at 100 %.
 constexpr int kWidth = 375, kHeight = 319;
 constexpr int kBitsPerPixel = 32;
 constexpr Colour kInk{0, 0, 255};
 
 std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors) {
-  constexpr int kFrames = 40;
-  constexpr double kTurn = 0.05;
-  const Analysing analysing = test::turningSensors(sensors, kFrames, kTurn);
-  EXPECT_TRUE(analysing.done());
-  auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), "rec.tmot",
-                                                     plotColumns(previewLayout(kWidth, kHeight)));
-  EXPECT_TRUE(drawFrames(*picture, analysing.stream, analysing.analysis()));
-  return picture;
+  return test::previewPicture(sensors, kWidth, kHeight);
 }
 
 // A bitmap of 32-bit pixels, top row first, selected into a memory context.
