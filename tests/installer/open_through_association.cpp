@@ -2,8 +2,8 @@
 // then waits for the started program's window to show it:
 //   open-through-association.exe FILE
 // prints the started program's path, its window's title and the frame count the window shows,
-// one `name=value` a line, closes the window and ends with 0; it ends with 1, saying why, when
-// the type starts nothing or no window of the program shows the file in time.
+// one `name=value` a line, closes the window with its Exit button and ends with 0; it ends with 1,
+// saying why, when the type starts nothing or no window of the program shows the file in time.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -105,7 +105,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("title=%s\nframes=%s\n", utf8(textOf(search.dialog)).c_str(), utf8(frames).c_str());
 
-  ::PostMessageW(search.dialog, WM_CLOSE, 0, 0);
+  // Exit, as the user clicks it: the close button would first ask whether to let the opened
+  // recording go unsaved.
+  ::PostMessageW(search.dialog, WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(search.dialog, IDC_EXIT)));
   DWORD status = kFailure;
   if (::WaitForSingleObject(request.hProcess, kPatienceMs) == WAIT_OBJECT_0) {
     ::GetExitCodeProcess(request.hProcess, &status);
