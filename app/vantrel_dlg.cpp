@@ -62,6 +62,11 @@ constexpr MessageMapEntry kMessageMap[] = {
 // What is still heard while a step runs off the interface thread.
 constexpr ControlId kCommandsWhileBusy[] = {IDCANCEL, IDCLOSE};
 
+// A box left empty, or holding blanks alone, says nothing.
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // The first `limit` characters of UTF-8 text, never cutting one in two.
 std::string_view characterPrefix(std::string_view text, std::size_t limit) {
   std::size_t characters = 0;
@@ -724,7 +729,7 @@ std::optional<Settings> CVantrelDlg::settingsToProcess() {
   }
   const std::string rateText = frameRateBox_.firstLine();
   const Expected<float> rate = readRate(rateText);
-  const bool blank = rateText.find_first_not_of(" \t") == std::string::npos;
+  const bool blank = isBlank(rateText);
   // Character-header trackers work their rate out from the sensor count.
   if (!rate && !(blank && isCharacterHeaderTracker(recording.tracker))) {
     setPrompt(blank ? std::string(prompts::kTypeFrameRate) : prompts::rateRefused(rate.reason()));
@@ -1124,7 +1129,7 @@ void CVantrelDlg::OnSaveSettings() {
     return;
   }
   const std::string rate = frameRateBox_.firstLine();
-  const bool blank = rate.find_first_not_of(" \t") == std::string::npos;
+  const bool blank = isBlank(rate);
   if (const Expected<float> read = readRate(rate); !blank && !read) {
     setPrompt(prompts::rateRefused(read.reason()));
     return;
