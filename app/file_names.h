@@ -8,6 +8,11 @@
 
 namespace vantrel {
 
+// A recording whose stored settings come before its record stream, and a raw record stream, as
+// their files' extensions name them.
+inline constexpr std::string_view kTmotExtension = "tmot";
+inline constexpr std::string_view kRawStreamExtension = "bin";
+
 // The name after the folder, extension included.
 std::string_view fileNameOf(std::string_view path);
 

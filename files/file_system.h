@@ -139,6 +139,9 @@ class FileSystem {
   virtual std::optional<FileIdentity> identifyStandardOutput() = 0;
   // Makes the folder and any missing folder above it; nothing to do when it is there already.
   virtual std::optional<Failure> makeFolder(const std::string& path) = 0;
+  // The names of the regular files right in the folder, found through links, in no order;
+  // refused when the path names no folder that can be read.
+  virtual Expected<std::vector<std::string>> filesInFolder(const std::string& path) = 0;
 };
 
 FileSystem& diskFileSystem();

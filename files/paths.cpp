@@ -52,6 +52,14 @@ std::string comparedName(std::string_view name) {
 }
 #endif
 
+std::string inFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || kPathSeparators.find(path.back()) == std::string_view::npos) {
+    path += '/';
+  }
+  return path.append(name);
+}
+
 std::string folderOf(const std::string& path) {
   const std::size_t separator = path.find_last_of(kPathSeparators);
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);

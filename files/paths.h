@@ -22,6 +22,9 @@ std::string comparedName(std::string_view name);
 // The folder part of a path with its last separator, or nothing for a bare name.
 std::string folderOf(const std::string& path);
 
+// The name in the folder: a separator between them unless the folder ends in one.
+std::string inFolder(std::string_view folder, std::string_view name);
+
 // What the name of a file that a save has not finished yet says about it.
 inline constexpr std::string_view kUnfinishedMark = "vantrel-unfinished";
 

@@ -131,6 +131,22 @@ class MemoryFileSystem : public FileSystem {
   // Standard output is no file here.
   std::optional<FileIdentity> identifyStandardOutput() override { return std::nullopt; }
 
+  // A folder holds the files whose names begin with its name and a '/'.
+  Expected<std::vector<std::string>> filesInFolder(const std::string& name) override {
+    const std::lock_guard lock(mutex_);
+    if (!folders.contains(name)) {
+      return Failure{"Not a directory"};
+    }
+    std::vector<std::string> names;
+    const std::string prefix = name + "/";
+    for (const auto& [path, bytes] : files) {
+      if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos) {
+        names.push_back(path.substr(prefix.size()));
+      }
+    }
+    return names;
+  }
+
   std::optional<Failure> makeFolder(const std::string& name) override {
     const std::lock_guard lock(mutex_);
     if (files.contains(name)) {

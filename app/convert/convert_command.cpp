@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -51,18 +52,19 @@ struct Summary {
 struct Conversion {
   Expected<Summary> outcome;
   std::vector<std::string> warnings;
+  // Refused before any work, since --no-clobber keeps a file it would replace.
+  bool kept = false;
 };
 
-std::string inFolder(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || kPathSeparators.find(path.back()) == std::string_view::npos) {
-    path += '/';
-  }
-  return path + std::string(name);
-}
+// Why a job is not run at all.
+struct Refusal {
+  std::string reason;
+  bool kept = false;
+};
 
-bool severalInputs(const ConvertOptions& options) {
-  return options.inputs.size() > 1;
+// Whether the output names the folder of the files rather than the file.
+bool intoFolder(const ConvertOptions& options) {
+  return options.inputs.size() > 1 || options.outputIsFolder;
 }
 
 bool isStandardOutput(std::string_view output) {
@@ -78,7 +80,7 @@ Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& 
           .companionName = {},
           .keepExisting = options.noClobber};
   job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
-  if (options.plot && severalInputs(options)) {
+  if (options.plot && intoFolder(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
   const OutputKind& kind = outputKind(outputFormat(options));
@@ -383,15 +385,18 @@ std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
 }
 
 // The clash check only for what is a recording at all, and would be written.
-std::optional<std::string> refusal(const ConvertOptions& options, const std::vector<Job>& jobs,
-                                   std::size_t job, ClashCheck& clashes, FileSystem& files) {
+std::optional<Refusal> refusal(const ConvertOptions& options, const std::vector<Job>& jobs,
+                               std::size_t job, ClashCheck& clashes, FileSystem& files) {
   if (std::optional<std::string> refused = notARecording(options, jobs[job].input)) {
-    return refused;
+    return Refusal{std::move(*refused)};
   }
   if (std::optional<std::string> kept = keptFile(jobs[job], files)) {
-    return kept;
+    return Refusal{std::move(*kept), true};
   }
-  return clashes.refusal(job);
+  if (std::optional<std::string> clash = clashes.refusal(job)) {
+    return Refusal{std::move(*clash)};
+  }
+  return std::nullopt;
 }
 
 // Whether the hooks let the conversions go on.
@@ -405,8 +410,8 @@ std::optional<std::string> convertRecording(const ConvertOptions& options, FileS
                                             const ConvertHooks& hooks) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
   ClashCheck clashes(jobs, files);
-  if (std::optional<std::string> refused = refusal(options, jobs, 0, clashes, files)) {
-    return refused;
+  if (std::optional<Refusal> refused = refusal(options, jobs, 0, clashes, files)) {
+    return refused->reason;
   }
   const Conversion conversion = convertOne(
       options, jobs.front(), files, clashes.inputs(), [&](double) { return keepGoing(hooks); },
@@ -420,8 +425,8 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
                   std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
   ClashCheck clashes(jobs, files);
-  if (const std::optional<std::string> refused = refusal(options, jobs, 0, clashes, files)) {
-    return reportFailure(err, *refused);
+  if (const std::optional<Refusal> refused = refusal(options, jobs, 0, clashes, files)) {
+    return reportFailure(err, refused->reason);
   }
   const Job& job = jobs.front();
   // Asked before the save, which may replace the file that standard output is open on.
@@ -446,15 +451,22 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
   return status;
 }
 
+// What was converted, in one line.
+std::string summaryLine(const Summary& summary) {
+  std::ostringstream line;
+  line << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
+       << counted(summary.events, "event") << ", " << summary.frameRate
+       << " Hz, angles: " << summary.angles;
+  if (!summary.detected.empty()) {
+    line << ", detected: " << summary.detected;
+  }
+  return line.str();
+}
+
 // One line for a recording among several.
 void printLine(const Summary& summary, const Job& job, std::ostream& out) {
   out << printableName(job.input) << " -> " << printableName(job.output) << ": "
-      << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
-      << counted(summary.events, "event") << ", " << summary.frameRate
-      << " Hz, angles: " << summary.angles;
-  if (!summary.detected.empty()) {
-    out << ", detected: " << summary.detected;
-  }
+      << summaryLine(summary);
   if (job.companion) {
     out << ", " << job.companionName << " " << printableName(*job.companion);
   }
@@ -478,29 +490,38 @@ std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem
 }
 
 // Runs the jobs on up to options.jobs threads and hands each outcome to `report` in the
-// order of the jobs, as soon as it and all before it are done.
+// order of the jobs, as soon as it and all before it are done. `update` hears from any thread
+// how far job `index` has come, from 0 to 1. Once the hooks stop the work, no job begins.
 void runJobs(const ConvertOptions& options, const std::vector<Job>& jobs, FileSystem& files,
-             ProgressLine& progress, const ConvertHooks& hooks,
+             const std::function<void(std::size_t index, double share)>& update,
+             const ConvertHooks& hooks,
              const std::function<void(std::size_t, const Conversion&)>& report) {
   ClashCheck clashes(jobs, files);
-  std::vector<std::optional<std::string>> refused;
+  std::vector<std::optional<Refusal>> refused;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     refused.push_back(refusal(options, jobs, i, clashes, files));
   }
+  const auto convert = [&](std::size_t i, const Progress& share) {
+    if (refused[i]) {
+      return Conversion{Failure{refused[i]->reason}, {}, refused[i]->kept};
+    }
+    if (!keepGoing(hooks)) {
+      return Conversion{Failure{std::string(kStoppedReason)}, {}};
+    }
+    return convertOne(options, jobs[i], files, clashes.inputs(), share, hooks);
+  };
   std::vector<std::optional<Conversion>> outcomes(jobs.size());
   std::mutex mutex;
   std::condition_variable finished;
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      const Progress share = [&progress, &hooks, i](double done) {
-        progress.update(i, done);
+      const Progress share = [&update, &hooks, i](double done) {
+        update(i, done);
         return keepGoing(hooks);
       };
-      Conversion outcome =
-          refused[i] ? Conversion{Failure{*refused[i]}, {}}
-                     : convertOne(options, jobs[i], files, clashes.inputs(), share, hooks);
-      progress.update(i, 1.0);
+      Conversion outcome = convert(i, share);
+      update(i, 1.0);
       const std::lock_guard lock(mutex);
       outcomes[i] = std::move(outcome);
       finished.notify_all();
@@ -539,7 +560,8 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
   const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
   ProgressLine progress(display, recordings, jobs.size());
   std::size_t converted = 0;
-  runJobs(options, jobs, files, progress, hooks, [&](std::size_t i, const Conversion& conversion) {
+  const auto update = [&progress](std::size_t i, double share) { progress.update(i, share); };
+  runJobs(options, jobs, files, update, hooks, [&](std::size_t i, const Conversion& conversion) {
     progress.printAbove([&] {
       printWarnings(conversion, jobs[i], err);
       if (conversion.outcome) {
@@ -555,7 +577,53 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
   return converted == jobs.size() ? kConvertOk : kConvertFailed;
 }
 
+// The files a converted job wrote, the main one first.
+std::vector<std::string> writtenFiles(const Job& job) {
+  std::vector<std::string> written{job.output};
+  for (const std::optional<std::string>& other : {job.companion, job.plot}) {
+    if (other) {
+      written.push_back(*other);
+    }
+  }
+  return written;
+}
+
+BatchResult batchResult(const Job& job, const Conversion& conversion) {
+  BatchResult result;
+  result.input = job.input;
+  result.kept = conversion.kept;
+  result.warnings = conversion.warnings;
+  if (conversion.outcome) {
+    result.written = writtenFiles(job);
+    result.summary = summaryLine(*conversion.outcome);
+  } else {
+    result.failure = conversion.outcome.reason();
+  }
+  return result;
+}
+
 }  // namespace
+
+void convertBatch(const ConvertOptions& options, FileSystem& files, const ConvertHooks& hooks,
+                  const std::function<void(double share)>& progress,
+                  const std::function<void(const BatchResult&)>& report) {
+  std::vector<Job> jobs;
+  for (const std::string& input : options.inputs) {
+    jobs.push_back(jobFor(options, input, files));
+  }
+  std::mutex mutex;
+  std::vector<double> shares(jobs.size(), 0.0);
+  double done = 0.0;
+  const auto update = [&](std::size_t i, double share) {
+    const std::lock_guard lock(mutex);
+    done += share - shares[i];
+    shares[i] = share;
+    progress(done / static_cast<double>(jobs.size()));
+  };
+  runJobs(options, jobs, files, update, hooks, [&](std::size_t i, const Conversion& conversion) {
+    report(batchResult(jobs[i], conversion));
+  });
+}
 
 OutputFormat outputFormat(const ConvertOptions& options) {
   return options.format.value_or(OutputFormat::C3D);
@@ -566,7 +634,7 @@ std::string outputFor(const ConvertOptions& options, std::string_view input) {
   if (options.output.empty()) {
     return withExtension(input, extension);
   }
-  if (severalInputs(options)) {
+  if (intoFolder(options)) {
     return inFolder(options.output, withExtension(fileNameOf(input), extension));
   }
   return options.output;
@@ -608,8 +676,8 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
     case ConvertAction::Convert:
       break;
   }
-  return severalInputs(options) ? convertSeveral(options, files, out, err, progress, hooks)
-                                : convertSingle(options, files, out, err, progress, hooks);
+  return options.inputs.size() > 1 ? convertSeveral(options, files, out, err, progress, hooks)
+                                   : convertSingle(options, files, out, err, progress, hooks);
 }
 
 }  // namespace vantrel

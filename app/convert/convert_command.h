@@ -50,6 +50,8 @@ struct ConvertOptions {
   bool strict = false;
   // The file of a single input, or the folder of several; beside each input when empty.
   std::string output;
+  // The output names a folder even for a single input.
+  bool outputIsFolder = false;
   // What the files are: by --format, or else by the extension of a single output; C3D when
   // neither says.
   std::optional<OutputFormat> format;
@@ -64,6 +66,10 @@ struct ConvertOptions {
   bool noClobber = false;
   // Read a raw stream without --tracker with the settings its data suggest.
   bool detect = false;
+  // The tracker, items, rate and units named are for raw streams alone: a .tmot recording whose
+  // stored settings read well keeps them, as a session's recordings and streams converted
+  // together expect.
+  bool keepStoredSettings = false;
   std::vector<std::string> inputs;
 };
 
@@ -131,6 +137,30 @@ struct ConvertHooks {
 // nothing. Its warnings reach the hooks alone.
 std::optional<std::string> convertRecording(const ConvertOptions& options, FileSystem& files,
                                             const ConvertHooks& hooks);
+
+// What became of one recording among several.
+struct BatchResult {
+  std::string input;
+  // The files written, the main one first; none when the recording failed.
+  std::vector<std::string> written;
+  // Why it failed; nothing when it was converted.
+  std::optional<std::string> failure;
+  // A file that it would have replaced was kept, as --no-clobber asks: nothing else was tried.
+  bool kept = false;
+  // Where its samples look wrong for its settings, and what its save could not tidy.
+  std::vector<std::string> warnings;
+  // What was converted: "1,200 frames, 4 sensors, 2 events, 120 Hz, angles: degrees (detected)".
+  std::string summary;
+};
+
+// Converts every input of the options as vantrel-convert converts several: on options.jobs
+// threads, into options.output, each input's files taking their places together. `progress`
+// hears from any thread how far the whole has come, from 0 to 1; `report` hears each
+// recording's result in the order of the inputs, on the calling thread. hooks.keepGoing stops
+// the conversions: those not yet begun are not begun, and fail as stopped.
+void convertBatch(const ConvertOptions& options, FileSystem& files, const ConvertHooks& hooks,
+                  const std::function<void(double share)>& progress,
+                  const std::function<void(const BatchResult&)>& report);
 
 // Runs the conversions; returns the exit status. Every failure, running out of memory too,
 // ends in one line on `err`.

@@ -19,7 +19,7 @@ constexpr std::size_t kListedProposals = 3;
 std::optional<Settings> storedSettings(const InputBuffer& input, std::string_view path,
                                        const ConvertOptions& options,
                                        std::span<const std::uint8_t>& stream) {
-  if (extensionOf(path) != "tmot") {
+  if (extensionOf(path) != kTmotExtension) {
     return std::nullopt;
   }
   const std::optional<StoredSettings> stored = readStoredSettings(input.data(), input.length());
@@ -28,7 +28,7 @@ std::optional<Settings> storedSettings(const InputBuffer& input, std::string_vie
   }
   stream = stored->stream;
   Settings settings = storedSettingsOf(*stored);
-  if (options.degrees) {
+  if (options.degrees && !options.keepStoredSettings) {
     settings.anglesInDegrees = options.degrees;
     settings.anglesFrom = SettingSource::Given;
   }
@@ -158,7 +158,7 @@ std::string processingFailure(const Outcome& outcome, std::string_view input) {
 
 // The angle unit is no override: it is read as given with the stored settings.
 bool overridesGiven(const ConvertOptions& options) {
-  return options.rate || options.items || options.metric;
+  return !options.keepStoredSettings && (options.rate || options.items || options.metric);
 }
 
 // Analyses the stream with the settings into `opened`.
@@ -231,8 +231,8 @@ std::optional<std::string> analyseRecording(OpenedRecording& opened, const Conve
   std::span<const std::uint8_t> stream = whole;
   if (std::optional<Settings> stored = storedSettings(opened.input, path, options, stream)) {
     // With --tracker a .tmot recording whose settings read well is its stored stream read as
-    // another tracker's.
-    if (!options.tracker) {
+    // another tracker's, unless the tracker is for raw streams alone.
+    if (!options.tracker || options.keepStoredSettings) {
       return analyseStored(opened, options, path, std::move(*stored), stream, progress);
     }
     if (!analyse(stream, *stored, progress).outcome) {
@@ -272,7 +272,8 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
 // file itself: it is said so before anything else. With --tracker the user insists that it holds
 // a raw stream.
 std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input) {
-  if (!options.tracker && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
+  const bool insisted = options.tracker && !options.keepStoredSettings;
+  if (!insisted && sameName(extensionOf(fileNameOf(input)), kC3DExtension)) {
     return quotedName(input) + " is a C3D file, not a recording: give a .tmot recording or, " +
            "with " + std::string(options.names->tracker) + ", a raw record stream";
   }

@@ -462,6 +462,22 @@ class DiskFileSystem : public FileSystem {
     std::filesystem::create_directories(path, error);
     return error ? std::optional(Failure{error.message()}) : std::nullopt;
   }
+
+  Expected<std::vector<std::string>> filesInFolder(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(path, error);
+    std::vector<std::string> names;
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+      std::error_code kind;
+      if (entry->is_regular_file(kind)) {
+        names.push_back(entry->path().filename().native());
+      }
+    }
+    if (error) {
+      return Failure{error.message()};
+    }
+    return names;
+  }
 };
 
 }  // namespace

@@ -511,6 +511,35 @@ class DiskFileSystem : public FileSystem {
     } while (end != std::wstring::npos);
     return std::nullopt;
   }
+
+  // Links are followed as the system's own functions follow them: a link to a file reads as
+  // a file.
+  Expected<std::vector<std::string>> filesInFolder(const std::string& path) override {
+    Expected<std::wstring> wide = systemPath(path);
+    if (!wide) {
+      return Failure{wide.reason()};
+    }
+    if (!isFolder(*wide)) {
+      return Failure{"Not a folder"};
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((*wide + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      return lastWindowsFailure();
+    }
+    std::vector<std::string> names;
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        names.push_back(narrowed(found.cFileName));
+      }
+    } while (::FindNextFileW(search, &found));
+    const DWORD ended = ::GetLastError();
+    ::FindClose(search);
+    if (ended != ERROR_NO_MORE_FILES) {
+      return lastWindowsFailure();
+    }
+    return names;
+  }
 };
 
 }  // namespace

@@ -59,6 +59,9 @@ class GatedFiles : public FileSystem {
   std::optional<Failure> makeFolder(const std::string& path) override {
     return diskFileSystem().makeFolder(path);
   }
+  Expected<std::vector<std::string>> filesInFolder(const std::string& path) override {
+    return diskFileSystem().filesInFolder(path);
+  }
 
  private:
   struct GatedOutput : OutputFile {
