@@ -122,6 +122,7 @@ inline constexpr ListKey kListKeys[] = {
 inline constexpr ControlId IDM_SHOW_IN_FOLDER = 1103;
 inline constexpr ControlId IDM_APPLY_SETTINGS = 1104;
 inline constexpr ControlId IDM_SAVE_SETTINGS = 1105;
+inline constexpr ControlId IDM_CONVERT_SEVERAL = 1106;
 inline constexpr ControlId IDM_RECENT_FIRST = 1110;
 inline constexpr int kMostRecent = 8;
 enum class MenuEntryKind { Command, Recent, Separator };
@@ -135,6 +136,7 @@ inline constexpr MenuEntry kFileMenu[] = {
     {MenuEntryKind::Command, "&Open...", IDC_OPEN},
     {MenuEntryKind::Recent, "Open &Recent", IDC_STATIC},
     {MenuEntryKind::Command, "&Export...", IDC_EXPORT},
+    {MenuEntryKind::Command, "Con&vert Several...", IDM_CONVERT_SEVERAL},
     {MenuEntryKind::Command, "Show in &Folder", IDM_SHOW_IN_FOLDER},
     {MenuEntryKind::Separator, "", IDC_STATIC},
     {MenuEntryKind::Command, "&Apply Settings...", IDM_APPLY_SETTINGS},

@@ -23,6 +23,9 @@ constexpr ExportChoice kExportChoices[] = {
 };
 constexpr std::string_view kAllFiles = "All Files (*.*)|*.*|";
 
+// Where a description's pattern begins.
+constexpr std::string_view kPatternStart = " (";
+
 std::string buildFilter() {
   std::string filter;
   for (const ExportChoice& choice : kExportChoices) {
@@ -73,6 +76,10 @@ ExportChoice exportChoiceFor(std::string_view path, int filterIndex) {
     return shown;
   }
   return {shown.description, *named, std::nullopt};
+}
+
+std::string_view exportTypeName(const ExportChoice& choice) {
+  return choice.description.substr(0, choice.description.find(kPatternStart));
 }
 
 }  // namespace vantrel

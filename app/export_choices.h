@@ -24,6 +24,8 @@ struct ExportChoice {
 std::span<const ExportChoice> exportChoices();
 // The choice of the filter's pair at `filterIndex`; under "All Files", a C3D file.
 const ExportChoice& exportChoice(int filterIndex);
+// What the files are, as a sentence names them: the description without its pattern.
+std::string_view exportTypeName(const ExportChoice& choice);
 // The filter of the save dialog: every choice, then "All Files".
 std::string_view exportFilter();
 // The file type that the save dialog shows first: the one chosen last, which `kept` names, or C3D.

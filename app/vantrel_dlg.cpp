@@ -13,6 +13,7 @@
 #include "app/file_names.h"
 #include "app/settings_file.h"
 #include "app/tracker_choice.h"
+#include "base/counted.h"
 #include "conversion/outputs.h"
 #include "files/paths.h"
 #include "input/detection.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr std::size_t kExportNameLimit = 31;
 constexpr std::string_view kBlank = " ";
 constexpr std::string_view kOpenExtension = ".tmot";
-constexpr std::string_view kSettingsExtension = "tmot";
 constexpr std::string_view kTryExportAgain = "Click 'Export' to try again.";
 constexpr std::string_view kSettingsFilter =
     "Vantrel Settings (*.vset)|*.vset|All Files (*.*)|*.*||";
@@ -42,6 +42,7 @@ constexpr MessageMapEntry kMessageMap[] = {
     {IDC_OPEN, &CVantrelDlg::OnOpen},
     {IDC_PROCESS, &CVantrelDlg::OnProcess},
     {IDC_EXPORT, &CVantrelDlg::OnExport},
+    {IDM_CONVERT_SEVERAL, &CVantrelDlg::OnConvertSeveral},
     {IDC_EXIT, &CVantrelDlg::OnExit},
     {IDC_TRACKER_LIST, &CVantrelDlg::OnTrackerSelChange},
     {IDC_ADD, &CVantrelDlg::OnAdd},
@@ -87,6 +88,25 @@ std::string frameRateText(float rate) {
   const std::to_chars_result written =
       std::to_chars(std::begin(text), std::end(text), rate + 0.0f, std::chars_format::fixed);
   return std::string(std::begin(text), written.ptr) + "hz";
+}
+
+// The rate that Process reads from the Frame Rate box for the tracker: 0 for a tracker that
+// works its rate out from the sensor count, when the box is blank; else why it reads none, as
+// the prompt says it.
+Expected<float> rateFor(TrackerCode tracker, std::string_view text) {
+  const Expected<float> rate = readRate(text);
+  const bool blank = isBlank(text);
+  if (rate || (blank && isCharacterHeaderTracker(tracker))) {
+    return rate ? *rate : 0.0f;
+  }
+  return Failure{blank ? std::string(prompts::kTypeFrameRate)
+                       : prompts::rateRefused(rate.reason())};
+}
+
+// The angle unit that the Radians box gives: none when the data decide.
+std::optional<bool> degreesOf(CheckState angles) {
+  return angles == CheckState::Undecided ? std::nullopt
+                                         : std::optional(angles == CheckState::Clear);
 }
 
 void enableEach(DialogWindow& window, std::span<const ControlId> controls, bool enabled) {
@@ -246,6 +266,12 @@ struct CVantrelDlg::Opening {
   std::shared_ptr<const TrajectoryPicture> preview;
 };
 
+// What Convert Several's step was asked, and what it found.
+struct CVantrelDlg::Batch {
+  BatchRequest request;
+  BatchOutcome outcome;
+};
+
 // What Export's step did: processed first when the settings on screen had changed, then wrote.
 struct CVantrelDlg::Saving {
   std::optional<Settings> processWith;
@@ -362,8 +388,20 @@ void CVantrelDlg::OnCommand(ControlId control) {
   }
 }
 
-void CVantrelDlg::OnDropFiles(const std::string& path) {
-  OpenFile(path);
+void CVantrelDlg::OnDropFiles(const std::vector<std::string>& paths) {
+  if (busy_ || paths.empty()) {
+    return;
+  }
+  if (paths.size() == 1 && !files_.filesInFolder(paths.front())) {
+    OpenFile(paths.front());
+    return;
+  }
+  std::vector<std::string> recordings = recordingsAmong(paths, files_);
+  if (recordings.empty()) {
+    setPrompt(prompts::kNoRecordingsDropped);
+    return;
+  }
+  convertSeveral(std::move(recordings));
 }
 
 void CVantrelDlg::setPrompt(std::string_view prompt) {
@@ -507,7 +545,7 @@ void CVantrelDlg::readAndProcess(const std::string& path, Opening& opening) {
     return;
   }
   const std::span<const std::uint8_t> whole(opening.read->data(), opening.read->length());
-  if (extensionOf(fileNameOf(path)) == kSettingsExtension) {
+  if (extensionOf(fileNameOf(path)) == kTmotExtension) {
     if (const std::optional<StoredSettings> stored =
             readStoredSettings(whole.data(), whole.size())) {
       opening.settings = openStored(spare(), *stored);
@@ -727,22 +765,17 @@ std::optional<Settings> CVantrelDlg::settingsToProcess() {
     setPrompt(prompts::kChooseTracker);
     return std::nullopt;
   }
-  const std::string rateText = frameRateBox_.firstLine();
-  const Expected<float> rate = readRate(rateText);
-  const bool blank = isBlank(rateText);
-  // Character-header trackers work their rate out from the sensor count.
-  if (!rate && !(blank && isCharacterHeaderTracker(recording.tracker))) {
-    setPrompt(blank ? std::string(prompts::kTypeFrameRate) : prompts::rateRefused(rate.reason()));
+  const Expected<float> rate = rateFor(recording.tracker, frameRateBox_.firstLine());
+  if (!rate) {
+    setPrompt(rate.reason());
     return std::nullopt;
   }
   const CheckState angles = radians_.state();
   return Settings{.tracker = recording.tracker,
                   .items = recording.items,
-                  .rate = rate ? *rate : 0.0f,
+                  .rate = *rate,
                   .inchUnits = !metric_.isChecked(),
-                  .anglesInDegrees = angles == CheckState::Undecided
-                                         ? std::nullopt
-                                         : std::optional(angles == CheckState::Clear),
+                  .anglesInDegrees = degreesOf(angles),
                   .trackerFrom = SettingSource::Given,
                   .itemsFrom = SettingSource::Given,
                   .rateFrom = SettingSource::Given,
@@ -960,6 +993,74 @@ void CVantrelDlg::OnExport() {
         }
       },
       [this, saving] { finishSave(*saving); });
+}
+
+void CVantrelDlg::OnConvertSeveral() {
+  std::vector<std::string> recordings = window_.askOpenPaths(
+      {.filter = kOpenFilter,
+       .defaultExtension = kOpenExtension,
+       .initialName = {},
+       .initialFolder = window_.storedSetting(kLastFolderSetting).value_or(std::string()),
+       .overwritePrompt = false});
+  if (!recordings.empty()) {
+    convertSeveral(std::move(recordings));
+  }
+}
+
+// Asks where the files go, and whether to replace those there, before anything is converted;
+// the recording open stays as it is.
+void CVantrelDlg::convertSeveral(std::vector<std::string> recordings) {
+  const std::optional<std::string> kept = window_.storedSetting(kBatchFolderSetting);
+  const std::optional<std::string> folder = window_.askFolder(
+      std::string(prompts::kChooseBatchFolder), kept.value_or(folderOf(recordings.front())));
+  if (!folder) {
+    return;
+  }
+  window_.storeSetting(kBatchFolderSetting, *folder);
+  auto batch = std::make_shared<Batch>();
+  BatchRequest& request = batch->request;
+  request = {.inputs = std::move(recordings),
+             .folder = *folder,
+             .choice = exportChoice(exportFilterIndex(window_.storedSetting(kExportTypeSetting))),
+             .raw = rawSettingsOnScreen(),
+             .keepExisting = false};
+  const std::vector<std::string> existing = existingOutputs(request, files_);
+  request.keepExisting =
+      !existing.empty() && !window_.confirm(replaceQuestion(existing, printableName(*folder)));
+  const std::int64_t count = static_cast<std::int64_t>(request.inputs.size());
+  runStep(
+      prompts::kConverting, counted(count, "recording"),
+      [this, batch] {
+        batch->outcome = convertInBatch(
+            batch->request, files_, [this] { return !work_.stopRequested(); },
+            [this](double done) { work_.report(done); });
+      },
+      [this, batch] { finishBatch(*batch); });
+}
+
+void CVantrelDlg::finishBatch(Batch& batch) {
+  setPrompt(batch.outcome.report.summary);
+  if (batch.outcome.firstWritten) {
+    lastSaved_ = batch.outcome.firstWritten;
+    window_.enable(IDM_SHOW_IN_FOLDER, true);
+  }
+  window_.showReport(batch.outcome.report);
+}
+
+std::optional<RawStreamSettings> CVantrelDlg::rawSettingsOnScreen() const {
+  const DialogRecording& shown = converter();
+  if (!recordingOpen() || stored_ || shown.tracker == kUnknownTracker) {
+    return std::nullopt;
+  }
+  const Expected<float> rate = rateFor(shown.tracker, frameRateBox_.firstLine());
+  if (!rate) {
+    return std::nullopt;
+  }
+  return RawStreamSettings{.tracker = shown.tracker,
+                           .items = shown.items,
+                           .rate = *rate > 0.0f ? std::optional(*rate) : std::nullopt,
+                           .anglesInDegrees = degreesOf(radians_.state()),
+                           .metric = metric_.isChecked()};
 }
 
 // On the step's thread. The recording as it was opened is the file no save may touch. The main

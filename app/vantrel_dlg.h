@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/control_mask.h"
 #include "app/window.h"
 #include "app/work_progress.h"
@@ -96,6 +97,12 @@ std::string couldNotSave(std::string_view name, std::string_view reason);
 inline constexpr std::string_view kOpening = "Opening";
 inline constexpr std::string_view kProcessing = "Processing";
 inline constexpr std::string_view kSaving = "Saving";
+inline constexpr std::string_view kConverting = "Converting";
+// Dropped paths that name no recording to convert.
+inline constexpr std::string_view kNoRecordingsDropped =
+    "No recordings (.tmot or .bin files) among what was dropped.";
+// The title of the dialog that asks where a batch goes.
+inline constexpr std::string_view kChooseBatchFolder = "Choose the folder for the converted files";
 // "Processing walk.tmot: 42% done.  Press Esc to cancel."
 std::string inProgress(std::string_view step, std::string_view name, int percent);
 }  // namespace prompts
@@ -112,6 +119,8 @@ inline constexpr std::string_view kAppTitle = "Vantrel";
 inline constexpr std::string_view kLastFolderSetting = "lastFolder";
 // The file type that Export offers first: the one chosen last, kept between runs.
 inline constexpr std::string_view kExportTypeSetting = "exportType";
+// Where the last batch of recordings went.
+inline constexpr std::string_view kBatchFolderSetting = "batchFolder";
 // The recordings opened last, one path a line.
 inline constexpr std::string_view kRecentFilesSetting = "recentFiles";
 // An Esc this soon after a step's result was shown meant to cancel the step, not to close the
@@ -216,8 +225,9 @@ class CVantrelDlg : public DialogEvents {
   // Runs the handler that the message map names for the control. While a step runs off the
   // interface thread, only Esc and the close button are heard.
   void OnCommand(ControlId control) override;
-  // Opens the file as Open does the one the user chooses.
-  void OnDropFiles(const std::string& path) override;
+  // Opens one file as Open does the one the user chooses; converts several, or the recordings
+  // of a folder, as Convert Several does.
+  void OnDropFiles(const std::vector<std::string>& paths) override;
 
   void OnOpen();
   void OnTrackerSelChange();
@@ -234,6 +244,9 @@ class CVantrelDlg : public DialogEvents {
   void OnApplySettings();
   void OnProcess();
   void OnExport();
+  // Converts recordings that the user chooses into a folder, as Export would each, with the
+  // file type chosen last; raw streams take the settings on screen.
+  void OnConvertSeveral();
   // The user typed in the Frame Rate box, or clicked Radians or Metric.
   void OnSettingChange();
   void OnExit();
@@ -258,6 +271,7 @@ class CVantrelDlg : public DialogEvents {
  private:
   struct Opening;
   struct Saving;
+  struct Batch;
 
   DialogRecording& current() { return recordings_[current_]; }
   DialogRecording& spare() { return recordings_[1 - current_]; }
@@ -278,6 +292,11 @@ class CVantrelDlg : public DialogEvents {
   // The spare's analysis becomes the recording's, and the window shows it.
   void adoptAnalysis(const Outcome& outcome, std::shared_ptr<const TrajectoryPicture> preview);
   void finishSave(Saving& saving);
+  void convertSeveral(std::vector<std::string> recordings);
+  void finishBatch(Batch& batch);
+  // The settings on screen of a raw stream, which others of its session can be read with; none
+  // while the window shows no raw stream with settings that Process would take.
+  std::optional<RawStreamSettings> rawSettingsOnScreen() const;
   Expected<InputBuffer> readFile(const std::string& path);
   // Writes the saving's files of the recording, which take their places together or not at all.
   Outcome exportTo(Saving& saving, const DialogRecording& recording);

@@ -47,6 +47,14 @@ struct ChosenFile {
 inline constexpr std::chrono::milliseconds kProgressDelay{200};
 inline constexpr std::chrono::milliseconds kProgressInterval{100};
 
+// What a step found, in a window of its own: a title, a line that sums it up, and a row for
+// each thing it did.
+struct Report {
+  std::string title;
+  std::string summary;
+  std::vector<std::string> rows;
+};
+
 struct BackgroundWork {
   // Runs on a thread of its own, and must not touch the window.
   std::function<void()> run;
@@ -101,6 +109,14 @@ class DialogWindow {
   // The chosen path, or nothing when the user cancels.
   virtual std::optional<std::string> askOpenPath(const FileDialogRequest& request) = 0;
   virtual std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) = 0;
+  // One or more files chosen at once; none when the user cancels.
+  virtual std::vector<std::string> askOpenPaths(const FileDialogRequest& request) = 0;
+  // A folder chosen, which the dialog starts in when it is not empty; nothing when the user
+  // cancels.
+  virtual std::optional<std::string> askFolder(const std::string& title,
+                                               const std::string& initialFolder) = 0;
+  // Shows the report in a window of its own, and returns once the user closed it.
+  virtual void showReport(const Report& report) = 0;
 
   // Values kept between runs of the program, under the user's own settings.
   virtual std::optional<std::string> storedSetting(std::string_view key) const = 0;
@@ -127,13 +143,13 @@ class DialogWindow {
 // What the window reports to the logic: a button or a check box was clicked, a menu entry or a
 // key's command chosen, the user changed
 // the selection of a list box or the text of the Frame Rate box, pressed Enter (IDOK) or Esc
-// (IDCANCEL), or closed the window (IDCLOSE); or a file was dropped on the window. Changes that
-// the logic makes are never reported back.
+// (IDCANCEL), or closed the window (IDCLOSE); or files or folders were dropped on the window.
+// Changes that the logic makes are never reported back.
 class DialogEvents {
  public:
   virtual ~DialogEvents() = default;
   virtual void OnCommand(ControlId control) = 0;
-  virtual void OnDropFiles(const std::string& path) = 0;
+  virtual void OnDropFiles(const std::vector<std::string>& paths) = 0;
 };
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -87,24 +89,33 @@ constexpr std::pair<CheckState, Qt::CheckState> kCheckStates[] = {
     {CheckState::Undecided, Qt::PartiallyChecked},
 };
 
-std::optional<QString> runModally(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return std::nullopt;
-  }
-  return dialog.selectedFiles().first();
+QStringList runModally(QFileDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+std::string localPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QString fromLocalPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 bool isEnter(const QKeyEvent* event) {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-// The path of the one local file that a drag carries, or nothing.
-std::optional<std::string> draggedFile(const QMimeData* data) {
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) {
-    return std::nullopt;
+// The paths of the local files and folders that a drag carries; none when it carries anything
+// else.
+std::vector<std::string> draggedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) {
+      return {};
+    }
+    paths.push_back(localPath(url.toLocalFile()));
   }
-  return QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  return paths;
 }
 
 // Read-only boxes take the window's colour, so that they do not look editable.
@@ -140,7 +151,10 @@ WindowSize pixelsToDialogUnits(QSize pixels, QSize baseUnits) {
 }
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog)
-    : runFileDialog_(runModally), runQuestion_(askModally), runShowFolder_(openFolder) {
+    : runFileDialog_(runModally),
+      runQuestion_(askModally),
+      runShowFolder_(openFolder),
+      runReport_([](QDialog& report) { report.exec(); }) {
   // An application window with the frame's usual buttons, listed in the task bar.
   setWindowFlags(Qt::Window);
   QFont font(fromUtf8(dialog.fontFamily));
@@ -490,12 +504,12 @@ bool QtDialogWindow::confirm(const std::string& question) {
   return runQuestion_(box);
 }
 
-std::optional<ChosenFile> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
-                                                  const FileDialogRequest& request) {
+std::pair<QStringList, int> QtDialogWindow::askPaths(QFileDialog::AcceptMode mode,
+                                                     QFileDialog::FileMode files,
+                                                     const FileDialogRequest& request) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                     : QFileDialog::AnyFile);
+  dialog.setFileMode(files);
   const QStringList filters = qtNameFilters(request.filter);
   dialog.setNameFilters(filters);
   if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
@@ -511,26 +525,71 @@ std::optional<ChosenFile> QtDialogWindow::askPath(QFileDialog::AcceptMode mode,
   });
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
   if (!request.initialFolder.empty()) {
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialFolder)));
+    dialog.setDirectory(fromLocalPath(request.initialFolder));
   }
   if (!request.initialName.empty()) {
     dialog.selectFile(fromUtf8(request.initialName));
   }
-  const std::optional<QString> chosen = runFileDialog_(dialog);
-  if (!chosen) {
-    return std::nullopt;
-  }
-  return ChosenFile{QFile::encodeName(*chosen).toStdString(),
-                    static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+  QStringList chosen = runFileDialog_(dialog);
+  return {std::move(chosen), static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
 std::optional<std::string> QtDialogWindow::askOpenPath(const FileDialogRequest& request) {
-  std::optional<ChosenFile> chosen = askPath(QFileDialog::AcceptOpen, request);
-  return chosen ? std::optional(std::move(chosen->path)) : std::nullopt;
+  const QStringList chosen =
+      askPaths(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, request).first;
+  return chosen.isEmpty() ? std::nullopt : std::optional(localPath(chosen.front()));
 }
 
 std::optional<ChosenFile> QtDialogWindow::askSavePath(const FileDialogRequest& request) {
-  return askPath(QFileDialog::AcceptSave, request);
+  const auto [chosen, filter] = askPaths(QFileDialog::AcceptSave, QFileDialog::AnyFile, request);
+  if (chosen.isEmpty()) {
+    return std::nullopt;
+  }
+  return ChosenFile{localPath(chosen.front()), filter};
+}
+
+std::vector<std::string> QtDialogWindow::askOpenPaths(const FileDialogRequest& request) {
+  std::vector<std::string> paths;
+  for (const QString& path :
+       askPaths(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, request).first) {
+    paths.push_back(localPath(path));
+  }
+  return paths;
+}
+
+std::optional<std::string> QtDialogWindow::askFolder(const std::string& title,
+                                                     const std::string& initialFolder) {
+  QFileDialog dialog(this, fromUtf8(title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!initialFolder.empty()) {
+    dialog.setDirectory(fromLocalPath(initialFolder));
+  }
+  const QStringList chosen = runFileDialog_(dialog);
+  return chosen.isEmpty() ? std::nullopt : std::optional(localPath(chosen.front()));
+}
+
+// The summary above a row for each recording, which the user can select and copy.
+void QtDialogWindow::showReport(const Report& report) {
+  QDialog shown(this);
+  shown.setWindowTitle(fromUtf8(report.title));
+  auto* layout = new QVBoxLayout(&shown);
+  auto* summary = new QLabel(fromUtf8(report.summary), &shown);
+  summary->setWordWrap(true);
+  layout->addWidget(summary);
+  auto* rows = new QListWidget(&shown);
+  rows->setObjectName(QStringLiteral("reportRows"));
+  rows->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const std::string& row : report.rows) {
+    rows->addItem(fromUtf8(row));
+  }
+  layout->addWidget(rows);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &shown);
+  connect(buttons, &QDialogButtonBox::rejected, &shown, &QDialog::reject);
+  layout->addWidget(buttons);
+  shown.resize(width(), height());
+  runReport_(shown);
 }
 
 std::optional<std::string> QtDialogWindow::storedSetting(std::string_view key) const {
@@ -653,16 +712,16 @@ void QtDialogWindow::placeContent() {
 }
 
 void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!working() && draggedFile(event->mimeData())) {
+  if (!working() && !draggedPaths(event->mimeData()).empty()) {
     event->acceptProposedAction();
   }
 }
 
 void QtDialogWindow::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> path = draggedFile(event->mimeData());
-  if (path && events_ != nullptr) {
+  const std::vector<std::string> paths = draggedPaths(event->mimeData());
+  if (!paths.empty() && events_ != nullptr) {
     event->acceptProposedAction();
-    events_->OnDropFiles(*path);
+    events_->OnDropFiles(paths);
   }
 }
 

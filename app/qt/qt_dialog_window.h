@@ -35,13 +35,15 @@ WindowSize pixelsToDialogUnits(QSize pixels, QSize baseUnits);
 
 class QtDialogWindow : public QDialog, public DialogWindow {
  public:
-  // Runs a file dialog: the path chosen, or nothing when it was cancelled. Tests stand in for
+  // Runs a file dialog: the paths chosen, or none when it was cancelled. Tests stand in for
   // the user here.
-  using FileDialogRunner = std::function<std::optional<QString>(QFileDialog&)>;
+  using FileDialogRunner = std::function<QStringList(QFileDialog&)>;
   // Runs a question: true for Yes. Tests stand in for the user here too.
   using QuestionRunner = std::function<bool(QMessageBox&)>;
   // Shows a folder in the system's file manager. Tests stand in for it here.
   using FolderShower = std::function<void(const QString& folder)>;
+  // Shows a report until the user closes it. Tests stand in for the user here too.
+  using ReportRunner = std::function<void(QDialog&)>;
 
   explicit QtDialogWindow(const DialogTemplate& dialog);
   ~QtDialogWindow() override;
@@ -50,6 +52,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
   void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
   void setFolderShower(FolderShower shower) { runShowFolder_ = std::move(shower); }
+  void setReportRunner(ReportRunner runner) { runReport_ = std::move(runner); }
   QMenuBar& menuBar() { return *menuBar_; }
   QWidget& content() { return *content_; }
   QWidget* control(ControlId id) const;
@@ -77,6 +80,10 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
+  std::vector<std::string> askOpenPaths(const FileDialogRequest& request) override;
+  std::optional<std::string> askFolder(const std::string& title,
+                                       const std::string& initialFolder) override;
+  void showReport(const Report& report) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
   void storeSetting(std::string_view key, const std::string& value) override;
   std::chrono::steady_clock::time_point now() const override;
@@ -109,7 +116,10 @@ class QtDialogWindow : public QDialog, public DialogWindow {
 
   Control createControl(const ControlTemplate& control);
   QListWidget* listBox(ControlId id) const;
-  std::optional<ChosenFile> askPath(QFileDialog::AcceptMode mode, const FileDialogRequest& request);
+  // The files chosen in a dialog of the mode and the file mode, and the filter's pair they were
+  // chosen with.
+  std::pair<QStringList, int> askPaths(QFileDialog::AcceptMode mode, QFileDialog::FileMode files,
+                                       const FileDialogRequest& request);
   void report(ControlId id);
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
   void clickIfEnabled(ControlId button);
@@ -142,6 +152,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   FileDialogRunner runFileDialog_;
   QuestionRunner runQuestion_;
   FolderShower runShowFolder_;
+  ReportRunner runReport_;
   bool closing_ = false;
   BackgroundWork work_;
   std::thread worker_;

@@ -4,6 +4,7 @@
 #include <objbase.h>
 // After objbase.h, which it needs.
 #include <oleacc.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -116,14 +117,77 @@ bool isUserInput(const MSG& message) {
   return std::ranges::find(kUserInput, message.message) != std::end(kUserInput);
 }
 
-// The one file that a drop carries, or nothing.
-std::optional<std::wstring> droppedFile(HDROP drop) {
-  if (::DragQueryFileW(drop, kDroppedFileCount, nullptr, 0) != 1) {
+// The files and folders that a drop carries.
+std::vector<std::string> droppedPaths(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = ::DragQueryFileW(drop, kDroppedFileCount, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
+    ::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size()) + 1);
+    paths.push_back(narrowed(path));
+  }
+  return paths;
+}
+
+// The texts that a file buffer holds, each ended by a null, the whole by a second.
+std::vector<std::wstring> bufferTexts(const std::wstring& buffer) {
+  std::vector<std::wstring> texts;
+  for (std::size_t at = 0; at < buffer.size() && buffer[at] != L'\0';) {
+    const std::size_t end = std::min(buffer.find(L'\0', at), buffer.size());
+    texts.push_back(buffer.substr(at, end - at));
+    at = end + 1;
+  }
+  return texts;
+}
+
+// The paths that a dialog of several files chose: one path alone, or the folder and then the
+// name of each file in it.
+std::vector<std::string> chosenPaths(const std::wstring& buffer) {
+  const std::vector<std::wstring> texts = bufferTexts(buffer);
+  if (texts.size() == 1) {
+    return {narrowed(texts.front())};
+  }
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    const std::wstring& folder = texts.front();
+    const bool separated = !folder.empty() && folder.back() == L'\\';
+    paths.push_back(narrowed(folder + (separated ? L"" : L"\\") + texts[i]));
+  }
+  return paths;
+}
+
+// The folder dialog opens at the folder given it.
+int CALLBACK startAtFolder(HWND dialog, UINT message, LPARAM, LPARAM folder) {
+  if (message == BFFM_INITIALIZED && folder != 0) {
+    ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, folder);
+  }
+  return 0;
+}
+
+std::optional<std::wstring> askSystemFolder(HWND owner, const std::wstring& title,
+                                            const std::wstring& initialFolder) {
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  browse.lpfn = startAtFolder;
+  browse.lParam = initialFolder.empty() ? 0 : reinterpret_cast<LPARAM>(initialFolder.c_str());
+  const PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+  if (chosen == nullptr) {
     return std::nullopt;
   }
-  std::wstring path(::DragQueryFileW(drop, 0, nullptr, 0), L'\0');
-  ::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size()) + 1);
+  std::wstring path(kPathCapacity, L'\0');
+  const bool found = ::SHGetPathFromIDListEx(chosen, path.data(), kPathCapacity, GPFIDL_DEFAULT);
+  ::CoTaskMemFree(chosen);
+  if (!found) {
+    return std::nullopt;
+  }
+  path.resize(path.find(L'\0'));
   return path;
+}
+
+void showModally(ReportWindow& report) {
+  report.runModally();
 }
 
 // The template puts the dialog at the screen's corner; the user looks for it in the middle.
@@ -178,9 +242,11 @@ Win32Session::Win32Session()
   const INITCOMMONCONTROLSEX classes = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&classes);
   PreviewPane::registerClass();
+  ReportWindow::registerClass();
 }
 
 Win32Session::~Win32Session() {
+  ReportWindow::unregisterClass();
   PreviewPane::unregisterClass();
   if (comStarted_) {
     ::CoUninitialize();
@@ -192,7 +258,9 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, std::wstring 
       settingsKey_(std::move(settingsKey)),
       runFileDialog_(runSystemDialog),
       runQuestion_(askSystem),
-      runShowFolder_(showInExplorer) {
+      runShowFolder_(showInExplorer),
+      runFolderDialog_(askSystemFolder),
+      runReport_(showModally) {
   // WM_INITDIALOG, sent from within the call, sets dialog_.
   if (::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_VANTREL_DIALOG),
                            nullptr, dialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
@@ -480,10 +548,10 @@ void Win32DialogWindow::report(ControlId id) {
 }
 
 void Win32DialogWindow::onDrop(HDROP drop) {
-  const std::optional<std::wstring> path = droppedFile(drop);
+  const std::vector<std::string> paths = droppedPaths(drop);
   ::DragFinish(drop);
-  if (path && !working() && events_ != nullptr) {
-    events_->OnDropFiles(narrowed(*path));
+  if (!paths.empty() && !working() && events_ != nullptr) {
+    events_->OnDropFiles(paths);
   }
 }
 
@@ -643,8 +711,8 @@ bool Win32DialogWindow::confirm(const std::string& question) {
   return runQuestion_(dialog_, wide(question));
 }
 
-std::optional<ChosenFile> Win32DialogWindow::askPath(FileDialogKind kind,
-                                                     const FileDialogRequest& request) {
+std::optional<std::pair<std::wstring, int>> Win32DialogWindow::askFiles(
+    FileDialogKind kind, const FileDialogRequest& request, DWORD flags) {
   const std::wstring filter = systemFilter(request.filter);
   const std::wstring extension = extensionWithoutDot(request.defaultExtension);
   std::wstring file = wide(request.initialName);
@@ -661,11 +729,20 @@ std::optional<ChosenFile> Win32DialogWindow::askPath(FileDialogKind kind,
   dialog.nMaxFile = kPathCapacity;
   dialog.lpstrDefExt = extension.c_str();
   dialog.Flags = kFileDialogFlags | (kind == FileDialogKind::Open ? OFN_FILEMUSTEXIST : 0) |
-                 (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0);
+                 (request.overwritePrompt ? OFN_OVERWRITEPROMPT : 0) | flags;
   if (!runFileDialog_(kind, dialog)) {
     return std::nullopt;
   }
-  return ChosenFile{narrowed(file.c_str()), static_cast<int>(dialog.nFilterIndex) - 1};
+  return std::pair(std::move(file), static_cast<int>(dialog.nFilterIndex) - 1);
+}
+
+std::optional<ChosenFile> Win32DialogWindow::askPath(FileDialogKind kind,
+                                                     const FileDialogRequest& request) {
+  const std::optional<std::pair<std::wstring, int>> chosen = askFiles(kind, request, 0);
+  if (!chosen) {
+    return std::nullopt;
+  }
+  return ChosenFile{narrowed(chosen->first.c_str()), chosen->second};
 }
 
 std::optional<std::string> Win32DialogWindow::askOpenPath(const FileDialogRequest& request) {
@@ -675,6 +752,24 @@ std::optional<std::string> Win32DialogWindow::askOpenPath(const FileDialogReques
 
 std::optional<ChosenFile> Win32DialogWindow::askSavePath(const FileDialogRequest& request) {
   return askPath(FileDialogKind::Save, request);
+}
+
+std::vector<std::string> Win32DialogWindow::askOpenPaths(const FileDialogRequest& request) {
+  const std::optional<std::pair<std::wstring, int>> chosen =
+      askFiles(FileDialogKind::Open, request, OFN_ALLOWMULTISELECT);
+  return chosen ? chosenPaths(chosen->first) : std::vector<std::string>();
+}
+
+std::optional<std::string> Win32DialogWindow::askFolder(const std::string& title,
+                                                        const std::string& initialFolder) {
+  const std::optional<std::wstring> chosen =
+      runFolderDialog_(dialog_, wide(title), wide(initialFolder));
+  return chosen ? std::optional(narrowed(*chosen)) : std::nullopt;
+}
+
+void Win32DialogWindow::showReport(const Report& report) {
+  ReportWindow shown(dialog_, report);
+  runReport_(shown);
 }
 
 // RegGetValueW ends the text with a null even when it was stored without one. A value that

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/win32/preview_pane.h"
+#include "app/win32/report_window.h"
 #include "app/window.h"
 
 // Dynamic Annotation of oleacc.h, which only the window's source needs whole.
@@ -57,6 +58,12 @@ class Win32DialogWindow : public DialogWindow {
   using QuestionRunner = std::function<bool(HWND owner, const std::wstring& question)>;
   // Shows the file in the system's file manager. Tests stand in for it here.
   using FolderShower = std::function<void(const std::wstring& path)>;
+  // Asks for a folder with the title, starting at the folder given unless it is empty: the
+  // folder chosen, or nothing. Tests stand in for the user here.
+  using FolderDialogRunner = std::function<std::optional<std::wstring>(
+      HWND owner, const std::wstring& title, const std::wstring& initialFolder)>;
+  // Shows a report until the user closes it. Tests stand in for the user here too.
+  using ReportRunner = std::function<void(ReportWindow& report)>;
 
   // Creates the dialog, shown, from the program's template resource, with the preview beside
   // its controls; `dialog` tells the kinds of its controls and their accessible names. Settings
@@ -71,6 +78,8 @@ class Win32DialogWindow : public DialogWindow {
   void setFileDialogRunner(FileDialogRunner runner) { runFileDialog_ = std::move(runner); }
   void setQuestionRunner(QuestionRunner runner) { runQuestion_ = std::move(runner); }
   void setFolderShower(FolderShower shower) { runShowFolder_ = std::move(shower); }
+  void setFolderDialogRunner(FolderDialogRunner runner) { runFolderDialog_ = std::move(runner); }
+  void setReportRunner(ReportRunner runner) { runReport_ = std::move(runner); }
   HMENU recentMenu() const { return recentMenu_; }
   HWND handle() const { return dialog_; }
   HWND control(ControlId id) const;
@@ -106,6 +115,10 @@ class Win32DialogWindow : public DialogWindow {
   bool confirm(const std::string& question) override;
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override;
   std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override;
+  std::vector<std::string> askOpenPaths(const FileDialogRequest& request) override;
+  std::optional<std::string> askFolder(const std::string& title,
+                                       const std::string& initialFolder) override;
+  void showReport(const Report& report) override;
   std::optional<std::string> storedSetting(std::string_view key) const override;
   void storeSetting(std::string_view key, const std::string& value) override;
   std::chrono::steady_clock::time_point now() const override;
@@ -135,6 +148,11 @@ class Win32DialogWindow : public DialogWindow {
   void onDrop(HDROP drop);
   void onProgressTimer();
   LRESULT send(ControlId id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // What the system's dialog left in its file buffer, and the filter's pair chosen; nothing when
+  // the user cancelled.
+  std::optional<std::pair<std::wstring, int>> askFiles(FileDialogKind kind,
+                                                       const FileDialogRequest& request,
+                                                       DWORD flags);
   std::optional<ChosenFile> askPath(FileDialogKind kind, const FileDialogRequest& request);
   void report(ControlId id);
   // A shortcut's or a double-click's click, which a disabled button or running work refuses.
@@ -167,6 +185,8 @@ class Win32DialogWindow : public DialogWindow {
   FileDialogRunner runFileDialog_;
   QuestionRunner runQuestion_;
   FolderShower runShowFolder_;
+  FolderDialogRunner runFolderDialog_;
+  ReportRunner runReport_;
   // The File menu's Open Recent, which the window's menu owns.
   HMENU recentMenu_ = nullptr;
   // Set while the logic sets a text, whose change the edit box would report as the user's.

@@ -1050,7 +1050,7 @@ TEST_F(DialogTest, EscJustAfterAStepKeepsTheWindowOpen) {
 
 TEST_F(DialogTest, DroppedFileOpensAsOpenWould) {
   files.files["/d/walk.tmot"] = walkRecording();
-  dialog.OnDropFiles("/d/walk.tmot");
+  dialog.OnDropFiles({"/d/walk.tmot"});
   EXPECT_TRUE(window.openAsked.empty());
   EXPECT_EQ(window.windowTitle, "walk.tmot");
   EXPECT_EQ(prompt(), prompts::kSettingsFound);
@@ -1106,7 +1106,7 @@ class StepTest : public DialogTest {
         click(id);
       }
       window.userSelects(dialog, IDC_TRACKER_LIST, 3);
-      dialog.OnDropFiles("/d/dropped.bin");
+      dialog.OnDropFiles({"/d/dropped.bin"});
       window.saveAnswers.pop_front();
       window.openAnswers.pop_front();
       if (pressEsc) {

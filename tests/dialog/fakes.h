@@ -66,6 +66,12 @@ class FakeWindow : public DialogWindow {
   std::vector<std::string> foldersShown;
   // The file type that the user picks in the save dialog; the one shown first when none.
   std::optional<int> saveFilter;
+  // The files chosen at once, each answer a choice; an empty queue cancels.
+  std::deque<std::vector<std::string>> openSeveralAnswers;
+  std::deque<std::string> folderAnswers;
+  // The folder dialogs' titles and the folders they started in.
+  std::vector<std::pair<std::string, std::string>> foldersAsked;
+  std::vector<Report> reports;
 
   FakeControl& at(ControlId id) { return controls[id]; }
 
@@ -115,6 +121,27 @@ class FakeWindow : public DialogWindow {
   std::optional<std::string> askOpenPath(const FileDialogRequest& request) override {
     return answer(request, openAsked, openAnswers);
   }
+  std::vector<std::string> askOpenPaths(const FileDialogRequest& request) override {
+    std::deque<std::string> asked;
+    answer(request, openAsked, asked);
+    if (openSeveralAnswers.empty()) {
+      return {};
+    }
+    std::vector<std::string> chosen = std::move(openSeveralAnswers.front());
+    openSeveralAnswers.pop_front();
+    return chosen;
+  }
+  std::optional<std::string> askFolder(const std::string& title,
+                                       const std::string& initialFolder) override {
+    foldersAsked.emplace_back(title, initialFolder);
+    if (folderAnswers.empty()) {
+      return std::nullopt;
+    }
+    std::string folder = folderAnswers.front();
+    folderAnswers.pop_front();
+    return folder;
+  }
+  void showReport(const Report& report) override { reports.push_back(report); }
   std::optional<ChosenFile> askSavePath(const FileDialogRequest& request) override {
     std::optional<std::string> path = answer(request, saveAsked, saveAnswers);
     if (!path) {

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -104,6 +105,15 @@ class QtDialogTest : public ::testing::Test {
       EXPECT_EQ(shown.defaultButton(), shown.button(QMessageBox::No));
       return agree;
     });
+    // The report as the user would read it, closed at once.
+    window.setReportRunner([this](QDialog& shown) {
+      ShownReport report{shown.findChild<QLabel*>()->text(), {}};
+      const auto* rows = shown.findChild<QListWidget*>(QStringLiteral("reportRows"));
+      for (int row = 0; row < rows->count(); ++row) {
+        report.rows << rows->item(row)->text();
+      }
+      reports.push_back(report);
+    });
     dialog.OnInitDialog();
     window.show();
   }
@@ -182,7 +192,7 @@ class QtDialogTest : public ::testing::Test {
     waitUntilIdle();
   }
 
-  std::optional<QString> answer(QFileDialog& fileDialog) {
+  QStringList answer(QFileDialog& fileDialog) {
     // As the user picks a file type: a name typed without an extension takes the type's.
     if (!fileType.isEmpty()) {
       fileDialog.selectNameFilter(fileType);
@@ -193,18 +203,34 @@ class QtDialogTest : public ::testing::Test {
                      fileDialog.directory().absolutePath(),
                      !fileDialog.testOption(QFileDialog::DontConfirmOverwrite),
                      fileDialog.selectedNameFilter()});
-    if (answers.empty()) {
+    if (fileDialog.fileMode() == QFileDialog::ExistingFiles) {
+      return takeAnswer(severalAnswers).value_or(QStringList());
+    }
+    const std::optional<QString> path = takeAnswer(answers);
+    return path ? QStringList{*path} : QStringList();
+  }
+
+  template <typename Answer>
+  static std::optional<Answer> takeAnswer(std::deque<Answer>& queue) {
+    if (queue.empty()) {
       return std::nullopt;
     }
-    const QString path = answers.front();
-    answers.pop_front();
-    return path;
+    Answer taken = queue.front();
+    queue.pop_front();
+    return taken;
   }
 
   QTemporaryDir directory;
   QStringList questions;
   bool agree = true;
   std::deque<QString> answers;
+  // The answers of dialogs that choose several files at once.
+  std::deque<QStringList> severalAnswers;
+  struct ShownReport {
+    QString summary;
+    QStringList rows;
+  };
+  std::vector<ShownReport> reports;
   // The file type that the user picks in the save dialog; none leaves the one shown.
   QString fileType;
   std::vector<AskedQtDialog> asked;
@@ -703,16 +729,63 @@ TEST_F(QtDialogTest, DroppedFileOpensAsOpenWould) {
   EXPECT_TRUE(prompt().contains("Settings found."));
   EXPECT_EQ(text(IDC_FRAMES), "6");
 
-  // Two files, or none that is local, are no drop for the window.
-  QMimeData two;
-  two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+  // A file that is not local is no drop for the window.
   QMimeData remote;
-  remote.setUrls({QUrl("https://example.org/walk.tmot")});
-  for (const QMimeData* refused : {&two, &remote}) {
-    QDragEnterEvent refusedEnter(at, Qt::CopyAction, refused, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &refusedEnter);
-    EXPECT_FALSE(refusedEnter.isAccepted());
+  remote.setUrls({QUrl::fromLocalFile(path), QUrl("https://example.org/walk.tmot")});
+  QDragEnterEvent refusedEnter(at, Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &refusedEnter);
+  EXPECT_FALSE(refusedEnter.isAccepted());
+}
+
+// Recordings dropped together, or chosen together from the menu, are converted into the folder
+// the user picks, and a report over the window lists each with the summary above.
+TEST_F(QtDialogTest, SeveralRecordingsAreConvertedIntoAFolderAndReported) {
+  const QString walk = write("walk.tmot", walkRecording());
+  const QString press = write("press.tmot", pressingRecording());
+  const QString out = directory.filePath("out");
+  ASSERT_TRUE(QDir().mkpath(out));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(walk), QUrl::fromLocalFile(press)});
+  const QPoint at = window.control(IDC_FRAME_RATE)->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  answers.push_back(out);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  waitUntilIdle();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].fileMode, QFileDialog::Directory);
+  EXPECT_EQ(asked[0].directory, QDir(directory.path()).absolutePath());
+  ASSERT_EQ(reports.size(), 1u);
+  const QString summary = "Converted 2 of 2 recordings into " + out + " as C3D Files.";
+  EXPECT_EQ(reports[0].summary, summary);
+  ASSERT_EQ(reports[0].rows.size(), 3);
+  EXPECT_TRUE(reports[0].rows[0].startsWith("walk.tmot -> walk.c3d: 6 frames, 2 sensors"));
+  EXPECT_TRUE(reports[0].rows[1].startsWith("press.tmot -> press.c3d: 6 frames, 2 sensors"));
+  EXPECT_EQ(reports[0].rows[2], summary);
+  EXPECT_EQ(prompt(), summary);
+  EXPECT_TRUE(QFileInfo(out + "/walk.c3d").size() > 0);
+  EXPECT_EQ(window.windowTitle(), "Vantrel");
+
+  // From the menu: the Open dialog takes several files; those there now are replaced once the
+  // user agrees.
+  severalAnswers.push_back({walk});
+  answers.push_back(out);
+  QAction* convertSeveral = nullptr;
+  for (QAction* action : window.menuBar().actions().at(0)->menu()->actions()) {
+    if (action->text() == "Con&vert Several...") {
+      convertSeveral = action;
+    }
   }
+  ASSERT_NE(convertSeveral, nullptr);
+  convertSeveral->trigger();
+  waitUntilIdle();
+  EXPECT_EQ(asked[1].fileMode, QFileDialog::ExistingFiles);
+  EXPECT_EQ(questions.back(),
+            "walk.c3d exists in " + out + ".  Replace it?  No keeps it and converts the rest.");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].summary, "Converted 1 of 1 recording into " + out + " as C3D Files.");
 }
 
 // Open runs off the interface thread: held at the gate while it reads, it shows its progress,

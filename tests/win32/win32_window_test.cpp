@@ -444,6 +444,12 @@ class Win32WindowTest : public ScratchFolder {
                          ? std::optional<std::wstring>(request.lpstrInitialDir)
                          : std::nullopt,
                      request.Flags, request.nFilterIndex});
+    if (request.Flags & OFN_ALLOWMULTISELECT && !several.empty()) {
+      std::ranges::copy(several, request.lpstrFile);
+      request.lpstrFile[several.size()] = L'\0';
+      several.clear();
+      return true;
+    }
     if (answers.empty()) {
       return false;
     }
@@ -462,13 +468,16 @@ class Win32WindowTest : public ScratchFolder {
   Win32DialogWindow window{conversionDialogTemplate(), kTestSettingsKey};
   CVantrelDlg dialog{window, files};
   std::deque<std::string> answers;
+  // What the Open dialog of several files leaves in its buffer: the folder, then each name, each
+  // ended by a null.
+  std::wstring several;
   // The file type, from 1, that the user picks in the save dialog; none leaves the one shown.
   std::optional<DWORD> fileType;
   std::vector<AskedFileDialog> asked;
   // What the window reports, for tests that hear it in place of the logic.
   struct HeardCommands : DialogEvents {
     void OnCommand(ControlId control) override { ids.push_back(control); }
-    void OnDropFiles(const std::string&) override {}
+    void OnDropFiles(const std::vector<std::string>&) override {}
     std::vector<ControlId> ids;
   } heard;
 };
@@ -671,14 +680,6 @@ TEST_F(Win32WindowTest, SettingsOutliveTheWindowInTheRegistry) {
 }
 
 TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
-  ::PostMessageW(
-      window.handle(), WM_DROPFILES,
-      reinterpret_cast<WPARAM>(dropOf({*widened(path("walk.tmot")), *widened(path("walk.tmot"))})),
-      0);
-  pump();
-  EXPECT_FALSE(dialog.busy());
-  EXPECT_EQ(window.title(), "Vantrel");
-
   ::PostMessageW(window.handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(dropOf({*widened(path("walk.tmot"))})), 0);
   pump();
@@ -686,6 +687,73 @@ TEST_F(Win32WindowTest, ADroppedFileOpensAsOpenWould) {
   EXPECT_EQ(window.title(), "walk.tmot");
   EXPECT_EQ(text(IDC_SENSORS), "3");
   EXPECT_TRUE(asked.empty());
+}
+
+// Recordings dropped together, or chosen together in the Open dialog, which names their folder
+// and then each file, are converted into the folder the user picks, as the command line converts
+// them, and a report over the window lists each.
+TEST_F(Win32WindowTest, SeveralRecordingsAreConvertedIntoAFolderAndReported) {
+  put("run.tmot", contentOf("walk.tmot"));
+  ASSERT_FALSE(files.makeFolder(path("out")));
+  std::vector<std::wstring> titles;
+  window.setFolderDialogRunner([&](HWND owner, const std::wstring& title, const std::wstring&) {
+    EXPECT_EQ(owner, window.handle());
+    titles.push_back(title);
+    return widened(path("out"));
+  });
+  std::wstring summary;
+  std::vector<std::wstring> rows;
+  window.setReportRunner([&](ReportWindow& report) {
+    EXPECT_EQ(::GetWindow(report.handle(), GW_OWNER), window.handle());
+    summary = textOf(report.summary());
+    rows.clear();
+    const LRESULT count = ::SendMessageW(report.rows(), LB_GETCOUNT, 0, 0);
+    for (WPARAM row = 0; row < static_cast<WPARAM>(count); ++row) {
+      std::wstring text(
+          static_cast<std::size_t>(::SendMessageW(report.rows(), LB_GETTEXTLEN, row, 0)), L'\0');
+      ::SendMessageW(report.rows(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+      rows.push_back(text);
+    }
+  });
+  ::PostMessageW(
+      window.handle(), WM_DROPFILES,
+      reinterpret_cast<WPARAM>(dropOf({*widened(path("walk.tmot")), *widened(path("run.tmot"))})),
+      0);
+  pump();
+  waitUntilIdle();
+  EXPECT_EQ(titles, std::vector<std::wstring>{*widened(prompts::kChooseBatchFolder)});
+  EXPECT_EQ(summary,
+            L"Converted 2 of 2 recordings into " + *widened(path("out")) + L" as C3D Files.");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind(L"walk.tmot -> walk.c3d: ", 0), 0u);
+  EXPECT_EQ(rows[1].rfind(L"run.tmot -> run.c3d: ", 0), 0u);
+  ASSERT_EQ(runConvert(L"-o \"" + *widened(path("convert.c3d")) + L"\" \"" +
+                       *widened(path("walk.tmot")) + L"\""),
+            0);
+  EXPECT_FALSE(contentOf("out/walk.c3d").empty());
+  EXPECT_TRUE(contentOf("out/walk.c3d") == contentOf("convert.c3d"));
+  EXPECT_EQ(window.title(), "Vantrel");
+
+  // The same from the menu; the files exist now, and the user agrees to replace them.
+  const std::wstring folder = dir.wstring();
+  several = folder + L'\0' + L"walk.tmot" + L'\0' + L"run.tmot" + L'\0';
+  ::PostMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(IDM_CONVERT_SEVERAL, 0), 0);
+  pump();
+  waitUntilIdle();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_TRUE(asked.back().flags & OFN_ALLOWMULTISELECT);
+  EXPECT_EQ(summary,
+            L"Converted 2 of 2 recordings into " + *widened(path("out")) + L" as C3D Files.");
+  EXPECT_EQ(rows.size(), 3u);
+
+  // The folder dropped alone stands for its recordings, by name, and for nothing else in it.
+  summary.clear();
+  ::PostMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({folder})), 0);
+  pump();
+  waitUntilIdle();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind(L"run.tmot -> run.c3d: ", 0), 0u);
+  EXPECT_EQ(rows[1].rfind(L"walk.tmot -> walk.c3d: ", 0), 0u);
 }
 
 // What the user adds to the window goes to the preview, the controls stay where they are, the
