@@ -195,9 +195,71 @@ void tableExport(benchmark::State& state, Orientation orientation, std::int64_t 
       commandLineSeconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// The recordings of a batch: copies of one, under names of their own, with a folder for the
+// files made of them; none when they cannot be written.
+std::vector<std::string> batchInputs(const std::filesystem::path& scratch) {
+  const std::vector<std::uint8_t> recording = makeRecording(Orientation::Quaternion, kBatchFrames);
+  std::vector<std::string> inputs;
+  for (int i = 0; i < kBatchRecordings; ++i) {
+    const std::string input = (scratch / ("session-" + std::to_string(i) + ".tmot")).string();
+    if (!writeFile(input, recording)) {
+      return {};
+    }
+    inputs.push_back(input);
+  }
+  std::error_code ignored;
+  std::filesystem::create_directory(scratch / "batch", ignored);
+  return inputs;
+}
+
+// The window's Convert Several of the recordings next to vantrel-convert -j 2 of them, in turns
+// that alternate which runs first: the window's time is the benchmark's, the command line's a
+// counter.
+void windowBatch(benchmark::State& state, std::filesystem::path scratch) {
+  const std::vector<std::string> inputs = batchInputs(scratch);
+  if (inputs.empty()) {
+    state.SkipWithError("cannot write the recordings");
+    return;
+  }
+  const std::string folder = (scratch / "batch").string();
+  std::vector<std::string> window = {VANTREL_DIALOG_BATCH_PATH, folder};
+  std::vector<std::string> commandLine = {VANTREL_CONVERT_PATH, "-j", std::to_string(kBatchJobs),
+                                          "-o", folder};
+  window.insert(window.end(), inputs.begin(), inputs.end());
+  commandLine.insert(commandLine.end(), inputs.begin(), inputs.end());
+  double commandLineSeconds = 0;
+  bool windowFirst = false;
+  for (auto _ : state) {
+    ChildRun runs[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+      std::filesystem::create_directory(folder, ignored);
+      const bool first = (turn == 0) == windowFirst;
+      runs[first ? 0 : 1] = runMeasured(first ? window : commandLine);
+    }
+    windowFirst = !windowFirst;
+    if (!runs[0].ok || !runs[1].ok) {
+      state.SkipWithError("a batch failed");
+      break;
+    }
+    state.SetIterationTime(runs[0].seconds);
+    commandLineSeconds += runs[1].seconds;
+  }
+  state.counters[kCommandLineCounter] =
+      commandLineSeconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 }  // namespace
 
 void registerConvertBenchmarks(const BenchSetup& setup) {
+  benchmark::RegisterBenchmark(benchName(kWindowBatchStage, kBatchFrames).c_str(), windowBatch,
+                               setup.scratch)
+      ->Repetitions(setup.repetitions)
+      ->ReportAggregatesOnly()
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (std::int64_t frames : convertedFrameCounts(setup)) {
     for (Orientation orientation : kOrientations) {
       benchmark::RegisterBenchmark(benchName("convert", orientation, frames).c_str(), convert,

@@ -31,6 +31,13 @@ inline constexpr double kPreviewHeight = 306;
 // The text tables timed next to the C3D conversion, by their extension.
 inline constexpr std::string_view kTableFormats[] = {"csv", "trc"};
 
+// The window's Convert Several next to vantrel-convert -j 2: so many recordings of so many
+// frames each.
+inline constexpr std::string_view kWindowBatchStage = "window-batch";
+inline constexpr int kBatchRecordings = 20;
+inline constexpr std::int64_t kBatchFrames = 10000;
+inline constexpr int kBatchJobs = 2;
+
 // Counters that the ratio report reads.
 inline constexpr const char* kBytesCounter = "bytes";
 // Seconds that plain I/O of the same input and output took next to each conversion.

@@ -147,6 +147,9 @@ constexpr double kDetectionLimit = 0.5;
 constexpr double kWindowExportTimeLimit = 1.25;
 constexpr double kWindowExportPeakLimit = 1.1;
 
+// The window's Convert Several next to vantrel-convert -j 2 on the same recordings.
+constexpr double kWindowBatchTimeLimit = 1.2;
+
 // A text table next to the C3D conversion of the same recording.
 constexpr double kTableTimeLimit = 1.5;
 
@@ -277,6 +280,11 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
     checkGrowth(medians, frameCounts.back(), targets);
   }
   checkPreview(medians, targets);
+  const std::string batch = benchName(kWindowBatchStage, kBatchFrames);
+  if (const Median* converted = find(medians, batch)) {
+    targets.check(batch, converted->seconds / converted->counters.at(kCommandLineCounter),
+                  kWindowBatchTimeLimit, "x vantrel-convert -j 2");
+  }
   targets.summary();
   if (!frameCounts.empty()) {
     printBaselineGrowth(medians, frameCounts.back(), out);
@@ -285,6 +293,14 @@ void checkTargets(const Medians& medians, const std::vector<std::int64_t>& frame
 
 void printConvertRows(const Medians& medians, const std::vector<std::int64_t>& convertedFrames,
                       std::ostream& out) {
+  const std::string batch = benchName(kWindowBatchStage, kBatchFrames);
+  if (const Median* m = find(medians, batch)) {
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-32s %12.3f   vantrel-convert -j %d %.3f ms\n",
+                  batch.c_str(), m->seconds * 1e3, kBatchJobs,
+                  m->counters.at(kCommandLineCounter) * 1e3);
+    out << line;
+  }
   for (std::int64_t frames : convertedFrames) {
     for (Orientation orientation : kOrientations) {
       const std::string name = benchName("convert", orientation, frames);
