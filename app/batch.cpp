@@ -119,6 +119,9 @@ SessionSettings detectedInFirstRaw(const std::vector<std::string>& inputs, FileS
 }
 
 SessionSettings sessionSettings(const BatchRequest& request, FileSystem& files) {
+  if (std::ranges::none_of(request.inputs, isRawStream)) {
+    return {};
+  }
   if (request.raw) {
     return {request.raw,
             "Raw streams read with the settings on screen: " + rawSettingsText(*request.raw) + "."};

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const std::string converted = "Converted " + std::to_string(argc - 2) + " of ";
   if (window.reports.size() != 1 ||
       !std::string_view(window.reports.front().summary).starts_with(converted)) {
-    std::cerr << "vantrel-dialog-batch: " << window.at(vantrel::IDC_PROMPT).text << "\n";
+    std::cerr << "vantrel-dialog-batch: " << window.at(IDC_PROMPT).text << "\n";
     return 1;
   }
   return 0;

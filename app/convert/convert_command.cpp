@@ -318,7 +318,7 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
                  static_cast<std::int16_t>(analysis.sensorNumbers.size()),
                  static_cast<std::int32_t>(analysis.events.size()),
                  analysis.frameCount,
-                 angleUnit(analysis, options),
+                 angleUnit(analysis, opened.settings),
                  opened.detection ? detectedText(*opened.detection) : std::string()};
 }
 

@@ -294,12 +294,12 @@ std::string detectedText(const Detection& detection) {
   return text;
 }
 
-std::string angleUnit(const Analysis& analysis, const ConvertOptions& options) {
+std::string angleUnit(const Analysis& analysis, const Settings& settings) {
   if (!analysis.layout.hasEuler) {
     return "no Euler angles";
   }
   return std::string(angleUnitName(analysis.anglesInDegrees)) +
-         (options.degrees ? " (as given)" : " (detected)");
+         (settings.anglesFrom == SettingSource::Given ? " (as given)" : " (detected)");
 }
 
 }  // namespace vantrel

@@ -43,6 +43,6 @@ std::string detectedText(const Detection& detection);
 std::optional<std::string> notARecording(const ConvertOptions& options, std::string_view input);
 
 // The unit the Euler angles were read in, and whether it was given or detected.
-std::string angleUnit(const Analysis& analysis, const ConvertOptions& options);
+std::string angleUnit(const Analysis& analysis, const Settings& settings);
 
 }  // namespace vantrel

@@ -142,6 +142,12 @@ TEST_F(BatchTest, RawStreamsWhoseSettingsCannotBeToldAreNotGuessed) {
 TEST_F(BatchTest, ExistingFilesAreKeptUnlessTheUserAgrees) {
   files.files["/d/walk.tmot"] = walkRecording();
   files.files["/d/reach.tmot"] = pressingRecording();
+  // A raw stream on screen, its angles set to degrees.
+  files.files["/d/reach.bin"] = twoSensorStream(kOrvantaItems);
+  window.openAnswers.push_back("/d/reach.bin");
+  dialog.OnCommand(IDC_OPEN);
+  window.userSelects(dialog, IDC_TRACKER_LIST, 0);
+  window.userSets(dialog, IDC_RADIANS, CheckState::Clear);
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree);
     files.files["/out/walk.c3d"] = Bytes{'o', 'l', 'd'};
@@ -155,6 +161,11 @@ TEST_F(BatchTest, ExistingFilesAreKeptUnlessTheUserAgrees) {
               "walk.c3d exists in /out.  Replace it?  No keeps it and converts the rest.");
     EXPECT_EQ(files.files["/out/walk.c3d"] == Bytes({'o', 'l', 'd'}), !agree);
     EXPECT_TRUE(files.files.contains("/out/reach.c3d"));
+    // No raw stream, so no word of their settings; the stored recordings' angle units are
+    // their own, whatever the Radians box shows.
+    EXPECT_EQ(
+        report().rows.front().rfind(agree ? "walk.tmot -> walk.c3d" : "walk.tmot: skipped", 0), 0u);
+    EXPECT_EQ(report().rows.front().find("(as given)"), std::string::npos);
     EXPECT_EQ(report().summary, agree ? "Converted 2 of 2 recordings into /out as C3D Files."
                                       : "Converted 1 of 2 recordings into /out as C3D Files: 1 "
                                         "skipped.");
