@@ -136,12 +136,13 @@ inline Analysing turningSensors(std::uint32_t sensors, int frames = 50, double t
 // The picture of 40 frames of turningSensors that a preview of `width` by `height` pixels draws:
 // they turn far enough to show in its direction panels.
 inline std::shared_ptr<const TrajectoryPicture> previewPicture(std::uint32_t sensors, int width,
-                                                               int height) {
+                                                               int height,
+                                                               std::string title = "rec.tmot") {
   constexpr int kFrames = 40;
   constexpr double kTurn = 0.05;
   const Analysing analysing = turningSensors(sensors, kFrames, kTurn);
   EXPECT_TRUE(analysing.done());
-  auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), "rec.tmot",
+  auto picture = std::make_shared<TrajectoryPicture>(analysing.analysis(), std::move(title),
                                                      plotColumns(previewLayout(width, height)));
   EXPECT_TRUE(drawFrames(*picture, analysing.stream, analysing.analysis()));
   return picture;

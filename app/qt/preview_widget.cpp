@@ -106,10 +106,16 @@ void PreviewWidget::setNote(const QString& note) {
   update();
 }
 
+// Another recording starts at its first sensor; the same one processed again stays where the
+// user scrolled to.
 void PreviewWidget::show(std::shared_ptr<const TrajectoryPicture> picture) {
+  const bool another = !picture_ || !picture || picture_->title() != picture->title();
   picture_ = std::move(picture);
   setAccessibleDescription(picture_ ? fromUtf8(picture_->title()) : QString());
   fitScrollBar();
+  if (another) {
+    scrollBar_->setValue(0);
+  }
   update();
 }
 

@@ -125,9 +125,15 @@ LRESULT PreviewPane::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// Another recording starts at its first sensor; the same one processed again stays where the
+// user scrolled to.
 void PreviewPane::show(std::shared_ptr<const TrajectoryPicture> picture) {
+  const bool another = !picture_ || !picture || picture_->title() != picture->title();
   picture_ = std::move(picture);
   fitScrollBar();
+  if (another) {
+    scrollTo(0);
+  }
   ::InvalidateRect(window_, nullptr, FALSE);
 }
 

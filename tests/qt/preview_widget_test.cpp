@@ -23,8 +23,9 @@ constexpr int kWidth = 375, kHeight = 319;
 // A notch of the wheel, turned towards the user: down the picture.
 constexpr int kNotchDown = -120;
 
-std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors) {
-  return test::previewPicture(sensors, kWidth, kHeight);
+std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors,
+                                                   std::string title = "rec.tmot") {
+  return test::previewPicture(sensors, kWidth, kHeight, std::move(title));
 }
 
 void turnWheel(PreviewWidget& widget, int delta) {
@@ -77,6 +78,13 @@ TEST(PreviewWidget, SixteenSensorsScrollWithTheWheelAndTheBar) {
   EXPECT_TRUE(sameLeftOf(widget.grab().toImage(), expectedImage(widget, scene), kWidth - extent));
   turnWheel(widget, -kNotchDown);
   EXPECT_LT(bar.value(), bar.maximum());
+  // The recording processed again stays where the user scrolled; another starts at its top.
+  const int scrolled = bar.value();
+  ASSERT_GT(scrolled, 0);
+  widget.show(pictureOf(16));
+  EXPECT_EQ(bar.value(), scrolled);
+  widget.show(pictureOf(16, "other.tmot"));
+  EXPECT_EQ(bar.value(), 0);
 
   // Grown tall enough for every panel, the preview needs no bar and shows the picture's top.
   widget.resize(kWidth, static_cast<int>(scene.height) * 2);

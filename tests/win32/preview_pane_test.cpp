@@ -22,8 +22,9 @@ constexpr int kWidth = 375, kHeight = 319;
 constexpr int kBitsPerPixel = 32;
 constexpr Colour kInk{0, 0, 255};
 
-std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors) {
-  return test::previewPicture(sensors, kWidth, kHeight);
+std::shared_ptr<const TrajectoryPicture> pictureOf(std::uint32_t sensors,
+                                                   std::string title = "rec.tmot") {
+  return test::previewPicture(sensors, kWidth, kHeight, std::move(title));
 }
 
 // A bitmap of 32-bit pixels, top row first, selected into a memory context.
@@ -148,6 +149,12 @@ TEST_F(PreviewPaneTest, SixteenSensorsScrollWithTheWheelAndTheBar) {
   EXPECT_LT(position(), bottom);
   scroll(SB_PAGEDOWN);
   EXPECT_EQ(position(), bottom);
+  // The recording processed again stays where the user scrolled; another starts at its top.
+  pane_->show(pictureOf(16));
+  EXPECT_EQ(position(), bottom);
+  pane_->show(pictureOf(16, "other.tmot"));
+  EXPECT_EQ(position(), 0);
+  scroll(SB_BOTTOM);
   scroll(SB_TOP);
   EXPECT_EQ(position(), 0);
 
