@@ -987,10 +987,14 @@ void CVantrelDlg::OnExport() {
           return;
         }
         saving->processed = process(spare(), *saving->processWith);
-        if (saving->processed) {
-          saving->preview = drawPreview(spare(), name, area);
-          saving->written = exportTo(*saving, spare());
+        if (!saving->processed) {
+          return;
         }
+        // The file's walk draws the new preview too; only a save that failed draws it apart.
+        auto preview =
+            std::make_shared<TrajectoryPicture>(spare().analysis, name, plotColumns(area));
+        saving->written = exportTo(*saving, spare(), preview.get());
+        saving->preview = saving->written ? std::move(preview) : drawPreview(spare(), name, area);
       },
       [this, saving] { finishSave(*saving); });
 }
@@ -1065,7 +1069,8 @@ std::optional<RawStreamSettings> CVantrelDlg::rawSettingsOnScreen() const {
 
 // On the step's thread. The recording as it was opened is the file no save may touch. The main
 // file is written while it is built; the companion, small, is made whole beside it.
-Outcome CVantrelDlg::exportTo(Saving& saving, const DialogRecording& recording) {
+Outcome CVantrelDlg::exportTo(Saving& saving, const DialogRecording& recording,
+                              TrajectoryPicture* preview) {
   const ProgressHook progress = [this](double done) { return work_.report(done); };
   const IsInput isInput = [opened = input_.identity()](const FileIdentity& other) {
     return other == opened;
@@ -1085,7 +1090,8 @@ Outcome CVantrelDlg::exportTo(Saving& saving, const DialogRecording& recording) 
     const OutputRequest request{.stream = recording.stream,
                                 .analysis = analysis,
                                 .unit = saving.choice.unit.value_or(recordingUnit(analysis)),
-                                .fileName = std::string(fileNameOf(saving.paths.front()))};
+                                .fileName = std::string(fileNameOf(saving.paths.front())),
+                                .picture = preview};
     const Outcome written = kind.write(request, *files.front(), progress);
     if (!written || !progress(1.0)) {
       return written ? Outcome{OutcomeKind::Stopped} : written;

@@ -298,8 +298,10 @@ class CVantrelDlg : public DialogEvents {
   // while the window shows no raw stream with settings that Process would take.
   std::optional<RawStreamSettings> rawSettingsOnScreen() const;
   Expected<InputBuffer> readFile(const std::string& path);
-  // Writes the saving's files of the recording, which take their places together or not at all.
-  Outcome exportTo(Saving& saving, const DialogRecording& recording);
+  // Writes the saving's files of the recording, which take their places together or not at all,
+  // and draws the frames the file takes into the preview, when one is given.
+  Outcome exportTo(Saving& saving, const DialogRecording& recording,
+                   TrajectoryPicture* preview = nullptr);
   bool recordingIntact();
   bool hasAnalysis() const { return converter().analysed(); }
   void moveItem(int by);
