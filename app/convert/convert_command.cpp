@@ -40,6 +40,8 @@ struct Summary {
   float frameRate;
   std::int16_t sensors;
   std::int32_t events;
+  // Where the file keeps them, when its format says.
+  std::string eventsPlace;
   std::int32_t frames;
   std::string angles;
   // With --detect, the settings that the data suggested and what they could not tell.
@@ -287,6 +289,9 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   }
   warnings = analysis.warnings;
   const OutputKind& kind = outputKind(outputFormat(options));
+  for (std::string& warning : outputWarnings(kind, analysis)) {
+    warnings.push_back(std::move(warning));
+  }
   if (kind.companion != nullptr && !job.companion && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
                        " not written: a table " + straightPlace(job, files) + " has no " +
@@ -315,6 +320,7 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   return Summary{analysis.frameRate,
                  static_cast<std::int16_t>(analysis.sensorNumbers.size()),
                  static_cast<std::int32_t>(analysis.events.size()),
+                 eventsPlace(kind, analysis),
                  analysis.frameCount,
                  angleUnit(analysis, options),
                  opened.detection ? detectedText(*opened.detection) : std::string()};
@@ -346,13 +352,21 @@ int reportFailure(std::ostream& err, const std::string& message) {
   return kConvertFailed;
 }
 
+// " (the first 18 in the C3D header, all in its EVENT parameters)", or nothing.
+std::string eventsPlaceText(const Summary& summary) {
+  if (summary.eventsPlace.empty()) {
+    return {};
+  }
+  return std::string(" (").append(summary.eventsPlace).append(")");
+}
+
 void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   if (!summary.detected.empty()) {
     out << "detected: " << summary.detected << "\n";
   }
   out << "frame rate: " << summary.frameRate << " Hz\n"
       << "sensors: " << summary.sensors << "\n"
-      << "events: " << summary.events << "\n"
+      << "events: " << summary.events << eventsPlaceText(summary) << "\n"
       << "frames: " << summary.frames << "\n"
       << "angles: " << summary.angles << "\n"
       << "written: "
@@ -450,7 +464,7 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
 void printLine(const Summary& summary, const Job& job, std::ostream& out) {
   out << printableName(job.input) << " -> " << printableName(job.output) << ": "
       << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
-      << counted(summary.events, "event") << ", " << summary.frameRate
+      << counted(summary.events, "event") << eventsPlaceText(summary) << ", " << summary.frameRate
       << " Hz, angles: " << summary.angles;
   if (!summary.detected.empty()) {
     out << ", detected: " << summary.detected;
