@@ -33,7 +33,7 @@ constexpr KindTexts kKindTexts[] = {
 };
 
 std::string buttonName(const Event& event, bool hubSources) {
-  return std::string(hubSources ? "hub " : "") + std::to_string(event.source);
+  return std::string(hubSources ? "hub " : "").append(std::to_string(event.source));
 }
 
 // Each text padded with spaces to the longest, one after the other.
@@ -121,7 +121,7 @@ EventTexts eventTexts(const Event& event, bool hubSources) {
     return {"Sync", std::string(kind.label), "External sync input changed"};
   }
   const std::string button = buttonName(event, hubSources);
-  return {"Stylus " + button, std::string(kind.label),
+  return {std::string("Stylus ").append(button), std::string(kind.label),
           std::string("Stylus of ")
               .append(hubSources ? "" : "sensor ")
               .append(button)
