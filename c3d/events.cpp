@@ -118,7 +118,8 @@ std::int32_t writeGroupOf(std::vector<std::uint8_t>& out, std::span<const Event>
 EventTexts eventTexts(const Event& event, bool hubSources) {
   const KindTexts& kind = kKindTexts[static_cast<std::size_t>(event.kind)];
   if (event.kind == EventKind::SyncChanged) {
-    return {"Sync", std::string(kind.label), "External sync input changed"};
+    return {"Sync", std::string(kind.label),
+            std::string("External sync input ").append(kind.change)};
   }
   const std::string button = buttonName(event, hubSources);
   return {std::string("Stylus ").append(button), std::string(kind.label),
