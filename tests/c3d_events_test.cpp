@@ -124,11 +124,15 @@ TEST(C3DEvents, EventsPastTheSectionsRoomAreLeftOutWithAWarning) {
   const std::vector<std::string> warnings =
       outputWarnings(outputKind(OutputFormat::C3D), analysing.analysis());
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "the C3D file's EVENT parameters hold the first " + std::to_string(held) +
-                             " events of 5000, as many as its parameter section has room for; a "
-                             "CSV table's events table holds them all");
+  const std::string count = std::to_string(held);
+  EXPECT_EQ(warnings[0], std::string("the C3D file's EVENT parameters hold the first ")
+                             .append(count)
+                             .append(" events of 5000, as many as its parameter section has room "
+                                     "for; a CSV table's events table holds them all"));
   EXPECT_EQ(eventsPlace(outputKind(OutputFormat::C3D), analysing.analysis()),
-            "the first 18 in the C3D header, " + std::to_string(held) + " in its EVENT parameters");
+            std::string("the first 18 in the C3D header, ")
+                .append(count)
+                .append(" in its EVENT parameters"));
 }
 
 TEST(C3DEvents, TheSummarySaysWhereEventsPastTheHeaderAre) {
@@ -174,7 +178,10 @@ TEST(C3DEvents, LabelsOfSensorsFrom100UpAreWiderAndNeverRepeat) {
     std::uint32_t lastSensor;
     int width;
     std::size_t warnings;
-  } cases[] = {{99, 4, 0}, {120, 5, 1}};
+    std::string lastLabel;
+    std::string lastDescription;
+  } cases[] = {{99, 4, 0, "S99Z", "Sensor 99 Orientation Z"},
+               {120, 5, 1, "S120Z", "Sensor 120 Orientation Z"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lastSensor);
     const ManySensors sensors(c.lastSensor);
@@ -187,10 +194,9 @@ TEST(C3DEvents, LabelsOfSensorsFrom100UpAreWiderAndNeverRepeat) {
     EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), points);
     EXPECT_EQ(file.find(1, "LABELS")->dimensions, (std::vector<int>{c.width, 255}));
     EXPECT_EQ(labels[4 * 98], "S99O");
-    EXPECT_EQ(labels.back(), "S" + std::to_string(c.lastSensor) + "Z");
+    EXPECT_EQ(labels.back(), c.lastLabel);
     EXPECT_EQ(file.strings(1, "DESCRIPTIONS").size(), points);
-    EXPECT_EQ(file.strings(1, "DESCRIPTIONS").back(),
-              "Sensor " + std::to_string(c.lastSensor) + " Orientation Z");
+    EXPECT_EQ(file.strings(1, "DESCRIPTIONS").back(), c.lastDescription);
     // Each point's data keep their order: sensor n's origin lies at x = n.
     EXPECT_EQ(file.point(1, points - 4)[0], static_cast<float>(c.lastSensor));
     const std::vector<std::string> warnings =
