@@ -14,6 +14,7 @@ using enum OutputFormat;
 
 constexpr ExportChoice kExportChoices[] = {
     {"C3D Files (*.c3d)", C3D, std::nullopt},
+    {"C3D Files in millimetres (*.c3d)", C3D, DistanceUnit::Millimetres},
     {"CSV Tables, distances as recorded (*.csv)", Csv, std::nullopt},
     {"CSV Tables in millimetres (*.csv)", Csv, DistanceUnit::Millimetres},
     {"CSV Tables in metres (*.csv)", Csv, DistanceUnit::Metres},

@@ -1129,6 +1129,15 @@ std::string_view saveFailure(const Outcome& outcome) {
   return outcome.reason == kIsInputReason ? kSaveOverInput : std::string_view(outcome.reason);
 }
 
+// Where the file keeps the events, when its format says: a C3D file's header holds 18.
+std::string eventsKept(const OutputKind& kind, const Analysis& analysis) {
+  const std::string place = eventsPlace(kind, analysis);
+  if (place.empty()) {
+    return {};
+  }
+  return std::string("  Events: ").append(place).append(".");
+}
+
 // A folder as the prompt names it: without its last separator, but for a root.
 std::string shownFolder(const std::string& path) {
   std::string folder = folderOf(path);
@@ -1173,7 +1182,8 @@ void CVantrelDlg::finishSave(Saving& saving) {
     names.push_back(printableName(fileNameOf(saved)));
   }
   setPrompt(prompts::saved(names, printableName(shownFolder(path)),
-                           converter().analysis.warnings.size(), saving.leftBehind));
+                           converter().analysis.warnings.size(), saving.leftBehind) +
+            eventsKept(outputKind(saving.choice.format), converter().analysis));
 }
 
 std::vector<std::string> CVantrelDlg::recentFiles() const {

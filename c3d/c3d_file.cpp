@@ -47,11 +47,15 @@ void adviseLargePages(const std::vector<std::uint8_t>&) {}
 
 C3DFileWriter::C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>& out,
                              Receiver receiver)
+    : C3DFileWriter(analysis, out, std::move(receiver), recordingPointUnits(analysis)) {}
+
+C3DFileWriter::C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>& out,
+                             Receiver receiver, const PointUnits& units)
     : out_(out),
       receiver_(std::move(receiver)),
       header_(writeHeader(out, analysis)),
-      parameters_(writeParameters(out, analysis, header_.size)),
-      points_(analysis, out, receiver_, kHandOverBytes) {
+      parameters_(writeParameters(out, analysis, header_.size, units)),
+      points_(analysis, out, receiver_, kHandOverBytes, units.factor) {
   const auto dataStart = static_cast<std::uint16_t>(
       ((header_.size + parameters_.size) / static_cast<std::int32_t>(kBlockSize)) + kFirstBlock);
   for (std::int32_t position : {header_.dataStartWordPos, parameters_.dataStartValuePos}) {

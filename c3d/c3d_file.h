@@ -25,7 +25,10 @@ class C3DFileWriter {
  public:
   using Receiver = PointDataWriter::Receiver;
 
+  // Distances in the recording's own unit, or in `units`.
   C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>& out, Receiver receiver = {});
+  C3DFileWriter(const Analysis& analysis, std::vector<std::uint8_t>& out, Receiver receiver,
+                const PointUnits& units);
 
   const HeaderWritten& header() const { return header_; }
   const ParametersWritten& parameters() const { return parameters_; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vantrel {
 
@@ -23,5 +24,12 @@ inline constexpr float kFloatScale = -1.0f;
 
 // Element types of parameter data, numbered as the format numbers them.
 enum class ParameterType : std::int8_t { Character = -1, Byte = 1, Integer = 2, Float = 4 };
+
+// The unit that the point data give distances in, as POINT:UNITS names it ("mm", "in"), and
+// what the recording's distances are multiplied by to be in it.
+struct PointUnits {
+  std::string_view symbol;
+  double factor;
+};
 
 }  // namespace vantrel

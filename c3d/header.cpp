@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "c3d/events.h"
 #include "c3d/format.h"
 #include "c3d/labels.h"
 #include "c3d/output_bytes.h"
@@ -11,7 +12,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kHeaderEvents = 18;
 constexpr std::uint8_t kParameterBlock = 2;
 constexpr std::uint8_t kC3DKey = 80;
 constexpr std::uint16_t kNoAnalog = 0;
@@ -73,12 +73,11 @@ HeaderWritten writeHeader(std::vector<std::uint8_t>& out, const Analysis& analys
   total += appendWord(out, kFourCharacterLabels);
   total += appendWord(out, static_cast<std::uint16_t>(events));
   total += appendWord(out, kReservedWord);
-  for (int i = 0; i < kHeaderEvents; ++i) {
-    total +=
-        appendFloat(out, i < events ? shown[static_cast<std::size_t>(i)].time : kUnusedEventTime);
+  for (std::size_t i = 0; i < kHeaderEvents; ++i) {
+    total += appendFloat(out, i < shown.size() ? shown[i].time : kUnusedEventTime);
   }
-  for (int i = 0; i < kHeaderEvents; ++i) {
-    total += appendByte(out, i < events ? kShownEvent : kUnusedEvent);
+  for (std::size_t i = 0; i < kHeaderEvents; ++i) {
+    total += appendByte(out, i < shown.size() ? kShownEvent : kUnusedEvent);
   }
   total += appendWord(out, kReservedWord);
   for (const Event& event : shown) {
@@ -86,7 +85,7 @@ HeaderWritten writeHeader(std::vector<std::uint8_t>& out, const Analysis& analys
       total += appendByte(out, static_cast<std::uint8_t>(c));
     }
   }
-  total += appendZeroWords(out, kLabelWords * (kHeaderEvents - events));
+  total += appendZeroWords(out, kLabelWords * (static_cast<int>(kHeaderEvents) - events));
   total += appendZeroWords(out, kReservedWordsAtEnd);
   return written;
 }

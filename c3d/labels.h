@@ -1,9 +1,12 @@
 // Fixed-width texts of the C3D file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "input/analysis.h"
 
 namespace vantrel {
 
@@ -16,6 +19,18 @@ inline std::string pointLabel(std::uint32_t sensorNumber, int point) {
   char text[24];
   const int length = std::snprintf(text, sizeof text, kPointLabelFormats[point], sensorNumber);
   return {text, static_cast<std::size_t>(length)};
+}
+
+// How wide the C3D file's point labels are: four characters, as the sensor numbers up to 99 give
+// them, or as many as the longest label needs, so that no label is cut to another's.
+inline constexpr std::size_t kShortestLabelWidth = 4;
+
+inline std::size_t pointLabelWidth(const Analysis& analysis) {
+  std::size_t width = kShortestLabelWidth;
+  if (!analysis.sensorNumbers.empty()) {
+    width = std::max(width, pointLabel(analysis.sensorNumbers.back(), 0).size());
+  }
+  return width;
 }
 
 // printf-style text cut or padded with spaces to exactly `width` characters.

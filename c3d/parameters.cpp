@@ -1,10 +1,11 @@
 #include "c3d/parameters.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "base/bytes.h"
+#include "c3d/events.h"
 #include "c3d/format.h"
 #include "c3d/labels.h"
 #include "c3d/output_bytes.h"
@@ -19,8 +20,14 @@ constexpr int kAnalogGroup = 2;
 constexpr int kForcePlatformGroup = 3;
 constexpr int kTrialGroup = 4;
 constexpr std::size_t kSectionLengthOffset = 2;
-constexpr std::size_t kLabelWidth = 4;
 constexpr std::size_t kDescriptionWidth = 32;
+// UNITS is as wide as the recording's own "in  " and "cm  ".
+constexpr std::size_t kUnitsWidth = 4;
+// The section's length in blocks is one byte; the section ends in at least one zero byte,
+// where readers that look for the end of the records find it.
+constexpr std::size_t kMostSectionBytes = 255 * kBlockSize - 1;
+// One dimension of an array is one byte.
+constexpr std::size_t kMostEntries = 255;
 constexpr const char* kDataStartName = "DATA_START";
 
 // Scalars are locked, which asks a reader's user to leave them as they are.
@@ -89,7 +96,7 @@ std::int32_t appendDescription(std::vector<std::uint8_t>& out, std::string_view 
 
 std::int32_t writeParameterRecord(std::vector<std::uint8_t>& out, std::string_view name, int group,
                                   bool locked, ParameterType type,
-                                  std::initializer_list<std::uint8_t> dimensions,
+                                  const std::vector<std::uint8_t>& dimensions,
                                   std::string_view data, std::string_view description) {
   const std::size_t offsetToNext = kOffsetBytes + kTypeBytes + kDimensionCountBytes +
                                    dimensions.size() + data.size() + descriptionBytes(description);
@@ -111,6 +118,22 @@ std::string pointTexts(const Analysis& analysis, const char* const* formats, std
     }
   }
   return texts;
+}
+
+// The name of the `part`-th parameter of a split array: NAME, NAME2, NAME3 and so on.
+std::string partName(std::string_view name, std::size_t part) {
+  std::string text(name);
+  if (part > 0) {
+    text.append(std::to_string(part + 1));
+  }
+  return text;
+}
+
+// The symbol as wide as UNITS has always been, or wider when it must be.
+std::string unitsText(std::string_view symbol) {
+  std::string text(symbol);
+  text.resize(std::max(kUnitsWidth, text.size()), ' ');
+  return text;
 }
 
 // Two 16-bit integers, the low word first: the value's little-endian bytes.
@@ -153,19 +176,38 @@ std::int32_t writeParameter(std::vector<std::uint8_t>& out, const char* name,
                               description);
 }
 
+std::int32_t writeEntries(std::vector<std::uint8_t>& out, std::string_view name, int group,
+                          ParameterType type, const std::vector<std::uint8_t>& leading,
+                          std::string_view data, std::size_t entryBytes,
+                          std::string_view description) {
+  const std::size_t entries = data.size() / entryBytes;
+  std::int32_t total = 0;
+  std::size_t part = 0;
+  // One parameter even for no entries, so that a reader finds it.
+  do {
+    const std::size_t first = part * kMostEntries;
+    const std::size_t count = std::min(kMostEntries, entries - first);
+    std::vector<std::uint8_t> dimensions = leading;
+    dimensions.push_back(static_cast<std::uint8_t>(count));
+    total += writeParameterRecord(out, partName(name, part), group, kUnlocked, type, dimensions,
+                                  data.substr(first * entryBytes, count * entryBytes), description);
+    ++part;
+  } while (part * kMostEntries < entries);
+  return total;
+}
+
 std::int32_t writeLabels(std::vector<std::uint8_t>& out, const Analysis& analysis) {
-  return writeParameterRecord(
-      out, "LABELS", kPointGroup, kUnlocked, ParameterType::Character,
-      {static_cast<std::uint8_t>(kLabelWidth), static_cast<std::uint8_t>(analysis.pointCount())},
-      pointTexts(analysis, kPointLabelFormats, kLabelWidth), "Point labels");
+  const std::size_t width = pointLabelWidth(analysis);
+  return writeEntries(out, "LABELS", kPointGroup, ParameterType::Character,
+                      {static_cast<std::uint8_t>(width)},
+                      pointTexts(analysis, kPointLabelFormats, width), width, "Point labels");
 }
 
 std::int32_t writeDescriptions(std::vector<std::uint8_t>& out, const Analysis& analysis) {
-  return writeParameterRecord(out, "DESCRIPTIONS", kPointGroup, kUnlocked, ParameterType::Character,
-                              {static_cast<std::uint8_t>(kDescriptionWidth),
-                               static_cast<std::uint8_t>(analysis.pointCount())},
-                              pointTexts(analysis, kDescriptionFormats, kDescriptionWidth),
-                              "Point descriptions");
+  return writeEntries(out, "DESCRIPTIONS", kPointGroup, ParameterType::Character,
+                      {static_cast<std::uint8_t>(kDescriptionWidth)},
+                      pointTexts(analysis, kDescriptionFormats, kDescriptionWidth),
+                      kDescriptionWidth, "Point descriptions");
 }
 
 std::int32_t writeUnits(std::vector<std::uint8_t>& out, const char* units) {
@@ -175,8 +217,17 @@ std::int32_t writeUnits(std::vector<std::uint8_t>& out, const char* units) {
                               "Distance measurement units");
 }
 
+PointUnits recordingPointUnits(const Analysis& analysis) {
+  return {analysis.inchUnits ? "in" : "cm", 1.0};
+}
+
 ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis& analysis,
                                   std::int32_t headerSize) {
+  return writeParameters(out, analysis, headerSize, recordingPointUnits(analysis));
+}
+
+ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis& analysis,
+                                  std::int32_t headerSize, const PointUnits& units) {
   const std::size_t sectionStart = out.size();
   const std::uint16_t points = analysis.pointCount();
   const std::uint16_t frames = wordFrameCount(analysis.frameCount);
@@ -196,7 +247,7 @@ ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis
   total += writeParameter(out, "FRAMES", "Number of tracker frames", kPointGroup, 2, &frames);
   total += writeLabels(out, analysis);
   total += writeDescriptions(out, analysis);
-  total += writeUnits(out, analysis.inchUnits ? "in  " : "cm  ");
+  total += writeUnits(out, unitsText(units.symbol).c_str());
   written.dataStartValuePos =
       headerSize + total + static_cast<std::int32_t>(scalarDataOffset(kDataStartName));
   total += writeParameter(out, kDataStartName, "First record of tracker data", kPointGroup, 2,
@@ -207,9 +258,16 @@ ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis
   total += writeGroup(out, "FORCE_PLATFORM", "Force platform parameters", kForcePlatformGroup);
   total +=
       writeParameter(out, "USED", "Number of force platforms used", kForcePlatformGroup, 2, &none);
+  int lastGroup = kForcePlatformGroup;
   if (analysis.frameCount > kMaxWordFrames) {
     total += writeLongFrameRecords(out, analysis.frameCount);
+    lastGroup = kTrialGroup;
   }
+  const auto sectionSoFar = static_cast<std::size_t>(total);
+  const EventGroupWritten events = writeEventGroup(
+      out, analysis, lastGroup + 1, kMostSectionBytes - std::min(kMostSectionBytes, sectionSoFar));
+  total += events.size;
+  written.groupEvents = events.events;
   total += padToBlock(out);
   out[sectionStart + kSectionLengthOffset] =
       static_cast<std::uint8_t>(static_cast<std::size_t>(total) / kBlockSize);

@@ -1,10 +1,12 @@
-// The C3D parameter section: the groups POINT, ANALOG and FORCE_PLATFORM, and TRIAL for a
-// recording longer than a 16-bit frame count holds.
+// The C3D parameter section: the groups POINT, ANALOG and FORCE_PLATFORM, TRIAL for a
+// recording longer than a 16-bit frame count holds, and EVENT for a recording with events.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "c3d/format.h"
 #include "input/analysis.h"
 
 namespace vantrel {
@@ -15,9 +17,16 @@ struct ParametersWritten {
   // Where the value of POINT:DATA_START lies in the file, written as 0 until the section's
   // length is known.
   std::int32_t dataStartValuePos;
+  // The events the EVENT group holds: all of them, unless the section had no room for them.
+  std::size_t groupEvents;
 };
 
-// The section, appended after a header of `headerSize` bytes.
+// The recording's own unit, "in" or "cm", unscaled.
+PointUnits recordingPointUnits(const Analysis& analysis);
+
+// The section, appended after a header of `headerSize` bytes, with the distances in `units`.
+ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis& analysis,
+                                  std::int32_t headerSize, const PointUnits& units);
 ParametersWritten writeParameters(std::vector<std::uint8_t>& out, const Analysis& analysis,
                                   std::int32_t headerSize);
 
@@ -30,5 +39,13 @@ std::int32_t writeParameter(std::vector<std::uint8_t>& out, const char* name,
 std::int32_t writeLabels(std::vector<std::uint8_t>& out, const Analysis& analysis);
 std::int32_t writeDescriptions(std::vector<std::uint8_t>& out, const Analysis& analysis);
 std::int32_t writeUnits(std::vector<std::uint8_t>& out, const char* units);
+
+// An array of `data.size() / entryBytes` entries of `entryBytes` bytes each, with the dimensions
+// `leading` and then the number of entries. A dimension is one byte, so past 255 entries the rest
+// go on in NAME2, NAME3 and so on, as the format has it and readers join them.
+std::int32_t writeEntries(std::vector<std::uint8_t>& out, std::string_view name, int group,
+                          ParameterType type, const std::vector<std::uint8_t>& leading,
+                          std::string_view data, std::size_t entryBytes,
+                          std::string_view description);
 
 }  // namespace vantrel

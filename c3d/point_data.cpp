@@ -5,8 +5,10 @@
 namespace vantrel {
 
 PointDataWriter::PointDataWriter(const Analysis& analysis, std::vector<std::uint8_t>& out,
-                                 Receiver receiver, std::size_t handOverBytes)
+                                 Receiver receiver, std::size_t handOverBytes, double factor)
     : tips_(analysis.pointsPerSensor() > 1),
+      scaled_(factor != 1.0),
+      factor_(factor),
       out_(out),
       receiver_(std::move(receiver)),
       handOverBytes_(handOverBytes) {}

@@ -21,19 +21,24 @@ class PointDataWriter {
  public:
   using Receiver = std::function<void(std::span<const std::uint8_t>)>;
 
+  // `factor` converts the recording's distances into the file's unit.
   PointDataWriter(const Analysis& analysis, std::vector<std::uint8_t>& out, Receiver receiver = {},
-                  std::size_t handOverBytes = 0);
+                  std::size_t handOverBytes = 0, double factor = 1.0);
 
   void add(const SensorFrame& frame) {
     if (used_ + kGroupFloats > pending_.size()) {
       flush();
     }
     const float mark = residual(frame);
-    float* out = putPoint(pending_.data() + used_, frame.origin, mark);
+    float* group = pending_.data() + used_;
+    float* out = putPoint(group, frame.origin, mark);
     if (tips_) {
       for (const auto& tip : frame.tips) {
         out = putPoint(out, tip, mark);
       }
+    }
+    if (scaled_) {
+      scale(group, out);
     }
     used_ = static_cast<std::size_t>(out - pending_.data());
   }
@@ -64,9 +69,25 @@ class PointDataWriter {
     return out;
   }
 
+  // The coordinates of the points from `first` to `end`, not their residuals; in double
+  // precision, as the tables convert theirs.
+  void scale(float* first, const float* end) const {
+    for (float* point = first; point < end; point += kPointFloats) {
+      for (int axis = 0; axis < kAxes; ++axis) {
+        point[axis] = static_cast<float>(static_cast<double>(point[axis]) * factor_);
+      }
+    }
+  }
+
   void flush();
 
+  static constexpr int kAxes = 3;
+  static constexpr int kPointFloats = 4;
+
   const bool tips_;
+  // Without a factor the floats stay as the stream holds them, to the bit, whatever they are.
+  const bool scaled_;
+  const double factor_;
   std::vector<std::uint8_t>& out_;
   Receiver receiver_;
   std::size_t handOverBytes_;

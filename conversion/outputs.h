@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_system.h"
 #include "input/analysis.h"
@@ -23,7 +24,7 @@ enum class OutputFormat : std::uint8_t { C3D, Csv, Trc };
 struct OutputRequest {
   std::span<const std::uint8_t> stream;
   const Analysis& analysis;
-  // Where a format takes distances in a unit of the user's; else the recording's own.
+  // The unit of the file's distances: the user's, or else the recording's own.
   DistanceUnit unit;
   // The name a file that names itself (TRC) gives itself.
   std::string fileName;
@@ -40,15 +41,23 @@ struct OutputKind {
   OutputFormat format;
   // As --format takes it, and the extension of its files.
   std::string_view name;
-  // Whether it takes distances in a unit of the user's.
-  bool takesUnits;
   OutputWriter write;
   // The second file beside the main one, when the format has one: what it is called, its
   // second extension ("walk.csv", "walk.events.csv"), and its text.
   std::string_view companionName;
   std::string_view companionExtension;
   std::string (*companion)(const Analysis& analysis);
+  // What its files cannot keep as the recording has it, a warning each; none when null.
+  std::vector<std::string> (*warnings)(const Analysis& analysis);
+  // Where its files keep the events, when a summary should say so beside their count; nothing
+  // when null or empty.
+  std::string (*eventsPlace)(const Analysis& analysis);
 };
+
+// The kind's warnings for the analysis: none for a kind without any.
+std::vector<std::string> outputWarnings(const OutputKind& kind, const Analysis& analysis);
+// The kind's place of the events, or nothing.
+std::string eventsPlace(const OutputKind& kind, const Analysis& analysis);
 
 std::span<const OutputKind> outputKinds();
 const OutputKind& outputKind(OutputFormat format);

@@ -75,17 +75,25 @@ Outcome writeFile(std::span<const std::uint8_t> stream, const Analysis& analysis
   return {};
 }
 
-// writeFile for the C3D file of the analysis.
+// writeFile for the C3D file of the analysis, with distances in `units`.
 template <typename... Sinks>
-Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
-                 const ProgressHook& progress, Sinks&... sinks) {
+Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis,
+                 const PointUnits& units, OutputFile& file, const ProgressHook& progress,
+                 Sinks&... sinks) {
   std::vector<std::uint8_t> piece;
   return writeFile(
       stream, analysis, file, progress,
       [&](C3DFileWriter::Receiver receiver) {
-        return C3DFileWriter(analysis, piece, std::move(receiver));
+        return C3DFileWriter(analysis, piece, std::move(receiver), units);
       },
       sinks...);
+}
+
+// writeC3D with distances in the recording's own unit.
+template <typename... Sinks>
+Outcome writeC3D(std::span<const std::uint8_t> stream, const Analysis& analysis, OutputFile& file,
+                 const ProgressHook& progress, Sinks&... sinks) {
+  return writeC3D(stream, analysis, recordingPointUnits(analysis), file, progress, sinks...);
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -319,7 +320,71 @@ std::string filledIn(std::string_view text, std::span<const Placeholder> placeho
   return filled;
 }
 
+// How many shared numbers a warning names; a stream of rubbish read as hub records could share
+// thousands.
+constexpr std::size_t kNamedSharedNumbers = 3;
+
+std::string stationText(const HubStation& station) {
+  std::string text = "hub ";
+  text.append(std::to_string(station.hub)).append(" station ");
+  return text.append(std::to_string(station.station));
+}
+
+// "sensor 2 is hub 0 station 1 and hub 1 station 0"
+std::string sharedNumberText(const SharedSensorNumber& shared) {
+  std::string text = "sensor ";
+  text.append(std::to_string(shared.number)).append(" is ");
+  for (std::size_t i = 0; i < shared.stations.size(); ++i) {
+    if (i > 0) {
+      text.append(i + 1 == shared.stations.size() ? " and " : ", ");
+    }
+    text.append(stationText(shared.stations[i]));
+  }
+  return text;
+}
+
+std::string sharedNumbersWarning(std::span<const SharedSensorNumber> shared) {
+  std::string warning =
+      "stations of different hubs share a sensor number, and their samples merge into one "
+      "sensor: ";
+  for (std::size_t i = 0; i < std::min(shared.size(), kNamedSharedNumbers); ++i) {
+    warning.append(i > 0 ? "; " : "").append(sharedNumberText(shared[i]));
+  }
+  if (shared.size() > kNamedSharedNumbers) {
+    warning.append("; and ").append(std::to_string(shared.size() - kNamedSharedNumbers));
+    warning.append(" more");
+  }
+  return warning;
+}
+
 }  // namespace
+
+// Every record, not the sampled windows: two hubs may meet in a few records alone.
+std::vector<SharedSensorNumber> sharedHubNumbers(std::span<const std::uint8_t> stream,
+                                                 const RecordLayout& layout) {
+  if (layout.form != RecordForm::Hub) {
+    return {};
+  }
+  std::set<std::pair<std::uint32_t, HubStation>> seen;
+  forEachSensorSlot(
+      RecordStream{stream, layout}, {}, {},
+      [&](const std::uint8_t* record, int slot, std::uint32_t number) {
+        seen.insert({number, HubStation{loadU32(record + layout.hubOffset),
+                                        loadU32(record + layout.stationOffset[slot])}});
+      });
+  std::vector<SharedSensorNumber> shared;
+  for (auto at = seen.begin(); at != seen.end();) {
+    const std::uint32_t number = at->first;
+    SharedSensorNumber stations{number, {}};
+    for (; at != seen.end() && at->first == number; ++at) {
+      stations.stations.push_back(at->second);
+    }
+    if (stations.stations.size() > 1) {
+      shared.push_back(std::move(stations));
+    }
+  }
+  return shared;
+}
 
 bool isUnitQuaternion(const double* q) {
   return nearUnitLength(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -351,7 +416,9 @@ PlausibilityReport checkPlausibility(std::span<const std::uint8_t> stream,
        sampledWindows(stream, analysis.layout.recordSize)) {
     checker.checkWindow(window);
   }
-  return checker.report();
+  PlausibilityReport report = checker.report();
+  report.sharedNumbers = sharedHubNumbers(stream, analysis.layout);
+  return report;
 }
 
 std::vector<std::string> plausibilityWarnings(const PlausibilityReport& report,
@@ -368,6 +435,9 @@ std::vector<std::string> plausibilityWarnings(const PlausibilityReport& report,
     if (failsMost(report[finding.check])) {
       warnings.push_back(filledIn(finding.text, placeholders));
     }
+  }
+  if (!report.sharedNumbers.empty()) {
+    warnings.push_back(sharedNumbersWarning(report.sharedNumbers));
   }
   return warnings;
 }

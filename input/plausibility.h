@@ -37,12 +37,29 @@ struct CheckTally {
   std::uint32_t failed = 0;
 };
 
+// A station of a hub, as hub records number them: hub word and station word.
+struct HubStation {
+  std::uint32_t hub;
+  std::uint32_t station;
+  auto operator<=>(const HubStation&) const = default;
+};
+
+// A sensor number that stations of several hubs share: (hub + 1) x (station + 1) gives hub 0's
+// station 1 and hub 1's station 0 both the number 2, and their samples merge into one sensor.
+struct SharedSensorNumber {
+  std::uint32_t number;
+  // Two or more, in ascending order.
+  std::vector<HubStation> stations;
+};
+
 // What the checks found, check by check, for warnings and for weighing candidate settings.
 struct PlausibilityReport {
   std::array<CheckTally, kPlausibilityCheckCount> tallies{};
   // The most common distance between consecutive record starts other than the layout's record
   // size; 0 when every distance matched it.
   std::uint32_t straySpacing = 0;
+  // Of hub records, in ascending order of the number; none for other trackers.
+  std::vector<SharedSensorNumber> sharedNumbers;
 
   CheckTally& operator[](PlausibilityCheck check) {
     return tallies[static_cast<std::size_t>(check)];
@@ -68,6 +85,11 @@ bool isOrthonormal(const double* cosines);
 // True when the check failed more than half of enough samples: a dropout or a few garbage
 // records are no wrong setting.
 bool failsMost(const CheckTally& tally);
+
+// The sensor numbers that stations of different hubs share anywhere in `stream`; none unless
+// the layout is of hub records.
+std::vector<SharedSensorNumber> sharedHubNumbers(std::span<const std::uint8_t> stream,
+                                                 const RecordLayout& layout);
 
 // Runs every check that the analysis's layout allows over `stream`, which it was decoded from.
 PlausibilityReport checkPlausibility(std::span<const std::uint8_t> stream,

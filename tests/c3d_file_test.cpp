@@ -113,7 +113,21 @@ TEST(C3DFile, WholeFileOfOneSensor) {
   params.b({14, 0xFD}).t("FORCE_PLATFORM").w(28).b({25}).t("Force platform parameters");
   params.b({0xFC, 3}).t("USED").w(37).b({2, 0}).w(0).b({30});
   params.t("Number of force platforms used");
-  ASSERT_EQ(params.bytes.size(), 646u);
+  // The events again, each with what it happened to and how, its time as minutes and seconds.
+  params.b({5, 0xFC}).t("EVENT").w(9).b({6}).t("Events");
+  params.b({0xFC, 4}).t("USED").w(23).b({2, 0}).w(2).b({16}).t("Number of events");
+  params.b({5, 4}).t("TIMES").w(57).b({4, 2, 2, 2}).f(0).f(2 / 120.0f).f(0).f(3 / 120.0f);
+  params.b({34}).t("Event times: minutes, then seconds");
+  params.b({8, 4}).t("CONTEXTS").w(49).b({0xFF, 2, 8, 2}).t("Stylus 1Stylus 1");
+  params.b({26}).t("What the event happened to");
+  params.b({6, 4}).t("LABELS").w(33).b({0xFF, 2, 7, 2}).t("Press  Release");
+  params.b({12}).t("Event labels");
+  params.b({12, 4}).t("DESCRIPTIONS").w(79).b({0xFF, 2, 27, 2});
+  params.t(padded("Stylus of sensor 1 pressed", 27)).t("Stylus of sensor 1 released");
+  params.b({18}).t("Event descriptions");
+  params.b({8, 4}).t("ICON_IDS").w(21).b({2, 1, 2}).w(0).w(0).b({11}).t("Event icons");
+  params.b({13, 4}).t("GENERIC_FLAGS").w(21).b({2, 1, 2}).w(0).w(0).b({11}).t("Event flags");
+  ASSERT_EQ(params.bytes.size(), 646u + 369u);
   params.pad(1024);
   EXPECT_EQ(Bytes(file.begin() + 512, file.begin() + 1536), params.bytes);
   EXPECT_EQ(one.converter.dataStartValuePos, 959);
@@ -258,8 +272,9 @@ TEST(C3DFile, ShortRecordingHasNoLongFrameRecords) {
   const Bytes written = fileBytes(Analysing(oneSensor(), given(kOrvanta, kOneSensorItems, 120.0f)));
   const C3DFile file(written);
   EXPECT_EQ(file.find(1, "LONG_FRAMES"), nullptr);
-  EXPECT_EQ(file.groups.count(4), 0u);
-  EXPECT_EQ(file.parameters.size(), 10u);
+  EXPECT_EQ(file.groupNumber("TRIAL"), 0);
+  EXPECT_EQ(file.groupNumber("EVENT"), 4);
+  EXPECT_EQ(file.parameters.size(), 10u + 7u);
 }
 
 TEST(C3DFile, NoSensorsBuildsNothing) {

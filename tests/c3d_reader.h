@@ -22,6 +22,14 @@ struct C3DParameter {
   std::string description;
 };
 
+// An event of the EVENT group, as a reader shows it.
+struct C3DEvent {
+  double time;
+  std::string context;
+  std::string label;
+  std::string description;
+};
+
 struct C3DFile {
   const std::vector<std::uint8_t>& bytes;
   std::map<int, std::string> groups;
@@ -52,6 +60,82 @@ struct C3DFile {
   std::string text(int group, const std::string& name) const {
     const C3DParameter* p = find(group, name);
     return p == nullptr ? "" : textAt(bytes, p->dataAt, p->dataLength);
+  }
+
+  // The number of the group of that name; 0 when there is none.
+  int groupNumber(const std::string& name) const {
+    for (const auto& [number, groupName] : groups) {
+      if (groupName == name) {
+        return number;
+      }
+    }
+    return 0;
+  }
+
+  // The parameter and the parts NAME2, NAME3, ... that go on with it, one after the other.
+  std::vector<const C3DParameter*> parts(int group, const std::string& name) const {
+    std::vector<const C3DParameter*> found;
+    for (int part = 1;; ++part) {
+      const C3DParameter* p = find(group, part == 1 ? name : name + std::to_string(part));
+      if (p == nullptr) {
+        return found;
+      }
+      found.push_back(p);
+    }
+  }
+
+  // A character array's entries, each its first dimension wide, without trailing spaces.
+  std::vector<std::string> strings(int group, const std::string& name) const {
+    std::vector<std::string> entries;
+    for (const C3DParameter* p : parts(group, name)) {
+      const std::size_t width = static_cast<std::size_t>(p->dimensions.at(0));
+      for (std::size_t at = 0; at + width <= p->dataLength; at += width) {
+        std::string entry = textAt(bytes, p->dataAt + at, width);
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        entries.push_back(entry);
+      }
+    }
+    return entries;
+  }
+
+  std::vector<float> floats(int group, const std::string& name) const {
+    std::vector<float> values;
+    for (const C3DParameter* p : parts(group, name)) {
+      for (std::size_t at = 0; at + 4 <= p->dataLength; at += 4) {
+        values.push_back(floatAt(bytes, p->dataAt + at));
+      }
+    }
+    return values;
+  }
+
+  std::vector<std::uint16_t> words(int group, const std::string& name) const {
+    std::vector<std::uint16_t> values;
+    for (const C3DParameter* p : parts(group, name)) {
+      for (std::size_t at = 0; at + 2 <= p->dataLength; at += 2) {
+        values.push_back(wordAt(bytes, p->dataAt + at));
+      }
+    }
+    return values;
+  }
+
+  // The EVENT group's events, as many as USED says, each time minutes then seconds; none
+  // without the group.
+  std::vector<C3DEvent> events() const {
+    const int group = groupNumber("EVENT");
+    if (group == 0) {
+      return {};
+    }
+    const std::size_t used = word(group, "USED");
+    const std::vector<float> times = floats(group, "TIMES");
+    const std::vector<std::string> contexts = strings(group, "CONTEXTS");
+    const std::vector<std::string> labels = strings(group, "LABELS");
+    const std::vector<std::string> descriptions = strings(group, "DESCRIPTIONS");
+    std::vector<C3DEvent> events;
+    for (std::size_t i = 0; i < used; ++i) {
+      events.push_back({60.0 * times.at(2 * i) + times.at(2 * i + 1), contexts.at(i), labels.at(i),
+                        descriptions.at(i)});
+    }
+    return events;
   }
 
   std::size_t dataStart() const { return (headerWord(9) - 1u) * 512u; }

@@ -223,10 +223,6 @@ TEST(ConvertArguments, FormatAndUnitMistakesAreUsageErrors) {
       {{"--format", "cvs", "walk.tmot"}, "unknown format 'cvs'; did you mean 'csv'?"},
       {{"--format", "trc", "-o", "walk.csv", "walk.tmot"},
        "-o walk.csv names a csv file, but --format asks for trc"},
-      {{"--units", "m", "walk.tmot"},
-       "--units converts the distances of a CSV or TRC table; a C3D file keeps the recording's "
-       "unit"},
-      {{"--units", "m", "-o", "walk.c3d", "walk.tmot"}, "--units converts the distances"},
       {{"--units", "cn", "-o", "walk.csv", "walk.tmot"}, "unknown unit 'cn'; did you mean 'cm'?"},
       {{"--info", "--format", "csv", "walk.tmot"},
        "--info writes nothing; leave out -o, --plot, --format and --units"},
@@ -289,6 +285,42 @@ TEST(ConvertCommand, TablesByFormatOrByTheOutputsExtension) {
   }
   EXPECT_FALSE(files.files.contains("walk.c3d"));
   EXPECT_FALSE(files.files.contains("tables/walk.events.csv.trc"));
+}
+
+// Sensor 1 presses and lets go of its button `presses` times, in inches, at 120 Hz.
+Bytes pressingOften(int presses) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame <= 2 * presses; ++frame) {
+    writer.record(test::withStylus(at(1, 1, 2, 3), frame % 2 == 0 && frame < 2 * presses));
+  }
+  return wrapTmot({.tracker = 0, .items = items, .rateSelector = 3}, writer.stream());
+}
+
+// A C3D file in millimetres; and the summaries say where the events past the header's 18 went.
+TEST(ConvertCommand, C3DFilesInTheUsersUnitAndWithEveryEvent) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = pressingOften(10);
+  files.files["reach.tmot"] = pressingOften(9);
+  const Outcome one = convert(files, {"--units", "mm", "walk.tmot"});
+  ASSERT_EQ(one.status, kConvertOk) << one.err;
+  EXPECT_NE(one.out.find("events: 20 (the first 18 in the C3D header, all in its EVENT "
+                         "parameters)\n"),
+            std::string::npos)
+      << one.out;
+  const C3DFile file(files.files.at("walk.c3d"));
+  EXPECT_EQ(file.text(1, "UNITS"), "mm  ");
+  EXPECT_EQ(file.point(0, 0), (std::vector<float>{25.4f, 50.8f, 76.2f, 256}));
+  EXPECT_EQ(file.events().size(), 20u);
+
+  const Outcome several = convert(files, {"-o", "out", "walk.tmot", "reach.tmot"});
+  ASSERT_EQ(several.status, kConvertOk) << several.err;
+  EXPECT_NE(
+      several.out.find("20 events (the first 18 in the C3D header, all in its EVENT parameters), "),
+      std::string::npos)
+      << several.out;
+  EXPECT_NE(several.out.find("18 events, "), std::string::npos) << several.out;
+  EXPECT_EQ(C3DFile(files.files.at("out/walk.c3d")).text(1, "UNITS"), "in  ");
 }
 
 TEST(ConvertCommand, TheEventsOfATableAreKeptOrWarnedOf) {

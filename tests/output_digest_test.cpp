@@ -45,6 +45,8 @@ RecordingWriter recordingOf(const Golden& c) {
              : frames(c.tracker, c.items, c.sensors, c.frames, c.angleAmplitude);
 }
 
+// The cases with stylus or sync events carry the EVENT parameter group after the other groups;
+// the rest have the bytes they always had.
 const Golden kCases[] = {
     {"euler, deg",
      kOrvanta,
@@ -52,7 +54,7 @@ const Golden kCases[] = {
      3,
      40,
      180,
-     0x1d5584142528c062ull},
+     0x109da3a1b922fa86ull},
     {"euler, rad", kOrvanta, {ODATA_POS, ODATA_ORI_EP}, 2, 30, 3, 0xb605bb64afce9330ull},
     {"quaternion",
      kOrvanta,
@@ -60,7 +62,7 @@ const Golden kCases[] = {
      4,
      30,
      1,
-     0x7cbcba4544c51976ull},
+     0xa3353f8a698ed879ull},
     {"dircos",
      kOrvanta,
      {ODATA_POS, ODATA_DIRCOS, ODATA_FRAMECOUNT},
@@ -76,9 +78,9 @@ const Golden kCases[] = {
      4,
      25,
      120,
-     0x34941fd05be0a78dull},
-    {"hub, euler", kHubTracker, {}, 0, 20, 0, 0xfc1b5da6c6b84939ull},
-    {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x4e4f1b73a96eeeaaull},
+     0xa1db81e30ca72927ull},
+    {"hub, euler", kHubTracker, {}, 0, 20, 0, 0xc15084dc1d2021b4ull},
+    {"hub, quaternion", kHubTracker, {ODATA_POS, ODATA_QTRN}, 0, 20, 0, 0x97f77dd1eed454ffull},
     {"long", kOrvanta, {ODATA_POS}, 1, 70000, 0, 0x34d91ee0e128f11cull},
 };
 

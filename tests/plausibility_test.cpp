@@ -377,6 +377,49 @@ TEST(Plausibility, OrientationReadsStopAtTheStreamsEnd) {
   EXPECT_EQ(report[Check::UnitQuaternion].failed, 0u);
 }
 
+// Hub records whose (hub + 1) x (station + 1) coincide: the warning names every station that a
+// shared number stands for, wherever in the stream they meet.
+TEST(Plausibility, HubStationsThatShareASensorNumberAreNamed) {
+  // A hub and one station, which the records carry in the slot of its number.
+  using Station = std::pair<std::uint32_t, std::uint32_t>;
+  const std::string shared =
+      "stations of different hubs share a sensor number, and their samples merge into one "
+      "sensor: ";
+  const struct {
+    std::vector<Station> records;
+    std::string warning;
+  } cases[] = {
+      {{{0, 0}, {0, 1}, {0, 2}, {1, 0}},
+       shared + "sensor 2 is hub 0 station 1 and hub 1 station 0"},
+      {{{1, 2}, {2, 1}, {5, 0}, {0, 2}, {2, 0}},
+       shared + "sensor 3 is hub 0 station 2 and hub 2 station 0; sensor 6 is hub 1 station 2, "
+                "hub 2 station 1 and hub 5 station 0"},
+      {{{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 1}, {3, 0}, {1, 2}, {5, 0}},
+       shared + "sensor 2 is hub 0 station 1 and hub 1 station 0; sensor 3 is hub 0 station 2 and "
+                "hub 2 station 0; sensor 4 is hub 1 station 1 and hub 3 station 0; and 1 more"},
+      // Hub 1's stations 1 and 2 give 4 and 6, which no station of hub 0 gives.
+      {{{0, 0}, {1, 1}, {1, 2}}, ""},
+  };
+  const Items items = {ODATA_POS};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    RecordingWriter writer(kHubTracker, items);
+    // A long stream whose stations meet only at its very end, past the sampled windows' reach.
+    for (int i = 0; i < 20000; ++i) {
+      writer.hubRecord(0, 0, {test::at(0), std::nullopt, std::nullopt});
+    }
+    for (const auto& [hub, station] : c.records) {
+      std::array<std::optional<Sample>, 3> slots;
+      slots[station] = test::at(station);
+      writer.hubRecord(hub, 0, slots);
+    }
+    const test::Analysing analysing(writer, test::given(kHubTracker, items, kRate));
+    ASSERT_TRUE(analysing.done());
+    EXPECT_EQ(analysing.analysis().warnings,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+  }
+}
+
 TEST(Plausibility, ProcessingCarriesTheWarningsOnlyWhenItSucceeds) {
   const Bytes stream = recording(kOrvanta, {ODATA_POS, ODATA_QTRN}).stream();
   test::Loaded loaded(kOrvanta, {ODATA_QTRN, ODATA_POS}, stream);

@@ -281,8 +281,8 @@ Options:
   --format FORMAT       c3d (the default), csv (a table, with the events in NAME.events.csv
                         beside it) or trc (OpenSim's marker table); a single output's
                         extension chooses it too: -o walk.trc
-  --units UNIT          the distances of a csv or trc table in mm, cm, m or in; without it,
-                        the recording's own unit
+  --units UNIT          the distances in mm, cm, m or in; without it, the recording's own
+                        unit
   -n, --no-clobber      replace no existing file: a conversion whose file, events table or
                         picture is there already fails, and leaves it as it was
   --plot SVG            also draw each sensor's x, y and z over time into SVG; with several
@@ -342,7 +342,7 @@ std::string_view versionText() {
 }
 
 // What the options must hold together once all are given: an action's own options, an input, a
-// format that the output's name does not contradict, units that the format takes.
+// format that the output's name does not contradict.
 Reason settleOptions(ConvertOptions& options) {
   const bool probing = options.action == ConvertAction::Info;
   if (options.action != ConvertAction::Convert && !probing) {
@@ -365,11 +365,6 @@ Reason settleOptions(ConvertOptions& options) {
   }
   if (const Reason reason = settleFormat(options)) {
     return reason;
-  }
-  if (options.units && !outputKind(outputFormat(options)).takesUnits) {
-    return std::string(
-        "--units converts the distances of a CSV or TRC table; a C3D file keeps the recording's "
-        "unit");
   }
   return std::nullopt;
 }

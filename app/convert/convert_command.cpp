@@ -41,6 +41,8 @@ struct Summary {
   float frameRate;
   std::int16_t sensors;
   std::int32_t events;
+  // Where the file keeps them, when its format says.
+  std::string eventsPlace;
   std::int32_t frames;
   std::string angles;
   // With --detect, the settings that the data suggested and what they could not tell.
@@ -289,6 +291,9 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   }
   warnings = analysis.warnings;
   const OutputKind& kind = outputKind(outputFormat(options));
+  for (std::string& warning : outputWarnings(kind, analysis)) {
+    warnings.push_back(std::move(warning));
+  }
   if (kind.companion != nullptr && !job.companion && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
                        " not written: a table " + straightPlace(job, files) + " has no " +
@@ -317,6 +322,7 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   return Summary{analysis.frameRate,
                  static_cast<std::int16_t>(analysis.sensorNumbers.size()),
                  static_cast<std::int32_t>(analysis.events.size()),
+                 eventsPlace(kind, analysis),
                  analysis.frameCount,
                  angleUnit(analysis, opened.settings),
                  opened.detection ? detectedText(*opened.detection) : std::string()};
@@ -348,13 +354,21 @@ int reportFailure(std::ostream& err, const std::string& message) {
   return kConvertFailed;
 }
 
+// " (the first 18 in the C3D header, all in its EVENT parameters)", or nothing.
+std::string eventsPlaceText(const Summary& summary) {
+  if (summary.eventsPlace.empty()) {
+    return {};
+  }
+  return std::string(" (").append(summary.eventsPlace).append(")");
+}
+
 void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   if (!summary.detected.empty()) {
     out << "detected: " << summary.detected << "\n";
   }
   out << "frame rate: " << summary.frameRate << " Hz\n"
       << "sensors: " << summary.sensors << "\n"
-      << "events: " << summary.events << "\n"
+      << "events: " << summary.events << eventsPlaceText(summary) << "\n"
       << "frames: " << summary.frames << "\n"
       << "angles: " << summary.angles << "\n"
       << "written: "
@@ -455,7 +469,7 @@ int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream
 std::string summaryLine(const Summary& summary) {
   std::ostringstream line;
   line << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
-       << counted(summary.events, "event") << ", " << summary.frameRate
+       << counted(summary.events, "event") << eventsPlaceText(summary) << ", " << summary.frameRate
        << " Hz, angles: " << summary.angles;
   if (!summary.detected.empty()) {
     line << ", detected: " << summary.detected;

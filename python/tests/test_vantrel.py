@@ -88,6 +88,21 @@ def test_convert_writes_every_format_and_keeps_what_it_must(tmp_path):
     assert (tmp_path / "walk.trc").read_bytes() == kept
 
 
+def test_convert_writes_c3d_files_in_the_unit_asked_for(tmp_path):
+    def first_point_and_units(path):
+        data = pathlib.Path(path).read_bytes()
+        data_start = (struct.unpack_from("<H", data, 16)[0] - 1) * 512
+        return struct.unpack_from("<4f", data, data_start), data[512:data_start]
+
+    own, own_parameters = first_point_and_units(vantrel.convert(WALK, str(tmp_path / "own.c3d")))
+    mm, mm_parameters = first_point_and_units(
+        vantrel.convert(WALK, str(tmp_path / "mm.c3d"), units="mm"))
+    # walk.tmot is in centimetres.
+    assert mm[:3] == pytest.approx([10 * v for v in own[:3]]) and mm[3] == own[3]
+    assert b"mm  \x1aDistance measurement units" in mm_parameters
+    assert b"cm  \x1aDistance measurement units" in own_parameters
+
+
 def test_wrong_settings_warn_and_strict_fails(tmp_path):
     assert vantrel.read(REACH, **WRONG).warnings
     with pytest.warns(vantrel.Warning, match="check the"):

@@ -6,6 +6,7 @@
 #include "app/export_choices.h"
 #include "app/vantrel_dlg.h"
 #include "conversion/legacy/c3d_stream.h"
+#include "tests/c3d_reader.h"
 #include "tests/dialog/fakes.h"
 #include "tests/dialog/recordings.h"
 #include "tests/fake_files.h"
@@ -635,6 +636,7 @@ TEST_F(DialogTest, ExportWritesTheFormatAndUnitChosen) {
        "Saved cm.csv and cm.events.csv in /out."},
       {"TRC Tables in metres", "/out/walk.dat", "PathFileType\t4\t(X/Y/Z)\twalk.dat\n",
        "Saved walk.dat in /out."},
+      {"C3D Files in millimetres", "/out/mm.c3d", "\x02\x50", "Saved mm.c3d in /out."},
       // The name says TRC: the recording's unit, as no TRC type was chosen.
       {"C3D Files", "/out/named.TRC", "PathFileType", "Saved named.TRC in /out."},
       {"All Files", "/out/plain", "\x02\x50", "Saved plain in /out."},
@@ -647,6 +649,8 @@ TEST_F(DialogTest, ExportWritesTheFormatAndUnitChosen) {
     EXPECT_EQ(prompt(), c.prompt);
   }
   EXPECT_NE(textOf(files.files.at("/out/walk.dat")).find("\tm\t"), std::string::npos);
+  EXPECT_EQ(test::C3DFile(files.files.at("/out/mm.c3d")).text(1, "UNITS"), "mm  ");
+  EXPECT_EQ(test::C3DFile(files.files.at("/out/plain")).text(1, "UNITS"), "cm  ");
   // A header, then a row for each event.
   const std::string events = textOf(files.files.at("/out/walk.events.csv"));
   EXPECT_TRUE(events.starts_with("time_s,source,kind\n"));
@@ -661,6 +665,30 @@ TEST_F(DialogTest, ExportWritesTheFormatAndUnitChosen) {
   exportTo("/out/third.trc");
   EXPECT_EQ(window.saveAsked.back().initialFilter, fileType(filter, "TRC Tables in metres"));
   EXPECT_EQ(window.saveAsked.back().defaultExtension, ".trc");
+}
+
+// A C3D file's header holds 18 events: the prompt says where the others went.
+TEST_F(DialogTest, TheSavedPromptSaysWhereEventsPastTheHeaderAre) {
+  const std::vector<OutputItemCode> items = {ODATA_POS, ODATA_STYLUS};
+  RecordingWriter writer(kOrvanta, items);
+  for (int frame = 0; frame <= 20; ++frame) {
+    Sample sample;
+    sample.stylus = frame % 2 == 0 && frame < 20 ? 1 : 0;
+    writer.record(sample);
+  }
+  open("/home/me/often.tmot", wrapTmot({.tracker = kOrvanta,
+                                        .items = items,
+                                        .unitFlags = tmot::kMetricFlag,
+                                        .rateSelector = k120HzSelector,
+                                        .listCount = 1,
+                                        .settingsLength = 0},
+                                       writer.stream()));
+  ASSERT_EQ(text(IDC_EVENTS), "20");
+  exportTo("/out/often.c3d");
+  EXPECT_EQ(prompt(),
+            "Saved often.c3d in /out.  Events: the first 18 in the C3D header, all in its EVENT "
+            "parameters.");
+  EXPECT_EQ(test::C3DFile(files.files.at("/out/often.c3d")).events().size(), 20u);
 }
 
 // A table and its events table take their places together: when the events table cannot, the
