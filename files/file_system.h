@@ -137,6 +137,8 @@ class FileSystem {
   virtual std::optional<FileIdentity> identify(const std::string& path) = 0;
   // The file that standard output is open on; nothing when it is closed or cannot be told.
   virtual std::optional<FileIdentity> identifyStandardOutput() = 0;
+  // Whether standard output is a terminal, where the bytes of a file are of no use.
+  virtual bool standardOutputIsTerminal() = 0;
   // Makes the folder and any missing folder above it; nothing to do when it is there already.
   virtual std::optional<Failure> makeFolder(const std::string& path) = 0;
   // The names of the regular files right in the folder, found through links, in no order;

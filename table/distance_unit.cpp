@@ -9,15 +9,16 @@ namespace {
 struct UnitRow {
   DistanceUnit unit;
   std::string_view symbol;
+  std::string_view name;
   double millimetres;
   int micrometreDecimals;
 };
 
 constexpr UnitRow kUnits[] = {
-    {DistanceUnit::Millimetres, "mm", 1.0, 3},
-    {DistanceUnit::Centimetres, "cm", 10.0, 4},
-    {DistanceUnit::Metres, "m", 1000.0, 6},
-    {DistanceUnit::Inches, "in", 25.4, 5},
+    {DistanceUnit::Millimetres, "mm", "millimetres", 1.0, 3},
+    {DistanceUnit::Centimetres, "cm", "centimetres", 10.0, 4},
+    {DistanceUnit::Metres, "m", "metres", 1000.0, 6},
+    {DistanceUnit::Inches, "in", "inches", 25.4, 5},
 };
 
 const UnitRow& rowOf(DistanceUnit unit) {
@@ -28,6 +29,10 @@ const UnitRow& rowOf(DistanceUnit unit) {
 
 std::string_view unitSymbol(DistanceUnit unit) {
   return rowOf(unit).symbol;
+}
+
+std::string_view unitName(DistanceUnit unit) {
+  return rowOf(unit).name;
 }
 
 std::optional<DistanceUnit> unitOfSymbol(std::string_view symbol) {

@@ -15,6 +15,8 @@ enum class DistanceUnit : std::uint8_t { Millimetres, Centimetres, Metres, Inche
 
 // The symbol that --units takes and the tables write: "mm", "cm", "m", "in".
 std::string_view unitSymbol(DistanceUnit unit);
+// The unit in running text: "millimetres", "inches".
+std::string_view unitName(DistanceUnit unit);
 // The unit of a symbol, in any case.
 std::optional<DistanceUnit> unitOfSymbol(std::string_view symbol);
 // Every symbol, in the order of the enumeration, for suggestions.

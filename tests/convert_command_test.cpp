@@ -58,8 +58,8 @@ TEST(ConvertCommand, TmotRecordingWithItsStoredSettings) {
   const Outcome run = convert(files, {"walk.tmot"});
   ASSERT_EQ(run.status, kConvertOk) << run.err;
   EXPECT_EQ(run.out,
-            "frame rate: 120 Hz\nsensors: 2\nevents: 0\nframes: 5\nangles: radians (detected)\n"
-            "written: walk.c3d\n");
+            "frame rate: 120 Hz\ndistances: inches (the recording's)\nsensors: 2\nevents: 0\n"
+            "frames: 5\nangles: radians (detected)\nwritten: walk.c3d\n");
   const C3DFile file(files.files.at("walk.c3d"));
   EXPECT_EQ(file.headerWord(2), 8);
   EXPECT_EQ(file.headerWord(5), 5);
@@ -91,7 +91,9 @@ TEST(ConvertCommand, OverridesReplaceSingleStoredSettings) {
        {std::vector<std::string_view>{"three.tmot"}, {"--radians", "three.tmot"}}) {
     const Outcome shared = convert(files, args);
     ASSERT_EQ(shared.status, kConvertOk) << shared.err;
-    EXPECT_NE(shared.out.find("frame rate: 40 Hz\nsensors: 3"), std::string::npos) << shared.out;
+    EXPECT_NE(shared.out.find("frame rate: 40 Hz\ndistances: inches (the recording's)\nsensors: 3"),
+              std::string::npos)
+        << shared.out;
   }
 }
 
@@ -101,7 +103,10 @@ TEST(ConvertCommand, RawStreamWithANamedTracker) {
   for (std::string_view tracker : {"Orvanta", "0"}) {
     const Outcome run = convert(files, {"--tracker", tracker, "raw.bin"});
     ASSERT_EQ(run.status, kConvertOk) << run.err;
-    EXPECT_NE(run.out.find("frame rate: 240 Hz"), std::string::npos);
+    // No rate given: the tracker's usual one, said as such.
+    EXPECT_NE(run.out.find("frame rate: 240 Hz (Orvanta's usual: give --rate)\n"),
+              std::string::npos)
+        << run.out;
     const C3DFile file(files.files.at("raw.c3d"));
     EXPECT_EQ(file.headerWord(5), 5);
   }
@@ -110,7 +115,11 @@ TEST(ConvertCommand, RawStreamWithANamedTracker) {
   const Outcome items = convert(files, {"--tracker", "Orvanta", "--items", "ODATA_POS,4,ODATA_CRLF",
                                         "--rate", "50", "walk.tmot"});
   ASSERT_EQ(items.status, kConvertOk) << items.err;
-  EXPECT_NE(items.out.find("frame rate: 50 Hz\nsensors: 2"), std::string::npos);
+  EXPECT_NE(items.out.find("frame rate: 50 Hz\ndistances: inches (the recording's)\nsensors: 2"),
+            std::string::npos);
+  const Outcome metres = convert(files, {"--units", "m", "walk.tmot"});
+  EXPECT_NE(metres.out.find("frame rate: 120 Hz\ndistances: metres\n"), std::string::npos)
+      << metres.out;
 }
 
 TEST(ConvertCommand, Failures) {
@@ -509,7 +518,8 @@ TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
       "detected: Orvanta, ODATA_POS ODATA_QTRN ODATA_STYLUS ODATA_CRLF; the distance unit is not "
       "in the data: inches are assumed\n"))
       << detected.out;
-  EXPECT_NE(detected.out.find("frame rate: 120 Hz\nsensors: 2\nevents: 5\nframes: 120\n"),
+  EXPECT_NE(detected.out.find("frame rate: 120 Hz\ndistances: inches (the recording's)\n"
+                              "sensors: 2\nevents: 5\nframes: 120\n"),
             std::string::npos)
       << detected.out;
   EXPECT_EQ(C3DFile(files.files.at("turning.c3d")).headerWord(5), 120);
@@ -925,9 +935,9 @@ TEST(ConvertCommand, SeveralInputsEachConvertOnTheirOwnAndReportInOrder) {
   files.files["raw.bin"] = rawStream();
   files.files["b/walk.tmot"] = tmotOf(5);
   const std::string lines =
-      "a/long.tmot -> out/long.c3d: 20000 frames, 2 sensors, 0 events, 120 Hz, "
+      "a/long.tmot -> out/long.c3d: 20000 frames, 2 sensors, 0 events, 120 Hz, inches, "
       "angles: radians (detected)\n"
-      "b/walk.tmot -> out/walk.c3d: 5 frames, 2 sensors, 0 events, 120 Hz, "
+      "b/walk.tmot -> out/walk.c3d: 5 frames, 2 sensors, 0 events, 120 Hz, inches, "
       "angles: radians (detected)\n"
       "converted 2 of 4 recordings\n";
   const std::string errors =

@@ -38,6 +38,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
+  // Standard output is a terminal.
+  bool terminal = false;
   std::map<std::string, std::vector<std::uint8_t>> files;
   // Paths that name another path's file, as links do.
   std::map<std::string, std::string> links;
@@ -130,6 +132,7 @@ class MemoryFileSystem : public FileSystem {
 
   // Standard output is no file here.
   std::optional<FileIdentity> identifyStandardOutput() override { return std::nullopt; }
+  bool standardOutputIsTerminal() override { return terminal; }
 
   // A folder holds the files whose names begin with its name and a '/'.
   Expected<std::vector<std::string>> filesInFolder(const std::string& name) override {

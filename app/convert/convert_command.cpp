@@ -22,6 +22,7 @@
 #include "files/paths.h"
 #include "input/frame_source.h"
 #include "input/rate_text.h"
+#include "input/record_layout.h"
 #include "table/table_writer.h"
 
 namespace vantrel {
@@ -39,6 +40,11 @@ using Progress = std::function<bool(double share)>;
 // What a finished conversion tells about the recording.
 struct Summary {
   float frameRate;
+  // " (Orvanta's usual: give --rate)" for a rate that nothing gave, or nothing.
+  std::string rateNote;
+  // The unit of the file's distances, and whether the recording's own.
+  DistanceUnit distances;
+  bool recordingsUnit;
   std::int16_t sensors;
   std::int32_t events;
   // Where the file keeps them, when its format says.
@@ -82,7 +88,7 @@ Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& 
           .companionName = {},
           .keepExisting = options.noClobber};
   job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
-  if (options.plot && intoFolder(options)) {
+  if (options.plot && (options.inputs.size() > 1 || options.plotIsFolder)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
   }
   const OutputKind& kind = outputKind(outputFormat(options));
@@ -275,6 +281,21 @@ bool tellWarnings(const ConvertHooks& hooks, const std::vector<std::string>& war
   return true;
 }
 
+// A rate that nothing gave, neither the recording, the user nor the data, is said as what it is:
+// the tracker's usual one.
+std::string rateNote(const Settings& settings, const Analysis& analysis,
+                     const ConvertOptions& options) {
+  if (settings.rateFrom != SettingSource::Default || analysis.frameRate != settings.rate ||
+      isCharacterHeaderTracker(settings.tracker)) {
+    return {};
+  }
+  std::string note = " (";
+  return note.append(trackerOf(settings.tracker).name)
+      .append("'s usual: give ")
+      .append(options.names->rate)
+      .append(")");
+}
+
 // Fills in `warnings` once processing succeeded.
 Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job, FileSystem& files,
                                    const IsInput& otherInputs, const Progress& progress,
@@ -319,7 +340,11 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   if (failed) {
     return Failure{*failed};
   }
+  const DistanceUnit recorded = recordingUnit(analysis);
   return Summary{analysis.frameRate,
+                 rateNote(opened.settings, analysis, options),
+                 options.units.value_or(recorded),
+                 !options.units || *options.units == recorded,
                  static_cast<std::int16_t>(analysis.sensorNumbers.size()),
                  static_cast<std::int32_t>(analysis.events.size()),
                  eventsPlace(kind, analysis),
@@ -366,7 +391,9 @@ void printSummary(const Summary& summary, const Job& job, std::ostream& out) {
   if (!summary.detected.empty()) {
     out << "detected: " << summary.detected << "\n";
   }
-  out << "frame rate: " << summary.frameRate << " Hz\n"
+  out << "frame rate: " << summary.frameRate << " Hz" << summary.rateNote << "\n"
+      << "distances: " << unitName(summary.distances)
+      << (summary.recordingsUnit ? " (the recording's)" : "") << "\n"
       << "sensors: " << summary.sensors << "\n"
       << "events: " << summary.events << eventsPlaceText(summary) << "\n"
       << "frames: " << summary.frames << "\n"
@@ -470,7 +497,8 @@ std::string summaryLine(const Summary& summary) {
   std::ostringstream line;
   line << counted(summary.frames, "frame") << ", " << counted(summary.sensors, "sensor") << ", "
        << counted(summary.events, "event") << eventsPlaceText(summary) << ", " << summary.frameRate
-       << " Hz, angles: " << summary.angles;
+       << " Hz" << summary.rateNote << ", " << unitName(summary.distances)
+       << ", angles: " << summary.angles;
   if (!summary.detected.empty()) {
     line << ", detected: " << summary.detected;
   }

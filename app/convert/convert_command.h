@@ -50,7 +50,7 @@ struct ConvertOptions {
   bool strict = false;
   // The file of a single input, or the folder of several; beside each input when empty.
   std::string output;
-  // The output names a folder even for a single input.
+  // The output names a folder even for a single input: it ends in a separator, or is one.
   bool outputIsFolder = false;
   // What the files are: by --format, or else by the extension of a single output; C3D when
   // neither says.
@@ -59,6 +59,8 @@ struct ConvertOptions {
   std::optional<DistanceUnit> units;
   // The picture of a single input, or the folder of the pictures of several.
   std::optional<std::string> plot;
+  // The plot names a folder even for a single input.
+  bool plotIsFolder = false;
   unsigned jobs = 1;
   // --info as one JSON document.
   bool json = false;

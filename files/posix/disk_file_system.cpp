@@ -457,6 +457,8 @@ class DiskFileSystem : public FileSystem {
     return identityOf(status);
   }
 
+  bool standardOutputIsTerminal() override { return ::isatty(STDOUT_FILENO) == 1; }
+
   std::optional<Failure> makeFolder(const std::string& path) override {
     std::error_code error;
     std::filesystem::create_directories(path, error);

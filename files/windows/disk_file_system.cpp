@@ -494,6 +494,11 @@ class DiskFileSystem : public FileSystem {
     return identityOf(information);
   }
 
+  // A console, or another character device that a program's bytes would be lost to.
+  bool standardOutputIsTerminal() override {
+    return ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+  }
+
   std::optional<Failure> makeFolder(const std::string& path) override {
     Expected<std::wstring> wide = systemPath(path);
     if (!wide) {

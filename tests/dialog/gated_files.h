@@ -59,6 +59,7 @@ class GatedFiles : public FileSystem {
   std::optional<Failure> makeFolder(const std::string& path) override {
     return diskFileSystem().makeFolder(path);
   }
+  bool standardOutputIsTerminal() override { return diskFileSystem().standardOutputIsTerminal(); }
   Expected<std::vector<std::string>> filesInFolder(const std::string& path) override {
     return diskFileSystem().filesInFolder(path);
   }
