@@ -41,6 +41,8 @@ struct OutputKind {
   OutputFormat format;
   // As --format takes it, and the extension of its files.
   std::string_view name;
+  // What one of its files is, in running text: "C3D file".
+  std::string_view title;
   OutputWriter write;
   // The second file beside the main one, when the format has one: what it is called, its
   // second extension ("walk.csv", "walk.events.csv"), and its text.

@@ -127,6 +127,7 @@ TEST(ConvertCommand, Failures) {
   files.files["raw.bin"] = rawStream();
   files.files["walk.tmot"] = tmotRecording();
   files.files["empty.tmot"] = wrapTmot({.tracker = 0, .items = kItems}, {});
+  files.folders.insert("session");
   const struct {
     std::vector<std::string_view> args;
     int status;
@@ -137,6 +138,16 @@ TEST(ConvertCommand, Failures) {
       {{"--tracker", "Nobody", "raw.bin"}, kConvertUsage, "unknown tracker"},
       {{"--tracker", "5", "raw.bin"}, kConvertUsage, "unknown tracker"},
       {{"--items", "ODATA_NOTHING", "walk.tmot"}, kConvertUsage, "unknown output item"},
+      // Suggestions: an item without its prefix, the whole list of a short one.
+      {{"--items", "POS,ori", "walk.tmot"},
+       kConvertUsage,
+       "unknown output item 'POS'; did you mean 'ODATA_POS'?"},
+      {{"--format", "xlsx", "walk.tmot"},
+       kConvertUsage,
+       "unknown format 'xlsx'; give c3d, csv or trc"},
+      {{"--units", "meters", "walk.tmot"},
+       kConvertUsage,
+       "unknown unit 'meters'; give mm, cm, m or in"},
       {{"walk.tmot", "--rate"}, kConvertUsage, "needs a value"},
       {{"--rate", "0", "walk.tmot"}, kConvertUsage, "--rate '0' holds no frame rate above 0"},
       {{"--rate=-60", "walk.tmot"}, kConvertUsage, "is no frame rate"},
@@ -152,6 +163,9 @@ TEST(ConvertCommand, Failures) {
       {{"--output", "walk.tmot"}, kConvertUsage, "no INPUT"},
       {{"-o", "", "walk.tmot"}, kConvertUsage, "-o needs the name of a file"},
       {{"missing.tmot"}, kConvertFailed, "cannot read"},
+      {{"session"},
+       kConvertFailed,
+       "'session' is a folder: give the recordings in it, e.g. session/*.tmot"},
       {{"raw.bin"}, kConvertFailed, "--tracker"},
       {{"empty.tmot"}, kConvertFailed, "--tracker"},
       {{"--rate", "60", "empty.tmot"}, kConvertFailed, "--tracker"},
@@ -348,8 +362,10 @@ TEST(ConvertCommand, TheEventsOfATableAreKeptOrWarnedOf) {
   // --no-clobber keeps an events table as it keeps the table, and writes neither.
   files.files["walk.events.csv"] = {7};
   const Outcome kept = convert(files, {"-n", "-o", "walk.csv", "walk.tmot"});
-  EXPECT_EQ(kept.status, kConvertFailed);
-  EXPECT_EQ(kept.err, "vantrel-convert: 'walk.events.csv' exists, and --no-clobber keeps it\n");
+  EXPECT_EQ(kept.status, kConvertOk);
+  EXPECT_EQ(kept.err,
+            "vantrel-convert: 'walk.events.csv' exists, and --no-clobber keeps it; nothing "
+            "converted\n");
   EXPECT_FALSE(files.files.contains("walk.csv"));
   // An events table that would replace the input is refused before anything is written.
   files.files["walk.events.csv"] = pressingRecording();
@@ -685,6 +701,42 @@ TEST(ConvertCommand, InfoAndJsonGoTogetherAndWriteNothing) {
   }
 }
 
+// A single input's -o or --plot that names a folder, by a separator at its end or by being one,
+// puts the file into it, as with several inputs.
+TEST(ConvertCommand, AnOutputThatNamesAFolderTakesTheFileIntoIt) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.folders.insert("there");
+  for (const auto& [args, written] :
+       {std::pair{std::vector<std::string_view>{"-o", "made/", "walk.tmot"}, "made/walk.c3d"},
+        {{"-o", "there", "walk.tmot"}, "there/walk.c3d"},
+        {{"--plot", "there", "-o", "w.c3d", "walk.tmot"}, "there/walk.svg"},
+        {{"--format", "csv", "-o", "there/", "walk.tmot"}, "there/walk.events.csv"}}) {
+    const Outcome run = convert(files, args);
+    ASSERT_EQ(run.status, kConvertOk) << written << run.err;
+    EXPECT_TRUE(files.files.contains(written)) << written;
+  }
+  EXPECT_FALSE(files.files.contains("there"));
+}
+
+// The bytes of a file are of no use on a terminal, and a name may not pass for another kind.
+TEST(ConvertCommand, OutputsThatWouldMisleadAreSaid) {
+  MemoryFileSystem files;
+  files.files["walk.tmot"] = tmotRecording();
+  files.terminal = true;
+  const Outcome terminal = convert(files, {"-o", "-", "walk.tmot"});
+  EXPECT_EQ(terminal.status, kConvertUsage);
+  EXPECT_EQ(terminal.err,
+            "vantrel-convert: standard output is a terminal: redirect it or give -o FILE\n");
+  EXPECT_TRUE(files.standardOutputBytes.empty());
+  const Outcome text = convert(files, {"-o", "out.txt", "walk.tmot"});
+  EXPECT_EQ(text.status, kConvertOk);
+  EXPECT_EQ(text.err,
+            "vantrel-convert: warning: 'out.txt' holds a C3D file, whatever its name says; end "
+            "its name in .c3d, or give --format\n");
+  EXPECT_EQ(convert(files, {"-o", "out.C3D", "walk.tmot"}).err, "");
+}
+
 // --no-clobber refuses at once what is there, and the save refuses what appears meanwhile.
 TEST(ConvertCommand, NoClobberKeepsExistingFiles) {
   MemoryFileSystem files;
@@ -692,15 +744,24 @@ TEST(ConvertCommand, NoClobberKeepsExistingFiles) {
   files.files["raw.tmot"] = tmotRecording();
   files.files["walk.c3d"] = {1};
   files.files["pictures/raw.svg"] = {2};
+  // What is kept was asked for: a re-run that finds every file there fails nothing.
   const Outcome single = convert(files, {"-n", "walk.tmot"});
-  EXPECT_EQ(single.status, kConvertFailed);
-  EXPECT_EQ(single.err, "vantrel-convert: 'walk.c3d' exists, and --no-clobber keeps it\n");
+  EXPECT_EQ(single.status, kConvertOk);
+  EXPECT_EQ(single.err,
+            "vantrel-convert: 'walk.c3d' exists, and --no-clobber keeps it; nothing converted\n");
   const Outcome batch =
       convert(files, {"--no-clobber", "-o", "out", "--plot", "pictures", "walk.tmot", "raw.tmot"});
-  EXPECT_EQ(batch.status, kConvertFailed);
-  EXPECT_NE(batch.err.find("'pictures/raw.svg' exists, and --no-clobber keeps it"),
-            std::string::npos)
-      << batch.err;
+  EXPECT_EQ(batch.status, kConvertOk);
+  EXPECT_EQ(batch.err,
+            "vantrel-convert: 'raw.tmot' skipped: 'pictures/raw.svg' exists, and --no-clobber "
+            "keeps it\n");
+  EXPECT_NE(batch.out.find("converted 1 of 2 recordings, 1 skipped\n"), std::string::npos)
+      << batch.out;
+  // A failure among the skipped still fails the run.
+  const Outcome failing = convert(files, {"-n", "-o", "out", "walk.tmot", "missing.tmot"});
+  EXPECT_EQ(failing.status, kConvertFailed);
+  EXPECT_NE(failing.out.find("converted 0 of 2 recordings, 1 skipped\n"), std::string::npos)
+      << failing.out;
   EXPECT_TRUE(files.files.contains("out/walk.c3d"));
   EXPECT_FALSE(files.files.contains("out/raw.c3d"));
   EXPECT_EQ(files.files.at("walk.c3d"), Bytes{1});

@@ -9,6 +9,7 @@
 #include "app/file_names.h"
 #include "base/names.h"
 #include "base/whole_number.h"
+#include "files/paths.h"
 #include "input/catalogue.h"
 #include "input/rate_text.h"
 
@@ -32,14 +33,44 @@ std::vector<std::string_view> itemNames() {
   return names;
 }
 
-// "unknown tracker 'Orvnta'; did you mean 'Orvanta'?"
+// Lists of choices this short are named whole where a typed name is near none of them.
+constexpr std::size_t kListedChoices = 8;
+
+// "mm, cm, m or in"
+std::string choices(std::span<const std::string_view> known) {
+  std::string text;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    text.append(i == 0 ? "" : i + 1 == known.size() ? " or " : ", ").append(known[i]);
+  }
+  return text;
+}
+
+// "unknown tracker 'Orvnta'; did you mean 'Orvanta'?", "unknown unit 'meters'; give mm, cm, m
+// or in"
 std::string unknown(std::string_view what, std::string_view typed,
-                    std::span<const std::string_view> known) {
+                    std::span<const std::string_view> known,
+                    std::optional<std::string> meant = std::nullopt) {
   std::string reason = "unknown " + std::string(what) + " '" + printableName(typed) + "'";
-  if (const std::optional<std::string_view> meant = nearestName(typed, known)) {
-    reason += "; did you mean '" + std::string(*meant) + "'?";
+  if (!meant) {
+    meant = nearestName(typed, known);
+  }
+  if (meant) {
+    return reason.append("; did you mean '").append(*meant).append("'?");
+  }
+  if (known.size() <= kListedChoices) {
+    return reason.append("; give ").append(choices(known));
   }
   return reason;
+}
+
+// What every catalogue item's name begins with.
+constexpr std::string_view kItemPrefix = "ODATA_";
+
+// An item's name without its common prefix, "POS" for "ODATA_POS", means the item.
+std::optional<std::string> itemMeant(std::string_view typed) {
+  std::string named(kItemPrefix);
+  const std::optional<OutputItemCode> item = outputItemNamed(named.append(typed));
+  return item ? std::optional(outputItemText(*item)) : std::nullopt;
 }
 
 // The items of a comma-separated list; on failure `bad` names the entry that is no item.
@@ -142,7 +173,7 @@ Reason setItems(ConvertOptions& options, std::string_view value) {
   std::string bad;
   options.items = parseItems(value, bad);
   if (!options.items) {
-    return unknown("output item", bad, itemNames());
+    return unknown("output item", bad, itemNames(), itemMeant(bad));
   }
   return std::nullopt;
 }
@@ -246,6 +277,11 @@ const KnownOption* findOption(std::string_view name) {
   return found == std::end(kOptions) ? nullptr : found;
 }
 
+// "out/" names a folder, whether or not it is there yet.
+bool endsInSeparator(std::string_view path) {
+  return !path.empty() && kPathSeparators.find(path.back()) != std::string_view::npos;
+}
+
 // "-" names standard output or a file called so, never an option.
 bool isOption(std::string_view arg) {
   return arg.starts_with('-') && arg != "-";
@@ -311,7 +347,7 @@ Examples:
 // A single output's extension names its format when --format does not, and may not name
 // another: "-o walk.csv" writes CSV, "--format trc -o walk.csv" is a mistake.
 Reason settleFormat(ConvertOptions& options) {
-  if (options.inputs.size() != 1 || options.output.empty()) {
+  if (options.inputs.size() != 1 || options.output.empty() || options.outputIsFolder) {
     return std::nullopt;
   }
   const std::optional<OutputFormat> named = formatByName(extensionOf(fileNameOf(options.output)));
@@ -363,6 +399,8 @@ Reason settleOptions(ConvertOptions& options) {
   if (options.inputs.size() > 1 && options.output == kStandardOutputName) {
     return std::string("-o - takes a single INPUT; name a folder for several");
   }
+  options.outputIsFolder = options.outputIsFolder || endsInSeparator(options.output);
+  options.plotIsFolder = options.plotIsFolder || (options.plot && endsInSeparator(*options.plot));
   if (const Reason reason = settleFormat(options)) {
     return reason;
   }

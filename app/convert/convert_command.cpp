@@ -18,6 +18,7 @@
 #include "app/convert/trajectory_plot.h"
 #include "app/file_names.h"
 #include "base/counted.h"
+#include "base/names.h"
 #include "conversion/saving.h"
 #include "files/paths.h"
 #include "input/frame_source.h"
@@ -379,6 +380,29 @@ int reportFailure(std::ostream& err, const std::string& message) {
   return kConvertFailed;
 }
 
+int reportSkipped(std::ostream& err, const std::string& message) {
+  err << "vantrel-convert: " << message << "; nothing converted\n";
+  return kConvertOk;
+}
+
+// A single file whose name says another kind of file than it holds: "out.txt" for a C3D file.
+std::optional<std::string> misnamedOutput(const ConvertOptions& options, const Job& job) {
+  if (job.straight || options.outputIsFolder || options.output.empty()) {
+    return std::nullopt;
+  }
+  const std::string_view extension = extensionOf(fileNameOf(job.output));
+  const OutputKind& kind = outputKind(outputFormat(options));
+  if (sameName(extension, kind.name)) {
+    return std::nullopt;
+  }
+  std::string warning = quotedName(job.output);
+  return warning.append(" holds a ")
+      .append(kind.title)
+      .append(", whatever its name says; end its name in .")
+      .append(kind.name)
+      .append(", or give --format");
+}
+
 // " (the first 18 in the C3D header, all in its EVENT parameters)", or nothing.
 std::string eventsPlaceText(const Summary& summary) {
   if (summary.eventsPlace.empty()) {
@@ -462,14 +486,46 @@ std::optional<std::string> convertRecording(const ConvertOptions& options, FileS
 
 namespace {
 
+// The folders that the output and the plot name, made when missing.
+std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem& files) {
+  const bool several = options.inputs.size() > 1;
+  const std::optional<std::string> output =
+      options.output.empty() || !(several || options.outputIsFolder)
+          ? std::nullopt
+          : std::optional(options.output);
+  const std::optional<std::string> plot =
+      several || options.plotIsFolder ? options.plot : std::nullopt;
+  for (const std::optional<std::string>& folder : {output, plot}) {
+    if (!folder) {
+      continue;
+    }
+    if (const std::optional<Failure> failed = files.makeFolder(*folder)) {
+      return "cannot make the folder " + quotedName(*folder) + ": " + failed->reason;
+    }
+  }
+  return std::nullopt;
+}
+
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                   std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
+  if (isStandardOutput(options.output) && files.standardOutputIsTerminal()) {
+    err << "vantrel-convert: standard output is a terminal: redirect it or give -o FILE\n";
+    return kConvertUsage;
+  }
+  if (const std::optional<std::string> failed = makeFolders(options, files)) {
+    return reportFailure(err, *failed);
+  }
   const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
   ClashCheck clashes(jobs, files);
   if (const std::optional<Refusal> refused = refusal(options, jobs, 0, clashes, files)) {
-    return reportFailure(err, refused->reason);
+    // A file that --no-clobber keeps is what was asked for: nothing failed.
+    return refused->kept ? reportSkipped(err, refused->reason)
+                         : reportFailure(err, refused->reason);
   }
   const Job& job = jobs.front();
+  if (const std::optional<std::string> misnamed = misnamedOutput(options, job)) {
+    err << "vantrel-convert: warning: " << *misnamed << "\n";
+  }
   // Asked before the save, which may replace the file that standard output is open on.
   std::ostream& summary = goesToStandardOutput(job.output, files) ? err : out;
   ProgressLine progress(display, quotedName(job.input), 1);
@@ -516,19 +572,6 @@ void printLine(const Summary& summary, const Job& job, std::ostream& out) {
     out << ", plot " << printableName(*job.plot);
   }
   out << "\n";
-}
-
-std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem& files) {
-  for (const std::optional<std::string>& folder :
-       {options.output.empty() ? std::nullopt : std::optional(options.output), options.plot}) {
-    if (!folder) {
-      continue;
-    }
-    if (const std::optional<Failure> failed = files.makeFolder(*folder)) {
-      return "cannot make the folder " + quotedName(*folder) + ": " + failed->reason;
-    }
-  }
-  return std::nullopt;
 }
 
 // Runs the jobs on up to options.jobs threads and hands each outcome to `report` in the
@@ -602,6 +645,7 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
   const std::string recordings = counted(static_cast<std::int64_t>(jobs.size()), "recording");
   ProgressLine progress(display, recordings, jobs.size());
   std::size_t converted = 0;
+  std::size_t skipped = 0;
   const auto update = [&progress](std::size_t i, double share) { progress.update(i, share); };
   runJobs(options, jobs, files, update, hooks, [&](std::size_t i, const Conversion& conversion) {
     progress.printAbove([&] {
@@ -609,14 +653,22 @@ int convertSeveral(const ConvertOptions& options, FileSystem& files, std::ostrea
       if (conversion.outcome) {
         printLine(*conversion.outcome, jobs[i], out);
         ++converted;
+      } else if (conversion.kept) {
+        err << "vantrel-convert: " << quotedName(jobs[i].input)
+            << " skipped: " << conversion.outcome.reason() << "\n";
+        ++skipped;
       } else {
         err << "vantrel-convert: " << quotedName(jobs[i].input)
             << " failed: " << conversion.outcome.reason() << "\n";
       }
     });
   });
-  out << "converted " << converted << " of " << recordings << "\n";
-  return converted == jobs.size() ? kConvertOk : kConvertFailed;
+  out << "converted " << converted << " of " << recordings;
+  if (skipped > 0) {
+    out << ", " << skipped << " skipped";
+  }
+  out << "\n";
+  return converted + skipped == jobs.size() ? kConvertOk : kConvertFailed;
 }
 
 // The files a converted job wrote, the main one first.
@@ -684,6 +736,20 @@ std::string outputFor(const ConvertOptions& options, std::string_view input) {
 
 namespace {
 
+// A single output or plot that names a folder there now is the folder of the file.
+ConvertOptions withFoldersSeen(ConvertOptions options, FileSystem& files) {
+  const auto isFolder = [&files](const std::string& path) {
+    return static_cast<bool>(files.filesInFolder(path));
+  };
+  if (!options.output.empty() && !isStandardOutput(options.output) && isFolder(options.output)) {
+    options.outputIsFolder = true;
+  }
+  if (options.plot && isFolder(*options.plot)) {
+    options.plotIsFolder = true;
+  }
+  return options;
+}
+
 // A name and its code a line each, the codes in a column.
 template <typename Name, typename Code>
 void printNamesAndCodes(std::ostream& out, int rows, Name name, Code code) {
@@ -718,8 +784,9 @@ int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& o
     case ConvertAction::Convert:
       break;
   }
-  return options.inputs.size() > 1 ? convertSeveral(options, files, out, err, progress, hooks)
-                                   : convertSingle(options, files, out, err, progress, hooks);
+  return options.inputs.size() > 1
+             ? convertSeveral(options, files, out, err, progress, hooks)
+             : convertSingle(withFoldersSeen(options, files), files, out, err, progress, hooks);
 }
 
 }  // namespace vantrel

@@ -251,6 +251,12 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
     return refused;
   }
   Expected<InputBuffer> read = files.readWholeFile(path);
+  if (!read && files.filesInFolder(path)) {
+    std::string reason = quotedName(path);
+    return reason.append(" is a folder: give the recordings in it, e.g. ")
+        .append(printableName(path))
+        .append("/*.tmot");
+  }
   if (!read) {
     return "cannot read " + quotedName(path) + ": " + read.reason();
   }

@@ -242,9 +242,11 @@ TEST_F(ConvertProgram, DescriptorsNamedAsFilesAreWrittenStraightInto) {
       << err;
   EXPECT_EQ(entries(),
             (std::set<std::string>{"log.bin", "stderr.txt", "three.c3d", "walk.c3d", "walk.tmot"}));
-  // Other links of the process file system are no file to write.
-  EXPECT_EQ(exitCode(run({"-o", "/proc/self/cwd", path("walk.tmot")})), 1);
-  EXPECT_EQ(err, "vantrel-convert: cannot write '/proc/self/cwd': Is a directory\n");
+  // A folder, through a link or not, is where the file goes.
+  std::filesystem::create_directory(path("into"));
+  std::filesystem::create_directory_symlink(path("into"), path("link"));
+  EXPECT_EQ(exitCode(run({"-o", path("link"), path("walk.tmot")})), 0) << err;
+  EXPECT_EQ(contentOf("into/walk.c3d"), contentOf("walk.c3d"));
 
   // As process substitution, -o >(gzip > x.gz), hands over a pipe.
   int ends[2];
