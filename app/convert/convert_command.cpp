@@ -80,7 +80,8 @@ Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& 
           .plot = options.plot,
           .companion = std::nullopt,
           .companionName = {},
-          .keepExisting = options.noClobber};
+          .keepExisting = options.noClobber,
+          .names = options.names};
   job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
   if (options.plot && intoFolder(options)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
@@ -132,14 +133,14 @@ ProgressHook stepProgress(const Progress& progress, double start, double share) 
 constexpr std::string_view kStoppedReason = "stopped";
 
 // Why a file that --no-clobber keeps was not written.
-std::string keptByNoClobber(std::string_view name) {
-  return std::string(name) + " exists, and --no-clobber keeps it";
+std::string keptByNoClobber(std::string_view name, const Job& job) {
+  return std::string(name) + " exists, and " + std::string(job.names->noClobber) + " keeps it";
 }
 
-// Why a file could not be written; `name` as messages quote it.
-std::string cannotWrite(std::string_view name, std::string_view reason) {
+// Why a file of the job could not be written; `name` as messages quote it.
+std::string cannotWrite(std::string_view name, std::string_view reason, const Job& job) {
   if (reason == kExistsReason) {
-    return keptByNoClobber(name);
+    return keptByNoClobber(name, job);
   }
   return "cannot write " + std::string(name) + ": " + std::string(reason);
 }
@@ -163,13 +164,13 @@ std::optional<std::string> writeCompanion(const std::string& path, const std::st
                                           SavedFiles& saved) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
-    return cannotWrite(quotedName(path), file.reason());
+    return cannotWrite(quotedName(path), file.reason(), job);
   }
   if (job.keepExisting) {
     (*file)->keepExisting();
   }
   if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
-    return cannotWrite(quotedName(path), (*file)->failure());
+    return cannotWrite(quotedName(path), (*file)->failure(), job);
   }
   saved.add(std::move(*file), quotedName(path));
   return std::nullopt;
@@ -177,7 +178,8 @@ std::optional<std::string> writeCompanion(const std::string& path, const std::st
 
 // Puts every file in its target's place, or none: why not, with the targets that could not be
 // put back after all. What the files replaced and is still there is a warning.
-std::optional<std::string> putInPlace(SavedFiles& saved, std::vector<std::string>& warnings) {
+std::optional<std::string> putInPlace(SavedFiles& saved, const Job& job,
+                                      std::vector<std::string>& warnings) {
   std::vector<OutputFile*> files;
   for (const std::unique_ptr<OutputFile>& file : saved.files) {
     files.push_back(file.get());
@@ -191,7 +193,7 @@ std::optional<std::string> putInPlace(SavedFiles& saved, std::vector<std::string
   if (!closed.failed) {
     return std::nullopt;
   }
-  std::string reason = cannotWrite(saved.names[*closed.failed], closed.reason);
+  std::string reason = cannotWrite(saved.names[*closed.failed], closed.reason, job);
   for (const auto& [file, kept] : closed.notPutBack) {
     reason += "; " + saved.names[file] + " is new and could not be put back: " + kept.reason;
   }
@@ -214,7 +216,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
   const Analysis& analysis = opened.analysis;
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
-    return cannotWrite(outputName(job.output), file.reason());
+    return cannotWrite(outputName(job.output), file.reason(), job);
   }
   if (job.keepExisting) {
     (*file)->keepExisting();
@@ -236,7 +238,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
     return std::string(kStoppedReason);
   }
   if (!written) {
-    return cannotWrite(outputName(job.output), written.reason);
+    return cannotWrite(outputName(job.output), written.reason, job);
   }
   SavedFiles saved;
   if (plot != nullptr) {
@@ -252,7 +254,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
     }
   }
   saved.add(std::move(*file), outputName(job.output));
-  return putInPlace(saved, warnings);
+  return putInPlace(saved, job, warnings);
 }
 
 // With --strict, samples that look wrong for the settings fail the recording.
@@ -297,8 +299,8 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   if (kind.companion != nullptr && !job.companion && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
                        " not written: a table " + straightPlace(job, files) + " has no " +
-                       std::string(kind.companionName) +
-                       " beside it; name a file with -o to get one");
+                       std::string(kind.companionName) + " beside it; name a file with " +
+                       std::string(options.names->output) + " to get one");
   }
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
@@ -388,11 +390,11 @@ std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
     return std::nullopt;
   }
   if (!isStandardOutput(job.output) && files.identify(job.output)) {
-    return keptByNoClobber(quotedName(job.output));
+    return keptByNoClobber(quotedName(job.output), job);
   }
   for (const std::optional<std::string>& other : {job.plot, job.companion}) {
     if (other && files.identify(*other)) {
-      return keptByNoClobber(quotedName(*other));
+      return keptByNoClobber(quotedName(*other), job);
     }
   }
   return std::nullopt;

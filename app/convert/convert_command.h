@@ -28,13 +28,19 @@ struct SettingNames {
   std::string_view rate;
   std::string_view angleUnit;
   std::string_view detect;
+  std::string_view output;
+  std::string_view format;
+  std::string_view noClobber;
 };
 
 inline constexpr SettingNames kCommandLineNames{.tracker = "--tracker",
                                                 .items = "--items",
                                                 .rate = "--rate",
                                                 .angleUnit = "--degrees or --radians",
-                                                .detect = "--detect"};
+                                                .detect = "--detect",
+                                                .output = "-o",
+                                                .format = "--format",
+                                                .noClobber = "--no-clobber"};
 
 struct ConvertOptions {
   ConvertAction action = ConvertAction::Convert;
