@@ -1,6 +1,7 @@
 """The vantrel module as a lab's script uses it: read a recording, check it, convert it."""
 import ast
 import errno
+import importlib
 import inspect
 import math
 import os
@@ -18,6 +19,7 @@ import pytest
 import vantrel
 
 SAMPLES = pathlib.Path(__file__).resolve().parents[2] / "samples"
+EXAMPLES = pathlib.Path(__file__).resolve().parents[1] / "examples"
 WALK = str(SAMPLES / "walk.tmot")
 REACH = str(SAMPLES / "reach.bin")
 # Settings that the data of reach.bin contradict: its positions read as angles.
@@ -388,3 +390,32 @@ def test_the_stubs_name_what_the_module_holds():
         stub = declared[function.__name__].args
         taken = re.findall(r"(\w+):", function.__doc__.splitlines()[0])
         assert [a.arg for a in stub.args + stub.kwonlyargs] == taken
+
+
+@pytest.fixture
+def convert_folder(monkeypatch):
+    """The example that docs/python.md shows; on sys.path for Dask's worker processes too."""
+    monkeypatch.syspath_prepend(str(EXAMPLES))
+    return importlib.import_module("convert_folder")
+
+
+@pytest.mark.parametrize("way", [
+    "convert_with_threads",
+    pytest.param("convert_with_dask", marks=pytest.mark.skipif(
+        importlib.util.find_spec("dask") is None, reason="Dask is not installed")),
+])
+def test_a_folder_converts_at_once_and_a_damaged_recording_stops_no_other(tmp_path, convert_folder, way):
+    for name in ["a", "b", "c"]:
+        (tmp_path / f"{name}.tmot").write_bytes(pathlib.Path(WALK).read_bytes())
+    (tmp_path / "broken.tmot").write_bytes(b"no recording")
+    results = getattr(convert_folder, way)(tmp_path)
+    assert [pathlib.Path(recording).name for recording, _, _ in results] == [
+        "a.tmot", "b.tmot", "broken.tmot", "c.tmot"]
+    failures = {pathlib.Path(recording).name: why for recording, _, why in results if why}
+    assert list(failures) == ["broken.tmot"] and "broken.tmot" in failures["broken.tmot"]
+    # Each table is the one a conversion on its own writes, but for the name in its first line.
+    alone = pathlib.Path(vantrel.convert(WALK, tmp_path / "alone.trc", units="m")).read_text()
+    for recording, written, _ in results:
+        if written:
+            assert written == str(pathlib.Path(recording).with_suffix(".trc"))
+            assert pathlib.Path(written).read_text().split("\n")[1:] == alone.split("\n")[1:]
