@@ -139,7 +139,23 @@ def convert(
 @overload
 def convert(
     path: AnyPath,
-    output: StrPath | os.PathLike[bytes] | None = None,
+    output: StrPath | os.PathLike[bytes],
+    *,
+    tracker: str | int | None = None,
+    rate: Rate | None = None,
+    items: Items | None = None,
+    metric: bool = False,
+    degrees: bool | None = None,
+    format: Format | None = None,
+    units: Unit | None = None,
+    strict: bool = False,
+    no_clobber: bool = False,
+    detect: bool = False,
+) -> str: ...
+@overload
+def convert(
+    path: StrPath | os.PathLike[bytes],
+    output: None = None,
     *,
     tracker: str | int | None = None,
     rate: Rate | None = None,

@@ -419,3 +419,19 @@ def test_a_folder_converts_at_once_and_a_damaged_recording_stops_no_other(tmp_pa
         if written:
             assert written == str(pathlib.Path(recording).with_suffix(".trc"))
             assert pathlib.Path(written).read_text().split("\n")[1:] == alone.split("\n")[1:]
+
+
+def test_the_stubs_type_check_and_tell_a_bytes_path_from_a_str_one(tmp_path, monkeypatch):
+    mypy = pytest.importorskip("mypy.api")
+    stubs = pathlib.Path(vantrel.__file__).with_name("vantrel.pyi")
+    use = tmp_path / "use.py"
+    use.write_text("import vantrel\n"
+                   "reveal_type(vantrel.convert(b'walk.tmot'))\n"
+                   "reveal_type(vantrel.convert('walk.tmot', 'walk.csv'))\n"
+                   "reveal_type(vantrel.read('walk.tmot')['S1O'])\n"
+                   "vantrel.read('walk.tmot', units='furlong')\n")
+    monkeypatch.setenv("MYPYPATH", str(stubs.parent))
+    out, _, status = mypy.run([str(stubs), str(use), "--no-incremental", "--cache-dir", os.devnull])
+    revealed = re.findall(r'Revealed type is "([^"]+)"', out)
+    assert revealed[:2] == ["builtins.bytes", "builtins.str"] and "float" in revealed[2]
+    assert status == 1 and out.count("error:") == 1 and "Literal['furlong']" in out, out
