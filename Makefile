@@ -131,8 +131,9 @@ run: build
 # refreshes the desktop's caches so that a double-click on a recording opens it in Vantrel.
 install: build python
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
-	install -D -m 644 -t "$$($(PYTHON) scripts/python-module-dir $(PREFIX))" $(PYTHON_DIR)/python/vantrel.*.so \
-		$(PYTHON_DIR)/python/vantrel.pyi
+	install -D -m 644 -t "$$($(PYTHON) scripts/python-module-dir $(PREFIX))" $(PYTHON_DIR)/python/vantrel.*.so
+	install -D -m 644 $(PYTHON_DIR)/python/vantrel.pyi \
+		"$$($(PYTHON) scripts/python-module-dir $(PREFIX))/vantrel-stubs/__init__.pyi"
 	@scripts/refresh-desktop $(PREFIX)
 
 # Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it. The

@@ -15,7 +15,7 @@ from setuptools.command.build_ext import build_ext
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # setuptools' own files go under the project's build folder, not into the sources.
-WORK = ROOT / "build" / "wheel-work"
+WORK = ROOT / "build" / "wheel" / "setuptools"
 
 
 def project_version():
@@ -39,8 +39,12 @@ class CMakeBuild(build_ext):
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built / target.name, target)
-        # The stubs beside the module, where editors and type checkers look for them.
-        shutil.copyfile(built / "vantrel.pyi", target.with_name("vantrel.pyi"))
+        # The stubs as a stub-only package, which type checkers and editors find where pip puts
+        # it: a module of one file has nowhere to keep the py.typed that would point to stubs
+        # beside it.
+        stubs = target.with_name("vantrel-stubs")
+        stubs.mkdir(exist_ok=True)
+        shutil.copyfile(built / "vantrel.pyi", stubs / "__init__.pyi")
 
 
 WORK.mkdir(parents=True, exist_ok=True)

@@ -374,9 +374,15 @@ def test_every_function_class_and_field_says_what_it_is():
                 assert inspect.getdoc(getattr(member, field)), f"{name}.{field}"
 
 
+def stub_file():
+    """The stubs: a stub-only package where the wheel installed the module, else beside it."""
+    beside = pathlib.Path(vantrel.__file__).parent
+    package = beside / "vantrel-stubs" / "__init__.pyi"
+    return package if package.exists() else beside / "vantrel.pyi"
+
+
 def test_the_stubs_name_what_the_module_holds():
-    stubs = pathlib.Path(vantrel.__file__).with_name("vantrel.pyi")
-    tree = ast.parse(stubs.read_text())
+    tree = ast.parse(stub_file().read_text())
     declared = {node.name: node for node in tree.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     declared.update({node.target.id: node for node in tree.body if isinstance(node, ast.AnnAssign)})
     assert set(public(dir(vantrel))) <= set(declared)
@@ -423,15 +429,19 @@ def test_a_folder_converts_at_once_and_a_damaged_recording_stops_no_other(tmp_pa
 
 def test_the_stubs_type_check_and_tell_a_bytes_path_from_a_str_one(tmp_path, monkeypatch):
     mypy = pytest.importorskip("mypy.api")
-    stubs = pathlib.Path(vantrel.__file__).with_name("vantrel.pyi")
     use = tmp_path / "use.py"
     use.write_text("import vantrel\n"
                    "reveal_type(vantrel.convert(b'walk.tmot'))\n"
                    "reveal_type(vantrel.convert('walk.tmot', 'walk.csv'))\n"
                    "reveal_type(vantrel.read('walk.tmot')['S1O'])\n"
                    "vantrel.read('walk.tmot', units='furlong')\n")
-    monkeypatch.setenv("MYPYPATH", str(stubs.parent))
-    out, _, status = mypy.run([str(stubs), str(use), "--no-incremental", "--cache-dir", os.devnull])
+    checked = [str(use), "--no-incremental", "--cache-dir", os.devnull]
+    stubs = stub_file()
+    # The installed stub package is found as pip put it; stubs beside a built module are named.
+    if stubs.name == "vantrel.pyi":
+        monkeypatch.setenv("MYPYPATH", str(stubs.parent))
+        checked.append(str(stubs))
+    out, _, status = mypy.run(checked)
     revealed = re.findall(r'Revealed type is "([^"]+)"', out)
     assert revealed[:2] == ["builtins.bytes", "builtins.str"] and "float" in revealed[2]
     assert status == 1 and out.count("error:") == 1 and "Literal['furlong']" in out, out
