@@ -435,13 +435,13 @@ def test_the_stubs_type_check_and_tell_a_bytes_path_from_a_str_one(tmp_path, mon
                    "reveal_type(vantrel.convert('walk.tmot', 'walk.csv'))\n"
                    "reveal_type(vantrel.read('walk.tmot')['S1O'])\n"
                    "vantrel.read('walk.tmot', units='furlong')\n")
-    checked = [str(use), "--no-incremental", "--cache-dir", os.devnull]
+    checked = [str(use)]
     stubs = stub_file()
     # The installed stub package is found as pip put it; stubs beside a built module are named.
     if stubs.name == "vantrel.pyi":
         monkeypatch.setenv("MYPYPATH", str(stubs.parent))
         checked.append(str(stubs))
-    out, _, status = mypy.run(checked)
+    out, _, status = mypy.run(checked + ["--no-incremental", "--cache-dir", os.devnull])
     revealed = re.findall(r'Revealed type is "([^"]+)"', out)
     assert revealed[:2] == ["builtins.bytes", "builtins.str"] and "float" in revealed[2]
     assert status == 1 and out.count("error:") == 1 and "Literal['furlong']" in out, out
