@@ -13,10 +13,11 @@ WINDOWS_TEST_DIR := build/windows-test
 WINDOWS_TOOLCHAIN := $(CURDIR)/cmake/mingw-w64.cmake
 PREFIX ?= /usr/local
 PYTHON_DIR := build/python
+WHEEL_DIR := build/wheel
 # Debian's own Python, which Debian's python3-numpy and python3-pytest belong to.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps build windows windows-installer test check format-check picture icon samples fuzz bench run install package package-check python python-test clean
+.PHONY: all deps build windows windows-installer test check format-check picture icon samples fuzz bench run install package package-check python python-test wheel wheel-test clean
 
 all: build
 
@@ -54,7 +55,7 @@ test: deps
 		-DVANTREL_PYTHON_MODULE_DIR=$(CURDIR)/$(PYTHON_DIR)/python -DVANTREL_PYTHON_EXECUTABLE=$(PYTHON)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	$(MAKE) python-test
+	$(MAKE) python-test wheel-test
 
 # The Python module, `import vantrel`: build/python/python/vantrel.*.so. The core is built again
 # there, as position-independent code without the sanitizers, which Python cannot load.
@@ -65,6 +66,17 @@ python: deps
 
 python-test: python
 	cd python && PYTHONPATH=$(CURDIR)/$(PYTHON_DIR)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests
+
+# The module as a wheel, which pip installs: build/wheel/vantrel-VERSION-*.whl, made by Debian's
+# python3-build without isolation from the module that make python builds.
+wheel: python
+	rm -rf $(WHEEL_DIR)
+	VANTREL_BUILD_DIR=$(CURDIR)/$(PYTHON_DIR) $(PYTHON) -m build --no-isolation --wheel \
+		--outdir $(WHEEL_DIR) python
+
+# The wheel installed into a fresh virtual environment, and the tests run against it there.
+wheel-test: wheel
+	scripts/test-wheel $(PYTHON) $(WHEEL_DIR)
 
 # The quick loop for everyday edits: the core, command-line and dialog-logic tests, without Qt,
 # Wine, the Windows cross-build, the sanitizers or the system-call fault sweep; LABEL=core or
@@ -120,6 +132,8 @@ run: build
 install: build python
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 	install -D -m 644 -t "$$($(PYTHON) scripts/python-module-dir $(PREFIX))" $(PYTHON_DIR)/python/vantrel.*.so
+	install -D -m 644 $(PYTHON_DIR)/python/vantrel.pyi \
+		"$$($(PYTHON) scripts/python-module-dir $(PREFIX))/vantrel-stubs/__init__.pyi"
 	@scripts/refresh-desktop $(PREFIX)
 
 # Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it. The

@@ -22,7 +22,10 @@ constexpr SettingNames kWindowNames{.tracker = "the Tracker list",
                                     .items = "the Output list",
                                     .rate = "the Frame Rate box",
                                     .angleUnit = "the Radians box",
-                                    .detect = "opening it alone"};
+                                    .detect = "opening it alone",
+                                    .output = "the folder chosen",
+                                    .format = "the file type",
+                                    .noClobber = "the answer not to replace files"};
 
 // Conversions at once: each holds a recording in memory, and more than the processor runs at
 // once only wait for the disk.

@@ -7,7 +7,7 @@
 namespace vantrel {
 
 Failure systemFailure(int error) {
-  return {std::generic_category().message(error)};
+  return {std::generic_category().message(error), error};
 }
 
 InputBuffer::InputBuffer(std::unique_ptr<InputSource> source, FileIdentity identity)

@@ -50,13 +50,10 @@ void forEachPoint(const Analysis& analysis, Each each) {
 }
 
 std::string csvHeader(const Analysis& analysis, DistanceUnit unit) {
-  std::string header(kCsvTimeName);
-  forEachPoint(analysis, [&](const std::string& label) {
-    for (const std::string_view axis : kAxes) {
-      header.append(1, kCsvSeparator).append(label).append("_").append(axis).append("_");
-      header.append(unitSymbol(unit));
-    }
-  });
+  std::string header;
+  for (const std::string& column : csvColumns(analysis, unit)) {
+    header.append(header.empty() ? "" : std::string_view(&kCsvSeparator, 1)).append(column);
+  }
   return header + "\n";
 }
 
@@ -211,6 +208,16 @@ std::string_view TableWriter::writeRows(const Block& block, std::size_t first, s
     *out++ = '\n';
   }
   return {text.data(), static_cast<std::size_t>(out - text.data())};
+}
+
+std::vector<std::string> csvColumns(const Analysis& analysis, DistanceUnit unit) {
+  std::vector<std::string> columns{std::string(kCsvTimeName)};
+  forEachPoint(analysis, [&](const std::string& label) {
+    for (const std::string_view axis : kAxes) {
+      columns.push_back(label + "_" + std::string(axis) + "_" + std::string(unitSymbol(unit)));
+    }
+  });
+  return columns;
 }
 
 std::string eventsTable(const Analysis& analysis) {

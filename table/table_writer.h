@@ -77,6 +77,9 @@ class TableWriter {
   std::array<std::vector<char>, 2> texts_;
 };
 
+// The CSV table's column names: time_s, then S1O_X_cm and so on, each point's X, Y and Z.
+std::vector<std::string> csvColumns(const Analysis& analysis, DistanceUnit unit);
+
 // The events of the recording as a CSV table: time in seconds, source and kind, one row each.
 std::string eventsTable(const Analysis& analysis);
 

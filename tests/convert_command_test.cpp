@@ -165,7 +165,7 @@ TEST(ConvertCommand, Failures) {
       {{"missing.tmot"}, kConvertFailed, "cannot read"},
       {{"session"},
        kConvertFailed,
-       "'session' is a folder: give the recordings in it, e.g. session/*.tmot"},
+       "cannot read 'session' (a folder: give the recordings in it, e.g. session/*.tmot): "},
       {{"raw.bin"}, kConvertFailed, "--tracker"},
       {{"empty.tmot"}, kConvertFailed, "--tracker"},
       {{"--rate", "60", "empty.tmot"}, kConvertFailed, "--tracker"},

@@ -95,6 +95,13 @@ std::optional<std::vector<OutputItemCode>> parseItems(std::string_view text, std
   }
 }
 
+// A setting's name followed by its value and what is said of it: "--rate '12,5' has ...", or
+// "rate='12,5' has ..." where the name is a keyword argument's.
+std::string withValue(std::string_view name, std::string_view valueAndWords) {
+  const std::string_view gap = name.ends_with('=') ? "" : " ";
+  return std::string(name).append(gap).append(valueAndWords);
+}
+
 // --list trackers or --list items.
 Reason setList(ConvertOptions& options, std::string_view value) {
   constexpr std::string_view kLists[] = {"trackers", "items"};
@@ -163,7 +170,7 @@ Reason setTracker(ConvertOptions& options, std::string_view value) {
 Reason setRate(ConvertOptions& options, std::string_view value) {
   const Expected<float> rate = readRate(value);
   if (!rate) {
-    return "--rate " + rate.reason();
+    return withValue(options.names->rate, rate.reason());
   }
   options.rate = *rate;
   return std::nullopt;
@@ -182,7 +189,8 @@ Reason setItems(ConvertOptions& options, std::string_view value) {
 // asked for.
 Reason setOutput(ConvertOptions& options, std::string_view value) {
   if (value.empty()) {
-    return std::string("-o needs the name of a file or a folder, or - for standard output");
+    return std::string(options.names->output)
+        .append(" needs the name of a file or a folder, or - for standard output");
   }
   options.output = std::string(value);
   return std::nullopt;
@@ -352,8 +360,9 @@ Reason settleFormat(ConvertOptions& options) {
   }
   const std::optional<OutputFormat> named = formatByName(extensionOf(fileNameOf(options.output)));
   if (named && options.format && *named != *options.format) {
-    return "-o " + printableName(options.output) + " names a " + std::string(formatName(*named)) +
-           " file, but --format asks for " + std::string(formatName(*options.format));
+    return withValue(options.names->output, printableName(options.output)) + " names a " +
+           std::string(formatName(*named)) + " file, but " + std::string(options.names->format) +
+           " asks for " + std::string(formatName(*options.format));
   }
   if (!options.format) {
     options.format = named;
@@ -388,7 +397,10 @@ Reason settleOptions(ConvertOptions& options) {
     return std::string("--json goes with --info");
   }
   if (options.detect && options.tracker) {
-    return std::string("--detect and --tracker exclude each other");
+    return std::string(options.names->detect)
+        .append(" and ")
+        .append(options.names->tracker)
+        .append(" exclude each other");
   }
   if (probing && (!options.output.empty() || options.plot || options.format || options.units)) {
     return std::string("--info writes nothing; leave out -o, --plot, --format and --units");

@@ -42,13 +42,13 @@ std::optional<std::size_t> earlier(std::optional<std::size_t> a, std::optional<s
 std::vector<WrittenFile> writtenFiles(const Job& job) {
   std::vector<WrittenFile> written;
   if (job.output != kStandardOutputName) {
-    written.push_back({"output", "-o", job.output});
+    written.push_back({"output", job.names->output, job.output});
   }
   if (job.plot) {
     written.push_back({"plot", "--plot", *job.plot});
   }
   if (job.companion) {
-    written.push_back({job.companionName, "-o", *job.companion});
+    written.push_back({job.companionName, job.names->output, *job.companion});
   }
   return written;
 }

@@ -13,6 +13,8 @@
 
 namespace vantrel {
 
+struct SettingNames;
+
 // One input and the files made from it.
 struct Job {
   std::string input;
@@ -28,6 +30,8 @@ struct Job {
   std::string_view companionName;
   // --no-clobber: the files take no existing file's place.
   bool keepExisting = false;
+  // How reasons name the options, as the conversion's options do.
+  const SettingNames* names = nullptr;
 };
 
 // What a save to a path would replace: the file it names now, through links, and the entry

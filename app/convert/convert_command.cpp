@@ -87,7 +87,8 @@ Job jobFor(const ConvertOptions& options, const std::string& input, FileSystem& 
           .plot = options.plot,
           .companion = std::nullopt,
           .companionName = {},
-          .keepExisting = options.noClobber};
+          .keepExisting = options.noClobber,
+          .names = options.names};
   job.straight = isStandardOutput(job.output) || files.writesStraightInto(job.output);
   if (options.plot && (options.inputs.size() > 1 || options.plotIsFolder)) {
     job.plot = inFolder(*options.plot, withExtension(fileNameOf(input), "svg"));
@@ -139,14 +140,14 @@ ProgressHook stepProgress(const Progress& progress, double start, double share) 
 constexpr std::string_view kStoppedReason = "stopped";
 
 // Why a file that --no-clobber keeps was not written.
-std::string keptByNoClobber(std::string_view name) {
-  return std::string(name) + " exists, and --no-clobber keeps it";
+std::string keptByNoClobber(std::string_view name, const Job& job) {
+  return std::string(name) + " exists, and " + std::string(job.names->noClobber) + " keeps it";
 }
 
-// Why a file could not be written; `name` as messages quote it.
-std::string cannotWrite(std::string_view name, std::string_view reason) {
+// Why a file of the job could not be written; `name` as messages quote it.
+std::string cannotWrite(std::string_view name, std::string_view reason, const Job& job) {
   if (reason == kExistsReason) {
-    return keptByNoClobber(name);
+    return keptByNoClobber(name, job);
   }
   return "cannot write " + std::string(name) + ": " + std::string(reason);
 }
@@ -170,13 +171,13 @@ std::optional<std::string> writeCompanion(const std::string& path, const std::st
                                           SavedFiles& saved) {
   Expected<std::unique_ptr<OutputFile>> file = files.createForWriting(path, isInput);
   if (!file) {
-    return cannotWrite(quotedName(path), file.reason());
+    return cannotWrite(quotedName(path), file.reason(), job);
   }
   if (job.keepExisting) {
     (*file)->keepExisting();
   }
   if (!(*file)->write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
-    return cannotWrite(quotedName(path), (*file)->failure());
+    return cannotWrite(quotedName(path), (*file)->failure(), job);
   }
   saved.add(std::move(*file), quotedName(path));
   return std::nullopt;
@@ -184,7 +185,8 @@ std::optional<std::string> writeCompanion(const std::string& path, const std::st
 
 // Puts every file in its target's place, or none: why not, with the targets that could not be
 // put back after all. What the files replaced and is still there is a warning.
-std::optional<std::string> putInPlace(SavedFiles& saved, std::vector<std::string>& warnings) {
+std::optional<std::string> putInPlace(SavedFiles& saved, const Job& job,
+                                      std::vector<std::string>& warnings) {
   std::vector<OutputFile*> files;
   for (const std::unique_ptr<OutputFile>& file : saved.files) {
     files.push_back(file.get());
@@ -198,7 +200,7 @@ std::optional<std::string> putInPlace(SavedFiles& saved, std::vector<std::string
   if (!closed.failed) {
     return std::nullopt;
   }
-  std::string reason = cannotWrite(saved.names[*closed.failed], closed.reason);
+  std::string reason = cannotWrite(saved.names[*closed.failed], closed.reason, job);
   for (const auto& [file, kept] : closed.notPutBack) {
     reason += "; " + saved.names[file] + " is new and could not be put back: " + kept.reason;
   }
@@ -221,7 +223,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
   const Analysis& analysis = opened.analysis;
   Expected<std::unique_ptr<OutputFile>> file = createOutput(job.output, files, isInput);
   if (!file) {
-    return cannotWrite(outputName(job.output), file.reason());
+    return cannotWrite(outputName(job.output), file.reason(), job);
   }
   if (job.keepExisting) {
     (*file)->keepExisting();
@@ -243,7 +245,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
     return std::string(kStoppedReason);
   }
   if (!written) {
-    return cannotWrite(outputName(job.output), written.reason);
+    return cannotWrite(outputName(job.output), written.reason, job);
   }
   SavedFiles saved;
   if (plot != nullptr) {
@@ -259,7 +261,7 @@ std::optional<std::string> buildAndSave(const ConvertOptions& options,
     }
   }
   saved.add(std::move(*file), outputName(job.output));
-  return putInPlace(saved, warnings);
+  return putInPlace(saved, job, warnings);
 }
 
 // With --strict, samples that look wrong for the settings fail the recording.
@@ -319,8 +321,8 @@ Expected<Summary> convertRecording(const ConvertOptions& options, const Job& job
   if (kind.companion != nullptr && !job.companion && !analysis.events.empty()) {
     warnings.push_back(counted(static_cast<std::int64_t>(analysis.events.size()), "event") +
                        " not written: a table " + straightPlace(job, files) + " has no " +
-                       std::string(kind.companionName) +
-                       " beside it; name a file with -o to get one");
+                       std::string(kind.companionName) + " beside it; name a file with " +
+                       std::string(options.names->output) + " to get one");
   }
   std::optional<TrajectoryPlot> plot;
   if (job.plot) {
@@ -400,7 +402,8 @@ std::optional<std::string> misnamedOutput(const ConvertOptions& options, const J
       .append(kind.title)
       .append(", whatever its name says; end its name in .")
       .append(kind.name)
-      .append(", or give --format");
+      .append(", or give ")
+      .append(options.names->format);
 }
 
 // " (the first 18 in the C3D header, all in its EVENT parameters)", or nothing.
@@ -439,11 +442,11 @@ std::optional<std::string> keptFile(const Job& job, FileSystem& files) {
     return std::nullopt;
   }
   if (!isStandardOutput(job.output) && files.identify(job.output)) {
-    return keptByNoClobber(quotedName(job.output));
+    return keptByNoClobber(quotedName(job.output), job);
   }
   for (const std::optional<std::string>& other : {job.plot, job.companion}) {
     if (other && files.identify(*other)) {
-      return keptByNoClobber(quotedName(*other));
+      return keptByNoClobber(quotedName(*other), job);
     }
   }
   return std::nullopt;
@@ -469,23 +472,6 @@ bool keepGoing(const ConvertHooks& hooks) {
   return !hooks.keepGoing || hooks.keepGoing();
 }
 
-}  // namespace
-
-std::optional<std::string> convertRecording(const ConvertOptions& options, FileSystem& files,
-                                            const ConvertHooks& hooks) {
-  const std::vector<Job> jobs = {jobFor(options, options.inputs.front(), files)};
-  ClashCheck clashes(jobs, files);
-  if (std::optional<Refusal> refused = refusal(options, jobs, 0, clashes, files)) {
-    return refused->reason;
-  }
-  const Conversion conversion = convertOne(
-      options, jobs.front(), files, clashes.inputs(), [&](double) { return keepGoing(hooks); },
-      hooks);
-  return conversion.outcome ? std::nullopt : std::optional(conversion.outcome.reason());
-}
-
-namespace {
-
 // The folders that the output and the plot name, made when missing.
 std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem& files) {
   const bool several = options.inputs.size() > 1;
@@ -505,6 +491,43 @@ std::optional<std::string> makeFolders(const ConvertOptions& options, FileSystem
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+ConvertOptions withFoldersSeen(ConvertOptions options, FileSystem& files) {
+  const auto isFolder = [&files](const std::string& path) {
+    return static_cast<bool>(files.filesInFolder(path));
+  };
+  if (!options.output.empty() && !isStandardOutput(options.output) && isFolder(options.output)) {
+    options.outputIsFolder = true;
+  }
+  if (options.plot && isFolder(*options.plot)) {
+    options.plotIsFolder = true;
+  }
+  return options;
+}
+
+std::optional<std::string> convertRecording(const ConvertOptions& options, FileSystem& files,
+                                            const ConvertHooks& hooks) {
+  const ConvertOptions seen = withFoldersSeen(options, files);
+  if (const std::optional<std::string> failed = makeFolders(seen, files)) {
+    return failed;
+  }
+  const std::vector<Job> jobs = {jobFor(seen, seen.inputs.front(), files)};
+  ClashCheck clashes(jobs, files);
+  if (std::optional<Refusal> refused = refusal(seen, jobs, 0, clashes, files)) {
+    return refused->reason;
+  }
+  if (const std::optional<std::string> misnamed = misnamedOutput(seen, jobs.front());
+      misnamed && hooks.warned && !hooks.warned(*misnamed)) {
+    return std::string(kStoppedReason);
+  }
+  const Conversion conversion = convertOne(
+      seen, jobs.front(), files, clashes.inputs(), [&](double) { return keepGoing(hooks); }, hooks);
+  return conversion.outcome ? std::nullopt : std::optional(conversion.outcome.reason());
+}
+
+namespace {
 
 int convertSingle(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                   std::ostream& err, const ProgressDisplay& display, const ConvertHooks& hooks) {
@@ -735,20 +758,6 @@ std::string outputFor(const ConvertOptions& options, std::string_view input) {
 }
 
 namespace {
-
-// A single output or plot that names a folder there now is the folder of the file.
-ConvertOptions withFoldersSeen(ConvertOptions options, FileSystem& files) {
-  const auto isFolder = [&files](const std::string& path) {
-    return static_cast<bool>(files.filesInFolder(path));
-  };
-  if (!options.output.empty() && !isStandardOutput(options.output) && isFolder(options.output)) {
-    options.outputIsFolder = true;
-  }
-  if (options.plot && isFolder(*options.plot)) {
-    options.plotIsFolder = true;
-  }
-  return options;
-}
 
 // A name and its code a line each, the codes in a column.
 template <typename Name, typename Code>

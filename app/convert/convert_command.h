@@ -28,13 +28,19 @@ struct SettingNames {
   std::string_view rate;
   std::string_view angleUnit;
   std::string_view detect;
+  std::string_view output;
+  std::string_view format;
+  std::string_view noClobber;
 };
 
 inline constexpr SettingNames kCommandLineNames{.tracker = "--tracker",
                                                 .items = "--items",
                                                 .rate = "--rate",
                                                 .angleUnit = "--degrees or --radians",
-                                                .detect = "--detect"};
+                                                .detect = "--detect",
+                                                .output = "-o",
+                                                .format = "--format",
+                                                .noClobber = "--no-clobber"};
 
 struct ConvertOptions {
   ConvertAction action = ConvertAction::Convert;
@@ -113,6 +119,10 @@ std::string_view versionText();
 
 // What the files are made as.
 OutputFormat outputFormat(const ConvertOptions& options);
+
+// The options with a single output or plot that names a folder there now taken as the folder
+// of the file, as a separator at its end takes it.
+ConvertOptions withFoldersSeen(ConvertOptions options, FileSystem& files);
 
 // Where the file of `input` goes.
 std::string outputFor(const ConvertOptions& options, std::string_view input);

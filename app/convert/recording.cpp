@@ -251,11 +251,13 @@ std::optional<std::string> openRecording(const ConvertOptions& options, const st
     return refused;
   }
   Expected<InputBuffer> read = files.readWholeFile(path);
+  // The system's words end the reason, as callers that tell errors apart by them expect.
   if (!read && files.filesInFolder(path)) {
-    std::string reason = quotedName(path);
-    return reason.append(" is a folder: give the recordings in it, e.g. ")
+    std::string reason = "cannot read " + quotedName(path);
+    return reason.append(" (a folder: give the recordings in it, e.g. ")
         .append(printableName(path))
-        .append("/*.tmot");
+        .append("/*.tmot): ")
+        .append(read.reason());
   }
   if (!read) {
     return "cannot read " + quotedName(path) + ": " + read.reason();

@@ -305,7 +305,7 @@ Expected<Destination> destinationOf(const std::string& path) {
     }
     Expected<std::string> text = linkText(folder.get(), name);
     if (!text) {
-      return Failure{text.reason()};
+      return text.failure();
     }
     rest = std::move(*text);
     base = folder.get();
@@ -340,7 +340,7 @@ Expected<std::unique_ptr<OutputFile>> createReplacing(Destination destination) {
   Expected<TemporaryFile> file = TemporaryFile::create(std::move(destination.folder),
                                                        std::move(destination.name), kNewFileMode);
   if (!file) {
-    return Failure{file.reason()};
+    return file.failure();
   }
   if (destination.status) {
     takeOver(file->descriptor(), *destination.status);
@@ -404,7 +404,7 @@ class DiskFileSystem : public FileSystem {
                                                          const IsInput& isInput) override {
     Expected<Destination> destination = destinationOf(path);
     if (!destination) {
-      return Failure{destination.reason()};
+      return destination.failure();
     }
     if (destination->descriptor) {
       return writeIntoDescriptor(*destination->descriptor, isInput);
