@@ -577,16 +577,29 @@ TEST(ConvertCommand, DetectReadsARawStreamWithTheSettingsItsDataSuggest) {
 
 TEST(ConvertCommand, ListsTheTrackersAndTheItems) {
   MemoryFileSystem files;
+  // Record bytes as the format counts them: an 8-byte binary header or a 3-character one, then
+  // 12 bytes a position or Euler angles, 2 a line end; a hub's record is 112 bytes.
   const Outcome trackers = convert(files, {"--list", "trackers"});
   EXPECT_EQ(trackers.status, kConvertOk);
-  EXPECT_TRUE(trackers.out.starts_with("Orvanta    0\nDunmere    1\n")) << trackers.out;
-  EXPECT_NE(trackers.out.find("\nDunmere W  4\nQ2         6\n"), std::string::npos);
-  EXPECT_EQ(std::count(trackers.out.begin(), trackers.out.end(), '\n'), kTrackerCount);
+  for (const std::string_view row :
+       {"TRACKER    CODE  USUAL RATE  RECORD BYTES  DEFAULT ITEMS\n",
+        "Orvanta    0     240 Hz      34            ODATA_POS,ODATA_ORI,ODATA_CRLF\n",
+        "Tallowmir  3     75 Hz       20            ODATA_ORI\n",
+        "Q2         6     120 Hz      112           (a fixed record of up to 3 sensors)\n",
+        "Wendrix    7     120 Hz      29            ODATA_POS,ODATA_ORI,ODATA_CRLF\n",
+        "Unknown    9     -           -             -\n\nUnknown stands for"}) {
+    EXPECT_NE(trackers.out.find(row), std::string::npos) << row << trackers.out;
+  }
   const Outcome items = convert(files, {"--list=Items"});
   EXPECT_EQ(items.status, kConvertOk);
-  EXPECT_NE(items.out.find("\nODATA_QTRN        7\n"), std::string::npos) << items.out;
-  EXPECT_TRUE(items.out.ends_with("ODATA_WX_RPOS_EP  114\n"));
-  EXPECT_EQ(std::count(items.out.begin(), items.out.end(), '\n'), kOutputItemCount);
+  for (const std::string_view row :
+       {"ITEM              CODE  BYTES  HOLDS\n",
+        "\nODATA_QTRN        7     16     the orientation as a "
+        "quaternion\n",
+        "\nODATA_DIRCOS      6     36     ", "\nODATA_WX_RPOS_EP  114   -      not supported"}) {
+    EXPECT_NE(items.out.find(row), std::string::npos) << row << items.out;
+  }
+  EXPECT_EQ(std::count(items.out.begin(), items.out.end(), '\n'), kOutputItemCount + 1);
 }
 
 // A C3D file is no recording: said before anything else, unless --tracker says it holds one.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/convert/clash_check.h"
+#include "app/convert/listing.h"
 #include "app/convert/probe.h"
 #include "app/convert/progress_line.h"
 #include "app/convert/recording.h"
@@ -757,30 +758,16 @@ std::string outputFor(const ConvertOptions& options, std::string_view input) {
   return options.output;
 }
 
-namespace {
-
-// A name and its code a line each, the codes in a column.
-template <typename Name, typename Code>
-void printNamesAndCodes(std::ostream& out, int rows, Name name, Code code) {
-  std::size_t width = 0;
-  for (int row = 0; row < rows; ++row) {
-    width = std::max(width, name(row).size());
-  }
-  for (int row = 0; row < rows; ++row) {
-    out << name(row) << std::string(width + 2 - name(row).size(), ' ') << code(row) << "\n";
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int runConvert(const ConvertOptions& options, FileSystem& files, std::ostream& out,
                std::ostream& err, const ProgressDisplay& progress, const ConvertHooks& hooks) {
   switch (options.action) {
     case ConvertAction::ListTrackers:
-      printNamesAndCodes(out, kTrackerCount, trackerName, trackerCode);
+      printTrackers(out);
       return kConvertOk;
     case ConvertAction::ListItems:
-      printNamesAndCodes(out, kOutputItemCount, outputItemName, outputItemCode);
+      printItems(out);
       return kConvertOk;
     case ConvertAction::Help:
       out << helpText();
