@@ -30,7 +30,9 @@ inline constexpr std::string_view kWindowHelp =
 inline std::optional<int> answerWithoutWindow(int argc, char** argv, std::string_view version,
                                               std::ostream& out, std::ostream& err) {
   if (argc > 2) {
-    err << kWindowUsage;
+    err << "vantrel opens one FILE; " << argc - 1
+        << " were given: convert several with File > Convert Several, or vantrel-convert\n"
+        << kWindowUsage;
     return 2;
   }
   if (argc == 2 && argv[1][0] == '\0') {
