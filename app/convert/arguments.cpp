@@ -319,22 +319,22 @@ Options:
                         samples decide
   --strict              fail a recording whose samples look wrong for its settings, as
                         the warnings tell, instead of converting it with a warning
-  -o, --output OUT      the file, or - for standard output; with several inputs, the
-                        folder for their files (made when missing); without it, each file
-                        goes beside its input
+  -o, --output OUT      the file, or - for standard output; with several inputs, or a
+                        name ending in / or naming a folder, the folder for the files
+                        (made when missing); without it, each file goes beside its input
   --format FORMAT       c3d (the default), csv (a table, with the events in NAME.events.csv
                         beside it) or trc (OpenSim's marker table); a single output's
                         extension chooses it too: -o walk.trc
   --units UNIT          the distances in mm, cm, m or in; without it, the recording's own
                         unit
-  -n, --no-clobber      replace no existing file: a conversion whose file, events table or
-                        picture is there already fails, and leaves it as it was
+  -n, --no-clobber      replace no existing file: a recording whose file, events table or
+                        picture is there already is skipped, and its files left as they were
   --plot SVG            also draw each sensor's x, y and z over time into SVG; with several
-                        inputs, the folder for the pictures
+                        inputs, or a name ending in /, the folder for the pictures
   -j, --jobs N          convert up to N recordings at once (default: the number of cores,
                         at most 64)
-  --list WHAT           list the names and codes of the trackers or of the output items:
-                        --list trackers, --list items
+  --list WHAT           list the trackers (rate, record bytes, items) or the output items
+                        (bytes, what each holds): --list trackers, --list items
   --info                write nothing, and print what each INPUT holds as the other options
                         read it: settings, sensors, frames, events and warnings
   --json                with --info, print it as one JSON document
