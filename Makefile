@@ -136,23 +136,31 @@ install: build python
 		"$$($(PYTHON) scripts/python-module-dir $(PREFIX))/vantrel-stubs/__init__.pyi"
 	@scripts/refresh-desktop $(PREFIX)
 
-# Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it. The
-# programs are built with Debian's hardening flags, as Debian's own packages are.
+# Builds build/vantrel_VERSION_ARCH.deb: apt install ./build/vantrel_*.deb installs it, with the
+# Python module for Debian's python3. The programs and the module are built with Debian's
+# hardening flags, as Debian's own packages are.
 BUILD_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	@scripts/install-deps dpkg-dev file
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_WINDOW=ON \
+		-DVANTREL_PYTHON=ON -DPython3_EXECUTABLE=$(PYTHON) \
+		-DVANTREL_PYTHON_INSTALL_DIR=lib/python3/dist-packages \
 		-DCMAKE_CXX_FLAGS="$$($(BUILD_FLAGS) CPPFLAGS) $$($(BUILD_FLAGS) CXXFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$($(BUILD_FLAGS) LDFLAGS)"
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(BUILD_FLAGS) LDFLAGS)" \
+		-DCMAKE_MODULE_LINKER_FLAGS="$$($(BUILD_FLAGS) LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	rm -f $(PACKAGE_DIR)/vantrel_*.deb
 	cd $(PACKAGE_DIR) && cpack
 	cp $(PACKAGE_DIR)/vantrel_*.deb build/
 
-# Builds the package and fails when lintian finds an error in it; its warnings are printed.
+# Builds the package and fails when lintian finds an error or a warning in it (its notes are
+# printed), or
+# when the package, unpacked into a scratch root, does not give what its getting-started text
+# shows: the command lines on the samples, and import vantrel with Debian's python3.
 package-check: package
 	@scripts/install-deps lintian
-	lintian --fail-on error $(PACKAGE_DIR)/vantrel_*.deb
+	lintian --fail-on error,warning $(PACKAGE_DIR)/vantrel_*.deb
+	tests/installer/check-debian-package $(PACKAGE_DIR)/vantrel_*.deb $(PYTHON)
 
 clean:
 	rm -rf build

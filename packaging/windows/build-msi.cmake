@@ -3,7 +3,8 @@
 #   WIXL, MSIBUILD, FAKETIME  the tools
 #   VERSION                   the version the package installs
 #   PROGRAMS                  vantrel.exe and vantrel-convert.exe
-#   LICENSE, ICON             the licence text and the programs' icon
+#   LICENSE, README, ICON     the licence text, the README and the programs' icon
+#   SAMPLES                   the sample recordings
 #   EPOCH                     the time stamp of every file and of the package
 #   WORK                      a folder of its own for the files it stages
 #   OUTPUT                    the .msi to write
@@ -48,15 +49,34 @@ foreach(program IN LISTS PROGRAMS)
   file(COPY_FILE ${program} ${staged}/${name})
 endforeach()
 file(COPY_FILE ${LICENSE} ${staged}/LICENSE.txt)
+file(COPY_FILE ${README} ${staged}/README.txt)
 file(COPY_FILE ${ICON} ${staged}/vantrel.ico)
+set(sample_names)
+foreach(sample IN LISTS SAMPLES)
+  get_filename_component(name ${sample} NAME)
+  file(COPY_FILE ${sample} ${staged}/${name})
+  list(APPEND sample_names ${name})
+endforeach()
 file(GLOB staged_files ${staged}/*)
 execute_process(COMMAND touch -d @${EPOCH} ${staged_files} COMMAND_ERROR_IS_FATAL ANY)
 
-# What the package holds, in a fixed order.
+# What the package holds, in a fixed order, and its installed size: the icon stays in the
+# package, the rest goes to the disk.
 set(content "${VERSION}")
+set(installed_bytes 0)
+foreach(name IN ITEMS vantrel.exe vantrel-convert.exe LICENSE.txt README.txt ${sample_names})
+  file(SIZE ${staged}/${name} bytes)
+  math(EXPR installed_bytes "${installed_bytes} + ${bytes}")
+endforeach()
+math(EXPR installed_kilobytes "(${installed_bytes} + 1023) / 1024")
 foreach(file IN ITEMS ${staged}/vantrel.exe ${staged}/vantrel-convert.exe ${staged}/LICENSE.txt
-                      ${staged}/vantrel.ico ${source}/vantrel.wxs ${source}/environment.idt)
+                      ${staged}/README.txt ${staged}/vantrel.ico ${source}/vantrel.wxs
+                      ${source}/environment.idt)
   file(SHA256 ${file} hash)
+  string(APPEND content ";${hash}")
+endforeach()
+foreach(name IN LISTS sample_names)
+  file(SHA256 ${staged}/${name} hash)
   string(APPEND content ";${hash}")
 endforeach()
 string(UUID product_code NAMESPACE ${upgrade_code} NAME "product;${content}" TYPE SHA1 UPPER)
@@ -73,7 +93,7 @@ file(REMOVE ${unfinished})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${clock}"
           ${WIXL} --arch x64 -D Version=${VERSION} -D UpgradeCode=${upgrade_code}
-          -D ProductCode=${product_code}
+          -D ProductCode=${product_code} -D Size=${installed_kilobytes}
           -o ${unfinished} ${source}/vantrel.wxs
   WORKING_DIRECTORY ${staged} COMMAND_ERROR_IS_FATAL ANY)
 
