@@ -216,15 +216,10 @@ std::vector<std::string> recordingsAmong(std::span<const std::string> paths, Fil
 
 std::vector<std::string> existingOutputs(const BatchRequest& request, FileSystem& files) {
   const ConvertOptions options = batchOptions(request);
-  const OutputKind& kind = outputKind(request.choice.format);
   std::vector<std::string> existing;
   for (const std::string& input : request.inputs) {
-    const std::string output = outputFor(options, input);
-    std::vector<std::string> written{output};
-    if (kind.companion != nullptr) {
-      written.push_back(withExtension(output, kind.companionExtension));
-    }
-    for (const std::string& path : written) {
+    for (const std::string& path :
+         exportedPaths(outputFor(options, input), request.choice.format)) {
       if (files.identify(path)) {
         existing.push_back(path);
       }

@@ -83,4 +83,13 @@ std::string_view exportTypeName(const ExportChoice& choice) {
   return choice.description.substr(0, choice.description.find(kPatternStart));
 }
 
+std::vector<std::string> exportedPaths(const std::string& path, OutputFormat format) {
+  std::vector<std::string> paths{path};
+  const OutputKind& kind = outputKind(format);
+  if (kind.companion != nullptr) {
+    paths.push_back(withExtension(path, kind.companionExtension));
+  }
+  return paths;
+}
+
 }  // namespace vantrel

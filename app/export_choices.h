@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/outputs.h"
 #include "table/distance_unit.h"
@@ -24,6 +25,9 @@ struct ExportChoice {
 std::span<const ExportChoice> exportChoices();
 // The choice of the filter's pair at `filterIndex`; under "All Files", a C3D file.
 const ExportChoice& exportChoice(int filterIndex);
+// The file at `path` and, when its format makes one, the companion that goes with it.
+std::vector<std::string> exportedPaths(const std::string& path, OutputFormat format);
+
 // What the files are, as a sentence names them: the description without its pattern.
 std::string_view exportTypeName(const ExportChoice& choice);
 // The filter of the save dialog: every choice, then "All Files".

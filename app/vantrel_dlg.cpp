@@ -323,16 +323,6 @@ PutInPlace putInPlace(std::span<const std::unique_ptr<OutputFile>> files,
   return placed;
 }
 
-// The chosen file and, when its format makes one, the companion that goes with it.
-std::vector<std::string> exportedPaths(const std::string& path, OutputFormat format) {
-  std::vector<std::string> paths{path};
-  const OutputKind& kind = outputKind(format);
-  if (kind.companion != nullptr) {
-    paths.push_back(withExtension(path, kind.companionExtension));
-  }
-  return paths;
-}
-
 }  // namespace
 
 CVantrelDlg::CVantrelDlg(DialogWindow& window, FileSystem& files)
